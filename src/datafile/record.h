@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace lum {
+
+// A fixed-width window onto the 256 bytes of a record.
+struct Field {
+  std::size_t offset;
+  std::size_t width;
+};
+
+namespace header_field {
+inline constexpr Field kSpare{0, 1};
+inline constexpr Field kRecordCount{1, 10};
+inline constexpr Field kReserved{11, 10};
+inline constexpr Field kTitle{21, 235};
+}  // namespace header_field
+
+namespace event_field {
+inline constexpr Field kReserved1{0, 15};
+inline constexpr Field kReserved2{15, 4};
+inline constexpr Field kName{19, 45};
+inline constexpr Field kSex{64, 1};
+inline constexpr Field kPersonNumber{65, 6};
+inline constexpr Field kEventType{71, 12};
+inline constexpr Field kEventDate{83, 15};
+inline constexpr Field kEventPlace{98, 40};
+inline constexpr Field kRelatives{138, 51};
+inline constexpr Field kFatherNumber{189, 6};
+inline constexpr Field kMotherNumber{195, 6};
+inline constexpr Field kReserved3{201, 6};
+inline constexpr Field kNote{207, 49};
+}  // namespace event_field
+
+inline constexpr std::string_view kCompleteTitle = "PAF merge temporary file";
+
+// One record of the family data file, seen through either layout.
+class Record {
+ public:
+  Record() { clear(); }
+  // Every byte a blank.
+  void clear() { bytes_.fill(' '); }
+  // Left-justified, filled with blanks, cut to the field's width.
+  void set(Field field, std::string_view value);
+  // Always exactly the field's width, trailing blanks included.
+  std::string_view get(Field field) const {
+    return std::string_view(bytes_.data() + field.offset, field.width);
+  }
+  char* data() { return bytes_.data(); }
+  const char* data() const { return bytes_.data(); }
+
+ private:
+  std::array<char, kRecordLength> bytes_;
+};
+
+}  // namespace lum

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/program_error.h"
+
+// The operating system's files, seen through host paths. Every operation
+// answers with an error code (error_code::kNone on success); the file table
+// above turns codes into ProgramError with the step's location.
+
+namespace lum {
+
+inline constexpr std::size_t kRecordLength = 256;
+
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // One line without its line end; lines end at CR LF, a lone LF or a lone
+  // CR, and a last line without a line end is a line. Past the last line:
+  // kInputPastEndOfFile.
+  virtual ErrorCode read_line(std::string& line) = 0;
+  virtual bool at_end() = 0;
+  virtual ErrorCode close() = 0;
+};
+
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;  // discards what was not flushed
+  // Writes the line followed by CR LF (buffered).
+  virtual ErrorCode write_line(std::string_view line) = 0;
+  virtual ErrorCode flush() = 0;
+  virtual ErrorCode close() = 0;  // flushes
+  virtual void discard() = 0;     // closes without flushing
+};
+
+class RecordFile {
+ public:
+  virtual ~RecordFile() = default;
+  // Record n (from 1) of kRecordLength bytes; what lies beyond the end of the
+  // file reads as zero bytes.
+  virtual ErrorCode read_record(std::uint64_t n, char* record) = 0;
+  virtual ErrorCode write_record(std::uint64_t n, const char* record) = 0;
+  virtual ErrorCode flush() = 0;
+  virtual ErrorCode close() = 0;  // flushes
+  virtual void discard() = 0;
+};
+
+enum class PathKind { kMissing, kFile, kDirectory };
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual ErrorCode open_input(const std::string& path, std::unique_ptr<InputFile>& file) = 0;
+  // Creates the file, or empties an existing one.
+  virtual ErrorCode open_output(const std::string& path, std::unique_ptr<OutputFile>& file) = 0;
+  // Writable: created when missing, never truncated. Read-only: must exist.
+  virtual ErrorCode open_records(const std::string& path, bool writable,
+                                 std::unique_ptr<RecordFile>& file) = 0;
+  virtual ErrorCode remove(const std::string& path) = 0;
+  virtual PathKind kind(const std::string& path) = 0;
+  // Entry names of a directory ("" is the current one), in no set order.
+  virtual ErrorCode list_directory(const std::string& path, std::vector<std::string>& names) = 0;
+};
+
+}  // namespace lum

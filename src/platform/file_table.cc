@@ -1,0 +1,182 @@
+#include "platform/file_table.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+#include "platform/pc_file_name.h"
+
+namespace lum {
+namespace {
+
+[[noreturn]] void fail(ErrorCode code, Location at) { throw ProgramError{code, at}; }
+
+void check(ErrorCode code, Location at) {
+  if (code != error_code::kNone) fail(code, at);
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::string host_parent(const std::string& path) {
+  std::size_t cut = path.find_last_of('/');
+  if (cut == std::string::npos) return "";
+  return cut == 0 ? "/" : path.substr(0, cut);
+}
+
+std::string host_leaf(const std::string& path) {
+  std::size_t cut = path.find_last_of('/');
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+FileTable::Slot& FileTable::free_slot(int number, Location at) {
+  if (number < 1 || number > kMaxFiles) fail(error_code::kBadFileNameOrNumber, at);
+  Slot& slot = slots_[static_cast<std::size_t>(number)];
+  if (slot.open()) fail(error_code::kFileAlreadyOpen, at);
+  return slot;
+}
+
+FileTable::Slot& FileTable::open_slot(int number, Location at) {
+  if (number < 1 || number > kMaxFiles) fail(error_code::kBadFileNameOrNumber, at);
+  Slot& slot = slots_[static_cast<std::size_t>(number)];
+  if (!slot.open()) fail(error_code::kBadFileNameOrNumber, at);
+  return slot;
+}
+
+bool FileTable::is_open(int number) const {
+  return number >= 1 && number <= kMaxFiles && slots_[static_cast<std::size_t>(number)].open();
+}
+
+std::string FileTable::host_path(std::string_view pc_name, Location at) {
+  std::string path;
+  check(pc_name_to_host_path(pc_name, path), at);
+  return path;
+}
+
+std::string FileTable::resolve_for_reading(std::string_view pc_name, std::string& found_pc_name,
+                                           Location at) {
+  std::string path = host_path(pc_name, at);
+  found_pc_name = std::string(pc_name);
+  if (fs_.kind(path) != PathKind::kMissing) return path;
+  std::vector<std::string> names;
+  std::string parent = host_parent(path);
+  if (fs_.list_directory(parent, names) != error_code::kNone) return path;
+  std::string leaf = host_leaf(path);
+  const std::string* best = nullptr;
+  for (const std::string& name : names) {
+    if (equal_ignoring_case(name, leaf) && (best == nullptr || name < *best)) best = &name;
+  }
+  if (best == nullptr) return path;
+  found_pc_name = std::string(pc_directory_part(pc_name)) + utf8_to_cp437(*best);
+  return parent.empty() ? *best : (parent == "/" ? "/" + *best : parent + "/" + *best);
+}
+
+std::string FileTable::open_input(int number, std::string_view pc_name, Location at) {
+  Slot& slot = free_slot(number, at);
+  std::string found;
+  std::string path = resolve_for_reading(pc_name, found, at);
+  check(fs_.open_input(path, slot.input), at);
+  return found;
+}
+
+void FileTable::open_output(int number, std::string_view pc_name, Location at) {
+  Slot& slot = free_slot(number, at);
+  check(fs_.open_output(host_path(pc_name, at), slot.output), at);
+}
+
+std::string FileTable::open_records(int number, std::string_view pc_name, bool writable,
+                                    Location at) {
+  Slot& slot = free_slot(number, at);
+  std::string found(pc_name);
+  std::string path = writable ? host_path(pc_name, at) : resolve_for_reading(pc_name, found, at);
+  check(fs_.open_records(path, writable, slot.records), at);
+  return found;
+}
+
+void FileTable::read_line(int number, std::string& line, Location at) {
+  Slot& slot = open_slot(number, at);
+  if (!slot.input) fail(error_code::kBadFileMode, at);
+  check(slot.input->read_line(line), at);
+}
+
+bool FileTable::at_end(int number, Location at) {
+  Slot& slot = open_slot(number, at);
+  if (!slot.input) fail(error_code::kBadFileMode, at);
+  return slot.input->at_end();
+}
+
+void FileTable::write_line(int number, std::string_view line, Location at) {
+  Slot& slot = open_slot(number, at);
+  if (!slot.output) fail(error_code::kBadFileMode, at);
+  check(slot.output->write_line(line), at);
+}
+
+void FileTable::read_record(int number, std::int64_t n, char* record, Location at) {
+  Slot& slot = open_slot(number, at);
+  if (!slot.records) fail(error_code::kBadFileMode, at);
+  if (n < 1) fail(error_code::kBadRecordNumber, at);
+  check(slot.records->read_record(static_cast<std::uint64_t>(n), record), at);
+}
+
+void FileTable::write_record(int number, std::int64_t n, const char* record, Location at) {
+  Slot& slot = open_slot(number, at);
+  if (!slot.records) fail(error_code::kBadFileMode, at);
+  if (n < 1) fail(error_code::kBadRecordNumber, at);
+  check(slot.records->write_record(static_cast<std::uint64_t>(n), record), at);
+}
+
+ErrorCode FileTable::close_slot(Slot& slot) {
+  ErrorCode code = error_code::kNone;
+  if (slot.input) code = slot.input->close();
+  if (slot.output) code = slot.output->close();
+  if (slot.records) code = slot.records->close();
+  slot = Slot{};
+  return code;
+}
+
+void FileTable::close(int number, Location at) { check(close_slot(open_slot(number, at)), at); }
+
+void FileTable::close_all(Location at) {
+  ErrorCode first = error_code::kNone;
+  for (Slot& slot : slots_) {
+    if (!slot.open()) continue;
+    ErrorCode code = close_slot(slot);
+    if (first == error_code::kNone) first = code;
+  }
+  check(first, at);
+}
+
+void FileTable::flush_all(Location at) {
+  for (Slot& slot : slots_) {
+    if (slot.output) check(slot.output->flush(), at);
+    if (slot.records) check(slot.records->flush(), at);
+  }
+}
+
+void FileTable::close_all_quietly() {
+  for (Slot& slot : slots_) {
+    if (slot.open()) close_slot(slot);
+  }
+}
+
+void FileTable::discard(int number) {
+  if (!is_open(number)) return;
+  Slot& slot = slots_[static_cast<std::size_t>(number)];
+  if (slot.output) slot.output->discard();
+  if (slot.records) slot.records->discard();
+  slot = Slot{};
+}
+
+void FileTable::discard_all() {
+  for (int n = 1; n <= kMaxFiles; ++n) discard(n);
+}
+
+void FileTable::remove(std::string_view pc_name, Location at) {
+  check(fs_.remove(host_path(pc_name, at)), at);
+}
+
+}  // namespace lum

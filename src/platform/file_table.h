@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+#include "platform/program_error.h"
+
+namespace lum {
+
+// The program's open files under their fixed file numbers. Names are PC
+// names; every failure throws ProgramError with the caller's location, so a
+// file stays in the table (and open) whatever the C++ stack does.
+class FileTable {
+ public:
+  static constexpr int kMaxFiles = 15;
+
+  explicit FileTable(FileSystem& fs) : fs_(fs) {}
+  FileTable(const FileTable&) = delete;
+  FileTable& operator=(const FileTable&) = delete;
+  ~FileTable() { discard_all(); }
+
+  // Opens for sequential reading and gives the name the file was found
+  // under: the exact name, else a match that differs only in case.
+  std::string open_input(int number, std::string_view pc_name, Location at);
+  // Creates the file, or empties an existing one.
+  void open_output(int number, std::string_view pc_name, Location at);
+  // Random access with 256-byte records. Writable: created when missing,
+  // exact name. Read-only: the file must exist, found as open_input finds it.
+  std::string open_records(int number, std::string_view pc_name, bool writable, Location at);
+
+  void read_line(int number, std::string& line, Location at);
+  bool at_end(int number, Location at);
+  void write_line(int number, std::string_view line, Location at);
+  void read_record(int number, std::int64_t n, char* record, Location at);
+  void write_record(int number, std::int64_t n, const char* record, Location at);
+
+  void close(int number, Location at);
+  // Closes every file; the first failure is raised once all are closed.
+  void close_all(Location at);
+  // Puts everything written so far on the disk.
+  void flush_all(Location at);
+  // Closes every file, flushing what can be flushed and ignoring failures.
+  void close_all_quietly();
+  // Closes without writing what is still buffered: for files about to go.
+  void discard(int number);
+  void discard_all();
+
+  void remove(std::string_view pc_name, Location at);
+  bool is_open(int number) const;
+  FileSystem& file_system() { return fs_; }
+
+ private:
+  struct Slot {
+    std::unique_ptr<InputFile> input;
+    std::unique_ptr<OutputFile> output;
+    std::unique_ptr<RecordFile> records;
+    bool open() const { return input || output || records; }
+  };
+
+  Slot& free_slot(int number, Location at);
+  Slot& open_slot(int number, Location at);
+  // The host path to read a PC name from, and its PC form as found.
+  std::string resolve_for_reading(std::string_view pc_name, std::string& found_pc_name,
+                                  Location at);
+  std::string host_path(std::string_view pc_name, Location at);
+  static ErrorCode close_slot(Slot& slot);
+
+  FileSystem& fs_;
+  std::array<Slot, kMaxFiles + 1> slots_{};
+};
+
+}  // namespace lum

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace lum {
+
+// The host's files through POSIX calls, buffered. Relative paths are taken
+// from `base_directory` ("" is the process's current directory).
+class PosixFileSystem : public FileSystem {
+ public:
+  explicit PosixFileSystem(std::string base_directory = "") : base_(std::move(base_directory)) {}
+
+  ErrorCode open_input(const std::string& path, std::unique_ptr<InputFile>& file) override;
+  ErrorCode open_output(const std::string& path, std::unique_ptr<OutputFile>& file) override;
+  ErrorCode open_records(const std::string& path, bool writable,
+                         std::unique_ptr<RecordFile>& file) override;
+  ErrorCode remove(const std::string& path) override;
+  PathKind kind(const std::string& path) override;
+  ErrorCode list_directory(const std::string& path, std::vector<std::string>& names) override;
+
+ private:
+  std::string full(const std::string& path) const;
+  // The code of a failed open: a missing folder is told from a missing file.
+  ErrorCode open_error(int error_number, const std::string& path);
+
+  std::string base_;
+};
+
+// The program's code for a system error number.
+ErrorCode error_code_from_errno(int error_number);
+
+}  // namespace lum

@@ -1,0 +1,40 @@
+#pragma once
+
+// How failures travel: every fallible step throws ProgramError with the error
+// code and the number of the step; nothing returns an error to its caller.
+
+namespace lum {
+
+using ErrorCode = int;
+using Location = int;
+
+namespace error_code {
+inline constexpr ErrorCode kNone = 0;
+inline constexpr ErrorCode kIllegalFunctionCall = 5;
+inline constexpr ErrorCode kOutOfMemory = 7;
+inline constexpr ErrorCode kOutOfStringSpace = 14;
+inline constexpr ErrorCode kBadFileNameOrNumber = 52;
+inline constexpr ErrorCode kFileNotFound = 53;
+inline constexpr ErrorCode kBadFileMode = 54;
+inline constexpr ErrorCode kFileAlreadyOpen = 55;
+inline constexpr ErrorCode kDeviceIoError = 57;
+inline constexpr ErrorCode kDiskFull = 61;
+inline constexpr ErrorCode kInputPastEndOfFile = 62;
+inline constexpr ErrorCode kBadRecordNumber = 63;
+inline constexpr ErrorCode kBadFileName = 64;
+inline constexpr ErrorCode kTooManyFiles = 67;
+inline constexpr ErrorCode kPermissionDenied = 70;
+inline constexpr ErrorCode kDiskNotReady = 71;
+inline constexpr ErrorCode kDiskMediaError = 72;
+inline constexpr ErrorCode kPathFileAccessError = 75;
+inline constexpr ErrorCode kPathNotFound = 76;
+// A system failure that none of the codes above describes.
+inline constexpr ErrorCode kUnknownSystemError = 99;
+}  // namespace error_code
+
+struct ProgramError {
+  ErrorCode code;
+  Location location;
+};
+
+}  // namespace lum

@@ -1,0 +1,92 @@
+#include "platform/screen.h"
+
+#include <algorithm>
+
+namespace lum {
+
+std::string number_text(long long value) {
+  if (value < 0) return "-" + std::to_string(-(value + 1) + 1ULL);
+  return " " + std::to_string(value);
+}
+
+Screen::Screen() { clear(); }
+
+void Screen::clear() {
+  for (Cell& c : cells_) c = Cell{' ', colour_};
+  cursor_.row = 1;
+  cursor_.column = 1;
+  ++version_;
+}
+
+void Screen::locate(int row, int column) {
+  cursor_.row = std::clamp(row, 1, kRows);
+  cursor_.column = std::clamp(column, 1, kColumns);
+  ++version_;
+}
+
+void Screen::locate(int row, int column, CursorStyle style) {
+  locate(row, column);
+  if (style == CursorStyle::kEntry) {
+    set_cursor_shape(true, 15, 15);
+  } else {
+    set_cursor_shape(true, 15, 0);
+  }
+}
+
+void Screen::set_cursor_shape(bool visible, int start_line, int stop_line) {
+  cursor_.visible = visible;
+  cursor_.start_line = start_line;
+  cursor_.stop_line = stop_line;
+  ++version_;
+}
+
+CursorStyle Screen::cursor_style() const {
+  return cursor_.start_line > cursor_.stop_line ? CursorStyle::kWaiting : CursorStyle::kEntry;
+}
+
+void Screen::scroll_up() {
+  std::copy(cells_.begin() + kColumns, cells_.end(), cells_.begin());
+  std::fill(cells_.end() - kColumns, cells_.end(), Cell{' ', colour_});
+}
+
+void Screen::next_row() {
+  cursor_.column = 1;
+  if (cursor_.row == kRows) {
+    scroll_up();
+  } else {
+    ++cursor_.row;
+  }
+}
+
+void Screen::put(std::uint8_t ch) {
+  if (cursor_.column > kColumns) next_row();
+  cells_[index(cursor_.row, cursor_.column)] = Cell{ch, colour_};
+  ++cursor_.column;
+}
+
+void Screen::print(std::string_view text) {
+  for (char c : text) put(static_cast<std::uint8_t>(c));
+  ++version_;
+}
+
+void Screen::line_end() {
+  next_row();
+  ++version_;
+}
+
+void Screen::print_line(std::string_view text) {
+  print(text);
+  line_end();
+}
+
+void Screen::print_number(long long value) { print(number_text(value) + " "); }
+
+std::string Screen::text(int row, int column, int length) const {
+  std::string out;
+  for (int c = column; c < column + length && c <= kColumns; ++c) {
+    out.push_back(static_cast<char>(cell(row, c).ch));
+  }
+  return out;
+}
+
+}  // namespace lum

@@ -1,0 +1,125 @@
+#include "shell/error_handler.h"
+
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/pc_file_name.h"
+#include "shell/locations.h"
+
+namespace lum {
+namespace {
+
+RecoveryPlan no_such_file(ResumePoint resume) {
+  return RecoveryPlan{Recovery::kNoSuchFile, resume, {}};
+}
+
+RecoveryPlan disk_full(std::vector<std::string> files) {
+  return RecoveryPlan{Recovery::kDiskFull, ResumePoint::kStart, std::move(files)};
+}
+
+// True when the file to delete is there (exact name) or its absence is certain.
+bool file_is_missing(Session& session, const std::string& pc_name) {
+  std::string path;
+  if (pc_name_to_host_path(pc_name, path) != error_code::kNone) return true;
+  return session.files.file_system().kind(path) == PathKind::kMissing;
+}
+
+}  // namespace
+
+RecoveryPlan plan_recovery(ErrorCode code, int error_stage) {
+  using namespace error_code;
+  switch (code) {
+    case kFileNotFound:
+      if (error_stage == stage::kImportOpenGedcom) return no_such_file(ResumePoint::kImportGedcomFilePrompt);
+      if (error_stage == stage::kExportOpenDataFile) return no_such_file(ResumePoint::kExportDataFilePrompt);
+      if (error_stage == stage::kImportDataFile) return no_such_file(ResumePoint::kImportDataFilePrompt);
+      break;
+    case kBadFileName:
+      if (error_stage == stage::kImportOpenGedcom) return no_such_file(ResumePoint::kImportGedcomFilePrompt);
+      if (error_stage == stage::kExportOpenDataFile) return no_such_file(ResumePoint::kExportDataFilePrompt);
+      if (error_stage == stage::kExportWriteGedcom) return no_such_file(ResumePoint::kExportGedcomFilePrompt);
+      break;
+    case kPathNotFound:
+      if (error_stage == stage::kImportOpenGedcom) return no_such_file(ResumePoint::kImportGedcomFilePrompt);
+      if (error_stage == stage::kExportOpenDataFile) return no_such_file(ResumePoint::kExportDataFilePrompt);
+      if (error_stage == stage::kExportWriteGedcom) return no_such_file(ResumePoint::kExportGedcomFilePrompt);
+      if (error_stage == stage::kImportDataFile) return no_such_file(ResumePoint::kImportDataFilePrompt);
+      break;
+    case kDiskFull:
+      if (error_stage == stage::kExportWriteGedcom) return disk_full({""});
+      if (error_stage == stage::kImportNameIndex) return disk_full({kNameIndexFile});
+      if (error_stage == stage::kImportFamilyIndex) return disk_full({kFamilyIndexFile, kNameIndexFile});
+      if (error_stage == stage::kImportDataFile) return disk_full({kFamilyIndexFile, kNameIndexFile, ""});
+      break;
+    default:
+      break;
+  }
+  return RecoveryPlan{};
+}
+
+ResumePoint handle_error(Session& session, const Operation* operation, const ProgramError& error) {
+  RecoveryPlan plan = plan_recovery(error.code, session.error_stage);
+  switch (plan.recovery) {
+    case Recovery::kNoSuchFile:
+      show_no_such_file(session);
+      session.error_stage = stage::kNone;
+      return plan.resume;
+    case Recovery::kDiskFull:
+      show_disk_full(session);
+      session.error_stage = stage::kNone;
+      session.files.discard_all();
+      for (const std::string& listed : plan.files_to_delete) {
+        std::string name = listed.empty() && operation ? operation->output_file_name() : listed;
+        // A file the disk filled up before it was created is simply not there.
+        if (name.empty() || file_is_missing(session, name)) continue;
+        try {
+          session.files.remove(name, loc::kDiskFullCleanup);
+        } catch (const ProgramError& cleanup_error) {
+          show_unrecoverable_error(session, cleanup_error.code, cleanup_error.location);
+          return_to_menu();
+        }
+      }
+      return_to_menu();
+    case Recovery::kUnrecoverable:
+      break;
+  }
+  show_unrecoverable_error(session, error.code, error.location);
+  return_to_menu();
+}
+
+void show_no_such_file(Session& session) {
+  session.print_line_at(7, 25, "No such file or directory found");
+  session.print_line_at(8, 20, "Please enter the path and file name, such as");
+  session.print_line_at(9, 32, "c:\\lumdata\\smith");
+  session.screen.locate(10, 27, CursorStyle::kWaiting);
+  session.screen.print("Press any key to continue");
+  session.wait_for_key();
+  session.print_line_at(7, 25, std::string(50, ' '));
+  session.print_line_at(8, 20, std::string(50, ' '));
+  session.print_line_at(9, 32, std::string(16, ' '));
+  session.print_line_at(10, 27, std::string(50, ' '));
+}
+
+void show_disk_full(Session& session) {
+  session.print_line_at(11, 6, "The disk is full, please provide more room for the conversion file.");
+  session.screen.locate(12, 27, CursorStyle::kWaiting);
+  session.screen.print("Press any key to continue");
+  session.wait_for_key();
+  session.print_line_at(11, 6, std::string(72, ' '));
+  session.print_line_at(12, 27, std::string(30, ' '));
+}
+
+void show_unrecoverable_error(Session& session, ErrorCode code, Location location) {
+  Screen& screen = session.screen;
+  screen.locate(15, 20);
+  screen.print("Unrecoverable error #");
+  screen.print_number(code);
+  screen.print(" on line ");
+  screen.print_number(location);
+  screen.line_end();
+  screen.locate(16, 27, CursorStyle::kWaiting);
+  screen.print("Press any key to continue");
+  session.wait_for_key();
+}
+
+}  // namespace lum

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/program_error.h"
+
+// The location numbers that "Unrecoverable error # N on line L" shows: one for
+// every step of the program that can fail, ascending through the program, in
+// fixed blocks per subsystem. Numbers are never reused or renumbered; a new
+// step takes the next free number of its block. docs/LOCATIONS.md lists them.
+
+namespace lum::loc {
+
+// Shell, 100 to 199.
+inline constexpr Location kMenuReset = 100;
+inline constexpr Location kFlushBeforeKeyWait = 101;
+inline constexpr Location kDiskFullCleanup = 110;
+inline constexpr Location kOutOfMemory = 190;
+
+// Family data file, 200 to 299 (its operations take the caller's location;
+// this block is for steps of its own).
+
+// Import set-up and index passes, 300 to 399.
+
+// Import record assembly, 400 to 499.
+
+// Import event records, 500 to 599.
+
+// Export driver, 600 to 699.
+
+// Export writers, 700 to 799.
+
+}  // namespace lum::loc

@@ -1,0 +1,32 @@
+#include "shell/session.h"
+
+#include "shell/locations.h"
+
+namespace lum {
+
+void Session::reset() {
+  files.close_all_quietly();
+  error_stage = 0;
+}
+
+std::uint8_t Session::wait_key() {
+  files.flush_all(loc::kFlushBeforeKeyWait);
+  return keyboard.wait_key();
+}
+
+bool Session::esc_pressed() {
+  auto k = keyboard.poll_key();
+  return k && *k == key::kEsc;
+}
+
+void Session::print_at(int row, int column, std::string_view text) {
+  screen.locate(row, column);
+  screen.print(text);
+}
+
+void Session::print_line_at(int row, int column, std::string_view text) {
+  screen.locate(row, column);
+  screen.print_line(text);
+}
+
+}  // namespace lum

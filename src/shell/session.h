@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/file_table.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+namespace lum {
+
+// The platform the program runs on and the state that every operation
+// shares. The state of one operation lives in that operation's object, which
+// the menu makes anew for every run, so that nothing survives ReturnToMenu.
+class Session {
+ public:
+  Session(Screen& on_screen, Keyboard& from_keyboard, FileSystem& fs, Clock& system_clock)
+      : screen(on_screen), keyboard(from_keyboard), files(fs), clock(system_clock) {}
+
+  Screen& screen;
+  Keyboard& keyboard;
+  FileTable files;
+  Clock& clock;
+
+  // The file operation under way, which decides how an error is recovered.
+  int error_stage = 0;
+
+  // Back to the state at program start: every file closed, stage 0.
+  void reset();
+
+  // Reads one key code, waiting for it. What was written so far is put on
+  // the disk first, so that nothing the user may look at is held back.
+  std::uint8_t wait_key();
+  // The key wait: reads one key and discards it.
+  void wait_for_key() { wait_key(); }
+  // Takes a waiting key, if any; true when it is Esc.
+  bool esc_pressed();
+
+  void print_at(int row, int column, std::string_view text);
+  void print_line_at(int row, int column, std::string_view text);
+};
+
+}  // namespace lum

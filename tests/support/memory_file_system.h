@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace lum::testing {
+
+enum class FsOperation {
+  kOpenInput,
+  kOpenOutput,
+  kOpenRecords,
+  kReadLine,
+  kWriteLine,
+  kReadRecord,
+  kWriteRecord,
+  kFlush,
+  kClose,
+  kRemove,
+};
+
+// Files held in memory, with a hook that can fail any operation: the fake
+// file system of the tests. Writes reach the stored file at once, so that
+// every single write can be failed.
+class MemoryFileSystem : public FileSystem {
+ public:
+  using Fault = std::function<ErrorCode(FsOperation, const std::string& path)>;
+
+  MemoryFileSystem();
+
+  void set_fault(Fault fault) { fault_ = std::move(fault); }
+  void add_directory(const std::string& path);
+  void set_file(const std::string& path, std::string bytes);
+  bool has_file(const std::string& path) const { return files_.count(path) != 0; }
+  const std::string& file(const std::string& path) const { return files_.at(path); }
+  std::vector<std::string> file_names() const;
+
+  ErrorCode open_input(const std::string& path, std::unique_ptr<InputFile>& file) override;
+  ErrorCode open_output(const std::string& path, std::unique_ptr<OutputFile>& file) override;
+  ErrorCode open_records(const std::string& path, bool writable,
+                         std::unique_ptr<RecordFile>& file) override;
+  ErrorCode remove(const std::string& path) override;
+  PathKind kind(const std::string& path) override;
+  ErrorCode list_directory(const std::string& path, std::vector<std::string>& names) override;
+
+  ErrorCode inject(FsOperation op, const std::string& path) const {
+    return fault_ ? fault_(op, path) : error_code::kNone;
+  }
+  std::string& contents(const std::string& path) { return files_[path]; }
+
+ private:
+  ErrorCode check_parent(const std::string& path) const;
+
+  std::map<std::string, std::string> files_;
+  std::set<std::string> directories_;
+  Fault fault_;
+};
+
+}  // namespace lum::testing
