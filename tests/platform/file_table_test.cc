@@ -1,0 +1,213 @@
+#include "platform/file_table.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/pc_file_name.h"
+#include "platform/posix_file_system.h"
+#include "support/memory_file_system.h"
+
+namespace lum::testing {
+namespace {
+
+namespace stdfs = std::filesystem;
+constexpr Location kAt = 7;
+
+ErrorCode code_of(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const ProgramError& e) {
+    EXPECT_EQ(e.location, kAt);
+    return e.code;
+  }
+  return error_code::kNone;
+}
+
+// A temporary folder with the real file system rooted in it.
+class PosixFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (stdfs::temp_directory_path() / "lumfiles-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+    fs = std::make_unique<PosixFileSystem>(folder);
+    files = std::make_unique<FileTable>(*fs);
+  }
+  void TearDown() override {
+    files.reset();
+    stdfs::remove_all(folder);
+  }
+  void put(const std::string& name, const std::string& bytes) {
+    stdfs::create_directories((stdfs::path(folder) / name).parent_path());
+    std::ofstream(stdfs::path(folder) / name, std::ios::binary) << bytes;
+  }
+  std::string get(const std::string& name) {
+    std::ifstream in(stdfs::path(folder) / name, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+  std::vector<std::string> lines_of(const std::string& name) {
+    files->open_input(1, name, kAt);
+    std::vector<std::string> lines;
+    std::string line;
+    while (!files->at_end(1, kAt)) {
+      files->read_line(1, line, kAt);
+      lines.push_back(line);
+    }
+    EXPECT_EQ(code_of([&] { files->read_line(1, line, kAt); }), error_code::kInputPastEndOfFile);
+    files->close(1, kAt);
+    return lines;
+  }
+
+  std::string folder;
+  std::unique_ptr<PosixFileSystem> fs;
+  std::unique_ptr<FileTable> files;
+};
+
+TEST_F(PosixFilesTest, LinesEndAtCrLfALoneLfOrALoneCr) {
+  using V = std::vector<std::string>;
+  struct Case {
+    std::string bytes;
+    V lines;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"a\r\nb\r\n", V{"a", "b"}},
+           {"a\nb\n", V{"a", "b"}},
+           {"a\rb\r", V{"a", "b"}},
+           {"a\r\n\r\nb", V{"a", "", "b"}},
+           {"a\n\rb", V{"a", "", "b"}},
+           {"last line without end", V{"last line without end"}},
+           {"", V{}},
+           {"\r\n", V{""}},
+       }) {
+    put("t.ged", c.bytes);
+    EXPECT_EQ(lines_of("t.ged"), c.lines);
+  }
+}
+
+TEST_F(PosixFilesTest, LongLinesAndLineEndsAcrossTheReadBufferSurvive) {
+  std::string big(200000, 'x');
+  std::string bytes;
+  for (int i = 0; i < 3; ++i) bytes += big + "\r\n";
+  // a CR LF split across a 64 KiB boundary
+  std::string split = std::string(65535, 'y') + "\r\n" + "z";
+  put("big.ged", bytes);
+  EXPECT_EQ(lines_of("big.ged"), (std::vector<std::string>{big, big, big}));
+  put("split.ged", split);
+  EXPECT_EQ(lines_of("split.ged"), (std::vector<std::string>{std::string(65535, 'y'), "z"}));
+}
+
+TEST_F(PosixFilesTest, WrittenLinesEndInCrLfAndBytesStayBytes) {
+  files->open_output(2, "OUT.GED", kAt);
+  files->write_line(2, "0 HEAD", kAt);
+  files->write_line(2, std::string("\x82\xff\x01", 3), kAt);
+  files->close(2, kAt);
+  EXPECT_EQ(get("OUT.GED"), std::string("0 HEAD\r\n\x82\xff\x01\r\n", 13));
+  files->open_output(2, "OUT.GED", kAt);  // an existing file is emptied
+  files->close(2, kAt);
+  EXPECT_EQ(get("OUT.GED"), "");
+}
+
+TEST_F(PosixFilesTest, RecordsAreReadBackWithWritesInAnyOrderAndZerosBeyondTheEnd) {
+  files->open_records(4, "D.DAT", true, kAt);
+  std::string a(256, 'a'), b(256, 'b'), h(256, 'h'), got(256, '?');
+  files->write_record(4, 1, a.data(), kAt);
+  files->write_record(4, 2, b.data(), kAt);
+  files->write_record(4, 3, b.data(), kAt);
+  files->write_record(4, 1, h.data(), kAt);
+  files->read_record(4, 2, got.data(), kAt);
+  EXPECT_EQ(got, b);
+  files->read_record(4, 1, got.data(), kAt);
+  EXPECT_EQ(got, h);
+  files->read_record(4, 5, got.data(), kAt);
+  EXPECT_EQ(got, std::string(256, '\0'));
+  EXPECT_EQ(code_of([&] { files->read_record(4, 0, got.data(), kAt); }), error_code::kBadRecordNumber);
+  files->close(4, kAt);
+  EXPECT_EQ(get("D.DAT"), h + b + b);
+  // An existing file is kept when opened again.
+  files->open_records(4, "D.DAT", true, kAt);
+  files->close(4, kAt);
+  EXPECT_EQ(get("D.DAT").size(), 768u);
+}
+
+TEST_F(PosixFilesTest, FailuresCarryTheirCodes) {
+  std::string line;
+  put("sub/a.ged", "x");
+  EXPECT_EQ(code_of([&] { files->open_input(1, "nothere.ged", kAt); }), error_code::kFileNotFound);
+  EXPECT_EQ(code_of([&] { files->open_input(1, "nodir\\a.ged", kAt); }), error_code::kPathNotFound);
+  EXPECT_EQ(code_of([&] { files->open_output(1, "nodir\\a.GED", kAt); }), error_code::kPathNotFound);
+  EXPECT_EQ(code_of([&] { files->open_input(1, "sub", kAt); }), error_code::kPathFileAccessError);
+  EXPECT_EQ(code_of([&] { files->open_input(1, "a*b.ged", kAt); }), error_code::kBadFileName);
+  EXPECT_EQ(code_of([&] { files->open_input(1, ".ged", kAt); }), error_code::kBadFileName);
+  EXPECT_EQ(code_of([&] { files->read_line(3, line, kAt); }), error_code::kBadFileNameOrNumber);
+  files->open_input(1, "sub\\a.ged", kAt);
+  EXPECT_EQ(code_of([&] { files->open_input(1, "sub\\a.ged", kAt); }), error_code::kFileAlreadyOpen);
+  EXPECT_EQ(code_of([&] { files->write_line(1, "x", kAt); }), error_code::kBadFileMode);
+  EXPECT_EQ(code_of([&] { files->remove("gone.tmp", kAt); }), error_code::kFileNotFound);
+  if (geteuid() != 0) {
+    put("ro.GED", "x");
+    chmod((stdfs::path(folder) / "ro.GED").c_str(), 0444);
+    EXPECT_EQ(code_of([&] { files->open_output(2, "ro.GED", kAt); }), error_code::kPathFileAccessError);
+  }
+}
+
+TEST_F(PosixFilesTest, AFileIsFoundWhateverTheCaseOfItsName) {
+  put("family.GED", "0 TRLR\r\n");
+  put("dir/Smith.GED", "0 TRLR\r\n");
+  EXPECT_EQ(files->open_input(1, "family.ged", kAt), "family.GED");
+  files->close(1, kAt);
+  EXPECT_EQ(files->open_input(1, "c:dir\\SMITH.ged", kAt), "c:dir\\Smith.GED");
+  files->close(1, kAt);
+  // Only the last component is matched regardless of case.
+  EXPECT_EQ(code_of([&] { files->open_records(2, "DIR\\smith.ged", false, kAt); }), error_code::kPathNotFound);
+}
+
+TEST(PcFileName, MapsToHostPaths) {
+  struct Case {
+    std::string pc;
+    ErrorCode code;
+    std::string host;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"smith.ged", error_code::kNone, "smith.ged"},
+           {"c:\\lumdata\\smith.ged", error_code::kNone, "/lumdata/smith.ged"},
+           {"c:smith.ged", error_code::kNone, "smith.ged"},
+           {"data\\smith.DAT", error_code::kNone, "data/smith.DAT"},
+           {"\x82t\xe9.ged", error_code::kNone, "\xc3\xa9t\xce\x98.ged"},
+           {"ab:c.ged", error_code::kBadFileName, ""},
+           {"a:b.ged", error_code::kNone, "b.ged"},
+           {"a\tb.ged", error_code::kBadFileName, ""},
+           {"a?.ged", error_code::kBadFileName, ""},
+           {"a|b.ged", error_code::kBadFileName, ""},
+           {".ged", error_code::kBadFileName, ""},
+           {"c:\\data\\.ged", error_code::kBadFileName, ""},
+       }) {
+    std::string host;
+    EXPECT_EQ(pc_name_to_host_path(c.pc, host), c.code) << c.pc;
+    if (c.code == error_code::kNone) {
+      EXPECT_EQ(host, c.host) << c.pc;
+    }
+  }
+}
+
+TEST(MemoryFiles, LinesAreSplitAcrossTinyBuffers) {
+  MemoryFileSystem fs;
+  fs.set_file("a.ged", "one\r\ntwo\rthree\nfour");
+  FileTable files(fs);
+  files.open_input(1, "a.ged", kAt);
+  std::string line, all;
+  while (!files.at_end(1, kAt)) {
+    files.read_line(1, line, kAt);
+    all += line + "|";
+  }
+  EXPECT_EQ(all, "one|two|three|four|");
+}
+
+}  // namespace
+}  // namespace lum::testing
