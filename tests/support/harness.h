@@ -11,6 +11,7 @@
 #include "platform/file_system.h"
 #include "platform/screen.h"
 #include "shell/main_menu.h"
+#include "shell/session.h"
 #include "support/memory_file_system.h"
 #include "support/scripted_keyboard.h"
 
@@ -59,6 +60,9 @@ class Harness {
   // the script does not hold.
   Outcome run();
   MenuOperations operations;
+  // A session on the harness's screen, keys and files, for driving one
+  // piece of the program directly.
+  Session session() { return Session(screen_, keyboard_, *fs_, clock_); }
 
   // --- What the screen shows -----------------------------------------------
   Screen& screen() { return screen_; }

@@ -1,0 +1,199 @@
+#include "shell/error_handler.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/file_name_field.h"
+#include "shell/locations.h"
+#include "support/harness.h"
+
+namespace lum::testing {
+namespace {
+
+using R = ResumePoint;
+
+// What each cell of the decision table says: N with its prompt, D with its
+// files ("" the operation's output file), or U.
+std::string cell(const RecoveryPlan& plan) {
+  switch (plan.recovery) {
+    case Recovery::kUnrecoverable: return "U";
+    case Recovery::kNoSuchFile:
+      switch (plan.resume) {
+        case R::kImportGedcomFilePrompt: return "N:import-gedcom";
+        case R::kImportDataFilePrompt: return "N:import-data";
+        case R::kExportDataFilePrompt: return "N:export-data";
+        case R::kExportGedcomFilePrompt: return "N:export-gedcom";
+        case R::kStart: return "N:start?";
+      }
+      return "N?";
+    case Recovery::kDiskFull: {
+      std::string text = "D";
+      for (const std::string& f : plan.files_to_delete) text += ":" + (f.empty() ? std::string("output") : f);
+      return text;
+    }
+  }
+  return "?";
+}
+
+TEST(HandleError, EveryCodeAndStageHasItsCell) {
+  const std::vector<std::string> row53 = {"U", "N:import-gedcom", "N:export-data", "U", "U", "U", "N:import-data"};
+  const std::vector<std::string> row64 = {"U", "N:import-gedcom", "N:export-data", "N:export-gedcom", "U", "U", "U"};
+  const std::vector<std::string> row76 = {"U", "N:import-gedcom", "N:export-data", "N:export-gedcom", "U", "U",
+                                          "N:import-data"};
+  const std::vector<std::string> row61 = {"U", "U", "U", "D:output", "D:NAME.TMP", "D:FAM.TMP:NAME.TMP",
+                                          "D:FAM.TMP:NAME.TMP:output"};
+  const std::vector<std::string> other(7, "U");
+  struct Row {
+    ErrorCode code;
+    const std::vector<std::string>& cells;
+  };
+  const std::vector<Row> table = {{53, row53}, {64, row64}, {76, row76}, {61, row61}, {5, other},  {7, other},
+                                  {52, other}, {54, other}, {55, other}, {57, other}, {62, other}, {63, other},
+                                  {67, other}, {70, other}, {71, other}, {72, other}, {75, other}, {99, other}};
+  for (const Row& row : table) {
+    for (int stage = 0; stage <= 6; ++stage) {
+      EXPECT_EQ(cell(plan_recovery(row.code, stage)), row.cells[static_cast<std::size_t>(stage)])
+          << "code " << row.code << ", stage " << stage;
+    }
+  }
+}
+
+// A small operation with two prompts, shaped like the export: it proves that
+// the handler takes an operation up again at a prompt with its files open,
+// and that nothing of a failed step runs after the handler has decided.
+class TwoPrompts : public Operation {
+ public:
+  TwoPrompts(Session& session, std::vector<std::string>& log) : s_(session), log_(log) {}
+
+  void run(ResumePoint from) override {
+    log_.push_back(from == R::kStart ? "start" : from == R::kExportDataFilePrompt ? "resume-1" : "resume-2");
+    if (from == R::kStart) s_.screen.clear();
+    if (from != R::kExportGedcomFilePrompt) {
+      s_.screen.locate(4, 1, CursorStyle::kEntry);
+      s_.screen.print_line("First name: " + std::string(40, ' '));
+      s_.screen.locate(4, 13, CursorStyle::kEntry);
+      std::string name = file_name_field(s_) + ".DAT";
+      s_.error_stage = stage::kExportOpenDataFile;
+      s_.files.open_input(3, name, 601);
+      log_.push_back("opened " + name);
+    }
+    log_.push_back(std::string("file 3 open: ") + (s_.files.is_open(3) ? "yes" : "no"));
+    s_.screen.locate(5, 1, CursorStyle::kEntry);
+    s_.screen.print_line("Second name: " + std::string(40, ' '));
+    s_.screen.locate(5, 14, CursorStyle::kEntry);
+    output_ = file_name_field(s_) + ".GED";
+    s_.error_stage = stage::kExportWriteGedcom;
+    s_.files.open_output(1, output_, 602);
+    log_.push_back("created " + output_);
+    s_.files.write_line(1, "0 HEAD", 603);
+    if (fail_with_) throw ProgramError{fail_with_, 604};
+    return_to_menu();
+  }
+  std::string output_file_name() const override { return output_; }
+
+  ErrorCode fail_with_ = 0;
+
+ private:
+  Session& s_;
+  std::vector<std::string>& log_;
+  std::string output_;
+};
+
+struct ProbeHarness : Harness {
+  explicit ProbeHarness(Storage storage = Storage::kTemporaryFolder, ErrorCode fail_with = 0) : Harness(storage) {
+    operations.export_gedcom = [this, fail_with](Session& s) {
+      auto op = std::make_unique<TwoPrompts>(s, log);
+      op->fail_with_ = fail_with;
+      return op;
+    };
+  }
+  std::vector<std::string> log;
+};
+
+TEST(HandleError, NoSuchFileShowsItsBlockAndResumesAtThePrompt) {
+  ProbeHarness h;
+  h.write_file("real.DAT", "x");
+  h.any_key().keys("2").type("missing").then([&] {
+    EXPECT_EQ(h.text(7, 25, 31), "No such file or directory found");
+    EXPECT_EQ(h.text(8, 20, 44), "Please enter the path and file name, such as");
+    EXPECT_EQ(h.text(9, 32, 16), "c:\\lumdata\\smith");
+    EXPECT_EQ(h.text(10, 27, 25), "Press any key to continue");
+    EXPECT_EQ(h.screen().cursor_style(), CursorStyle::kWaiting);
+  });
+  h.any_key().then([&] {
+    for (int r = 7; r <= 10; ++r) EXPECT_EQ(h.row(r), "") << r;
+    EXPECT_EQ(h.row(4), "First name:");  // asked again, the field empty
+  });
+  h.type("real").type("nodir\\out").any_key().type("out");
+  h.run();
+  EXPECT_EQ(h.log, (std::vector<std::string>{"start", "resume-1", "opened real.DAT", "file 3 open: yes",
+                                             "resume-2", "file 3 open: yes", "created out.GED"}));
+  EXPECT_TRUE(h.exists("out.GED"));
+}
+
+TEST(HandleError, DiskFullDeletesTheFilesOfItsCellAndReturnsToTheMenu) {
+  ProbeHarness h(Harness::Storage::kTemporaryFolder, error_code::kDiskFull);
+  h.write_file("real.DAT", "x");
+  h.write_file("NAME.TMP", "keep: not in this cell");
+  h.any_key().keys("2").type("real").type("out").then([&] {
+    EXPECT_EQ(h.text(11, 6, 67), "The disk is full, please provide more room for the conversion file.");
+    EXPECT_EQ(h.text(12, 27, 25), "Press any key to continue");
+    EXPECT_TRUE(h.exists("out.GED"));
+  });
+  h.any_key().then([&] { EXPECT_EQ(h.text(4, 33, 9), "Main Menu"); });
+  h.run();
+  EXPECT_FALSE(h.exists("out.GED"));
+  EXPECT_TRUE(h.exists("NAME.TMP"));
+  EXPECT_TRUE(h.exists("real.DAT"));
+}
+
+TEST(HandleError, DiskFullCleanupSkipsMissingFilesAndSurvivesAFailingDelete) {
+  for (int stage_value : {stage::kImportFamilyIndex, stage::kImportDataFile}) {
+    Harness h(Harness::Storage::kMemory);
+    h.write_file("FAM.TMP", "x");
+    h.write_file("other.txt", "y");
+    h.keys(" ");
+    Session session = h.session();
+    session.error_stage = stage_value;
+    EXPECT_THROW(handle_error(session, nullptr, ProgramError{error_code::kDiskFull, 1}), ReturnToMenu);
+    EXPECT_FALSE(h.exists("FAM.TMP"));
+    EXPECT_TRUE(h.exists("other.txt"));
+    EXPECT_EQ(session.error_stage, 0);
+  }
+
+  Harness h(Harness::Storage::kMemory);
+  h.write_file("NAME.TMP", "x");
+  h.memory()->set_fault([](FsOperation op, const std::string&) {
+    return op == FsOperation::kRemove ? error_code::kPermissionDenied : error_code::kNone;
+  });
+  h.keys("  ");
+  Session session = h.session();
+  session.error_stage = stage::kImportNameIndex;
+  EXPECT_THROW(handle_error(session, nullptr, ProgramError{error_code::kDiskFull, 1}), ReturnToMenu);
+  EXPECT_EQ(h.row(15), "                   Unrecoverable error # 70  on line  110");
+  EXPECT_TRUE(h.keyboard().empty());  // both messages were shown, each once
+}
+
+TEST(HandleError, UnrecoverableShowsCodeAndLocationAndLeavesFilesAlone) {
+  ProbeHarness h(Harness::Storage::kTemporaryFolder, error_code::kInputPastEndOfFile);
+  h.write_file("real.DAT", "x");
+  h.any_key().keys("2").type("real").type("out").then([&] {
+    EXPECT_EQ(h.text(15, 20, 40), "Unrecoverable error # 62  on line  604  ");  // the row is blank after it
+    EXPECT_EQ(h.text(16, 27, 25), "Press any key to continue");
+    EXPECT_EQ(h.screen().cursor_style(), CursorStyle::kWaiting);
+  });
+  h.any_key().then([&] { EXPECT_EQ(h.text(4, 33, 9), "Main Menu"); });
+  h.run();
+  // The menu's reset closed the file, writing what it held.
+  EXPECT_EQ(h.read_file("out.GED"), "0 HEAD\r\n");
+}
+
+TEST(HandleError, AnErrorAtStageZeroIsUnrecoverable) {
+  Harness h;
+  h.keys(" ");
+  Session session = h.session();
+  EXPECT_THROW(handle_error(session, nullptr, ProgramError{error_code::kFileNotFound, 5}), ReturnToMenu);
+  EXPECT_EQ(h.text(15, 20, 21), "Unrecoverable error #");
+}
+
+}  // namespace
+}  // namespace lum::testing
