@@ -80,6 +80,7 @@ class EventRecordBuilder {
   // as they were; the import is abandoned then anyway.
   void write_records();
 
+  // The values drawn from the lines scanned so far.
   const RecordValues& values() const { return values_; }
 
  private:

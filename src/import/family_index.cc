@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <new>
 
 namespace lum {
 namespace {
@@ -9,10 +11,10 @@ namespace {
 std::size_t hash_of(std::string_view text) { return std::hash<std::string_view>{}(text); }
 
 // Linear probing from the text's home slot: the slot holding the group whose
-// text equals it, or the first empty slot. The table is never more than half
-// full, so an empty slot is always met.
+// text equals it, or the first empty slot. The table is never full, so an
+// empty slot is always met.
 template <typename GroupText>
-std::size_t probe(const std::vector<std::size_t>& slots, std::string_view text,
+std::size_t probe(const std::vector<std::uint32_t>& slots, std::string_view text,
                   GroupText group_text) {
   std::size_t mask = slots.size() - 1;
   for (std::size_t s = hash_of(text) & mask;; s = (s + 1) & mask) {
@@ -36,22 +38,23 @@ FamilyIndex::FamilyIndex(std::vector<std::string> lines) {
   std::vector<std::string>().swap(lines);
 
   const std::size_t n = line_count();
+  if (n >= std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
   std::size_t capacity = 2;
-  while (capacity < 2 * n) capacity *= 2;
+  while (capacity < n + n / 2) capacity *= 2;
   slots_.assign(capacity, 0);
 
   // Group the lines by text: first the group of every line, then the line
   // numbers of each group in ascending order.
-  std::vector<std::size_t> group_of_line(n);
-  std::vector<std::size_t> first_line_of_group;
-  std::vector<std::size_t> group_sizes;
+  std::vector<std::uint32_t> group_of_line(n);
+  std::vector<std::uint32_t> first_line_of_group;
+  std::vector<std::uint32_t> group_sizes;
   auto first_text = [&](std::size_t g) { return line(first_line_of_group[g]); };
   for (std::size_t i = 0; i < n; ++i) {
     std::size_t s = probe(slots_, line(i), first_text);
     if (slots_[s] == 0) {
-      first_line_of_group.push_back(i);
+      first_line_of_group.push_back(static_cast<std::uint32_t>(i));
       group_sizes.push_back(0);
-      slots_[s] = first_line_of_group.size();
+      slots_[s] = static_cast<std::uint32_t>(first_line_of_group.size());
     }
     group_of_line[i] = slots_[s] - 1;
     ++group_sizes[group_of_line[i]];
@@ -60,9 +63,11 @@ FamilyIndex::FamilyIndex(std::vector<std::string> lines) {
   for (std::size_t g = 0; g < group_sizes.size(); ++g) {
     group_starts_[g + 1] = group_starts_[g] + group_sizes[g];
   }
-  std::vector<std::size_t> next(group_starts_.begin(), group_starts_.end() - 1);
+  std::vector<std::uint32_t> next(group_starts_.begin(), group_starts_.end() - 1);
   lines_by_text_.resize(n);
-  for (std::size_t i = 0; i < n; ++i) lines_by_text_[next[group_of_line[i]]++] = i;
+  for (std::size_t i = 0; i < n; ++i) {
+    lines_by_text_[next[group_of_line[i]]++] = static_cast<std::uint32_t>(i);
+  }
 }
 
 std::size_t FamilyIndex::slot_of(std::string_view text) const {
@@ -79,7 +84,7 @@ std::size_t FamilyIndex::first_match(std::string_view sought) const {
   std::size_t g = slots_[s] - 1;
   auto begin = lines_by_text_.begin() + static_cast<std::ptrdiff_t>(group_starts_[g]);
   auto end = lines_by_text_.begin() + static_cast<std::ptrdiff_t>(group_starts_[g + 1]);
-  auto at = std::lower_bound(begin, end, position_);
+  auto at = std::lower_bound(begin, end, static_cast<std::uint32_t>(position_));
   return at != end ? *at : *begin;
 }
 

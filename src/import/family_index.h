@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,9 @@ namespace lum {
 // same text; the entries are read in at most five steps.
 class FamilyIndex {
  public:
-  // FAM.TMP's lines in file order.
+  // FAM.TMP's lines in file order. Line numbers are held in 32 bits: a file
+  // of 2^32 - 1 lines or more (far beyond what memory holds as lines) throws
+  // std::bad_alloc.
   explicit FamilyIndex(std::vector<std::string> lines);
 
   // Each entry is empty or begins with "1 F" (father) or "1 M" (mother), and
@@ -60,10 +63,11 @@ class FamilyIndex {
   std::vector<std::size_t> starts_;  // line n is text_[starts_[n], starts_[n + 1])
   // Line numbers grouped by text, ascending within a group; group g takes
   // lines_by_text_[group_starts_[g], group_starts_[g + 1]).
-  std::vector<std::size_t> lines_by_text_;
-  std::vector<std::size_t> group_starts_;
-  // Open addressing: group + 1, or 0 for an empty slot.
-  std::vector<std::size_t> slots_;
+  std::vector<std::uint32_t> lines_by_text_;
+  std::vector<std::uint32_t> group_starts_;
+  // Open addressing, at most two thirds full: group + 1, or 0 for an empty
+  // slot.
+  std::vector<std::uint32_t> slots_;
   std::size_t position_ = 0;
 };
 

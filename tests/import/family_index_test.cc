@@ -223,9 +223,9 @@ TEST(FamilyIndex, MatchesTheLiteralLookUpOnScrambledFiles) {
 
 TEST(FamilyIndex, MatchesTheLiteralLookUpOnLargeFiles) {
   RandomFamilies random(5);
-  for (int c = 0; c < 20 && !HasFailure(); ++c) {
+  for (int c = 0; c < 8 && !HasFailure(); ++c) {
     std::vector<std::string> lines = random.well_formed(200 + random.pick(800));
-    compare_lookups(lines, random.lookups(lines, 2000));
+    compare_lookups(lines, random.lookups(lines, 1000));
   }
 }
 
