@@ -23,6 +23,11 @@ inline constexpr Location kOutOfMemory = 190;
 // Import record assembly, 400 to 499.
 
 // Import event records, 500 to 599.
+inline constexpr Location kWriteBirthRecord = 500;        // writing a BIRTH record
+inline constexpr Location kWriteChristeningRecord = 501;  // writing a CHRISTENING record
+inline constexpr Location kWriteDeathRecord = 502;        // writing a DEATH record
+inline constexpr Location kWriteBurialRecord = 503;       // writing a BURIAL record
+inline constexpr Location kWriteMarriageRecord = 504;     // writing a MARRIAGE record
 
 // Export driver, 600 to 699.
 
