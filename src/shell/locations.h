@@ -10,10 +10,9 @@
 namespace lum::loc {
 
 // Shell, 100 to 199.
-inline constexpr Location kMenuReset = 100;
-inline constexpr Location kFlushBeforeKeyWait = 101;
-inline constexpr Location kDiskFullCleanup = 110;
-inline constexpr Location kOutOfMemory = 190;
+inline constexpr Location kFlushBeforeKeyWait = 101;  // writing buffered output before a key wait
+inline constexpr Location kDiskFullCleanup = 110;     // deleting files after a full disk
+inline constexpr Location kOutOfMemory = 190;         // memory ran out (any step)
 
 // Family data file, 200 to 299 (its operations take the caller's location;
 // this block is for steps of its own).
