@@ -10,10 +10,9 @@
 namespace lum::loc {
 
 // Shell, 100 to 199.
-inline constexpr Location kMenuReset = 100;
-inline constexpr Location kFlushBeforeKeyWait = 101;
-inline constexpr Location kDiskFullCleanup = 110;
-inline constexpr Location kOutOfMemory = 190;
+inline constexpr Location kFlushBeforeKeyWait = 101;  // writing buffered output before a key wait
+inline constexpr Location kDiskFullCleanup = 110;     // deleting files after a full disk
+inline constexpr Location kOutOfMemory = 190;         // memory ran out (any step)
 
 // Family data file, 200 to 299 (its operations take the caller's location;
 // this block is for steps of its own).
@@ -23,6 +22,11 @@ inline constexpr Location kOutOfMemory = 190;
 // Import record assembly, 400 to 499.
 
 // Import event records, 500 to 599.
+inline constexpr Location kWriteBirthRecord = 500;        // writing a BIRTH record
+inline constexpr Location kWriteChristeningRecord = 501;  // writing a CHRISTENING record
+inline constexpr Location kWriteDeathRecord = 502;        // writing a DEATH record
+inline constexpr Location kWriteBurialRecord = 503;       // writing a BURIAL record
+inline constexpr Location kWriteMarriageRecord = 504;     // writing a MARRIAGE record
 
 // Export driver, 600 to 699.
 
