@@ -128,6 +128,17 @@ class PosixRecords : public RecordFile {
     return error_code::kNone;
   }
 
+  ErrorCode record_count(std::uint64_t& count) override {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) return error_code_from_errno(errno);
+    std::uint64_t bytes = static_cast<std::uint64_t>(info.st_size);
+    if (!pending_.empty()) {
+      bytes = std::max<std::uint64_t>(bytes, (pending_first_ - 1) * kRecordLength + pending_.size());
+    }
+    count = (bytes + kRecordLength - 1) / kRecordLength;
+    return error_code::kNone;
+  }
+
   ErrorCode flush() override {
     if (pending_.empty()) return error_code::kNone;
     off_t offset = static_cast<off_t>((pending_first_ - 1) * kRecordLength);
