@@ -10,14 +10,16 @@
 namespace lum::testing {
 
 // The fields of an event record that the export reads; the rest stay blank.
+// Defaults are "" rather than {}: an empty view with no data would reach
+// memcpy in Record::set as a null pointer.
 struct EventFields {
-  std::string_view name = {};
-  std::string_view sex = {};
-  std::string_view type = {};
-  std::string_view date = {};
-  std::string_view place = {};
-  std::string_view relatives = {};
-  std::string_view note = {};
+  std::string_view name = "";
+  std::string_view sex = "";
+  std::string_view type = "";
+  std::string_view date = "";
+  std::string_view place = "";
+  std::string_view relatives = "";
+  std::string_view note = "";
 };
 
 inline Record event_record(const EventFields& f) {
