@@ -1,5 +1,6 @@
 #include "export/export_gedcom.h"
 
+#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -24,6 +25,15 @@ std::string gedcom_date(const Date& date) {
   char text[32];
   std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.month, date.day, date.year);
   return text;
+}
+
+// The number text of a value (a blank or "-", then the digits) and one blank.
+void append_shown_number(std::string& text, std::int64_t value) {
+  char digits[24];
+  auto result = std::to_chars(digits, digits + sizeof digits, value);
+  if (value >= 0) text.push_back(' ');
+  text.append(digits, result.ptr);
+  text.push_back(' ');
 }
 
 class ExportGedcom : public Operation {
@@ -124,15 +134,31 @@ class ExportGedcom : public Operation {
                      loc::kExportWriteDate);
   }
 
+  // Each number as shown on the screen: its number text and one blank.
+  // The line is shown for every record, so it is formed in reused texts, and
+  // the characters that row 8 already shows from the record before are not
+  // put there again: the row and the cursor end up the same either way.
   void show_progress() {
+    progress_.clear();
+    append_shown_number(progress_, current_record_number_ - 1);
+    progress_.append(" of ");
+    append_shown_number(progress_, last_record_number_ - 1);
+    progress_.append(" records converted.");
+    // Only the characters between the first and the last that differ from
+    // the line shown before are put on the row.
+    std::size_t first = 0;
+    std::size_t end = progress_.size();
+    if (progress_.size() == shown_progress_.size()) {
+      while (first < end && progress_[first] == shown_progress_[first]) ++first;
+      while (end > first && progress_[end - 1] == shown_progress_[end - 1]) --end;
+    }
     Screen& screen = session_.screen;
     screen.set_colour(Screen::kCyan);
-    screen.locate(8, 1, CursorStyle::kWaiting);
-    screen.print_number(current_record_number_ - 1);
-    screen.print(" of ");
-    screen.print_number(last_record_number_ - 1);
-    screen.print_line(" records converted.");
+    screen.locate(8, 1 + static_cast<int>(first), CursorStyle::kWaiting);
+    screen.print(std::string_view(progress_).substr(first, end - first));
+    screen.line_end();
     screen.set_colour(Screen::kYellow);
+    shown_progress_.swap(progress_);
   }
 
   // The eight tests, each made on its own.
@@ -171,6 +197,8 @@ class ExportGedcom : public Operation {
   GedcomWriter writer_;
   std::string data_file_name_;
   std::string gedcom_file_name_;
+  std::string progress_;
+  std::string shown_progress_;
   std::int64_t last_record_number_ = 0;
   std::int64_t current_record_number_ = kFirstEventRecord;
 };

@@ -1,5 +1,6 @@
 #include "export/gedcom_writers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -36,6 +37,9 @@ void to_gedcom_name(std::string_view name_field, std::string& gedcom_name) {
   }
   std::size_t pair = given.find("  ");
   if (pair != std::string_view::npos) given = given.substr(0, pair);
+  // The name begins with the given part when there is one: its one leading
+  // blank is dropped here rather than from the joined name.
+  if (!given.empty() && given.front() == ' ') given.remove_prefix(1);
 
   gedcom_name.assign(given);
   if (comma != std::string_view::npos) {
@@ -43,7 +47,6 @@ void to_gedcom_name(std::string_view name_field, std::string& gedcom_name) {
     gedcom_name.append(surname);
     gedcom_name.push_back('/');
   }
-  if (!gedcom_name.empty() && gedcom_name.front() == ' ') gedcom_name.erase(0, 1);
 }
 
 void cut_date_at_slash(Record& record) {
@@ -71,18 +74,30 @@ void GedcomWriter::next_family_number() {
   set_digits(family_number_text_, family_number_);
 }
 
+void GedcomWriter::start_line(std::string_view text) {
+  line_size_ = 0;
+  add_to_line(text);
+}
+
+void GedcomWriter::add_to_line(std::string_view text) {
+  // Parts are bounded (see line_); a longer one would be cut, never overrun.
+  std::size_t n = std::min(text.size(), line_.size() - line_size_);
+  std::memcpy(line_.data() + line_size_, text.data(), n);
+  line_size_ += n;
+}
+
 void GedcomWriter::write_tagged(std::string_view tag, std::string_view value, Location at) {
-  line_.assign(tag);
-  line_.append(value);
-  files_.write_line(number_, line_, at);
+  start_line(tag);
+  add_to_line(value);
+  files_.write_line(number_, line(), at);
 }
 
 void GedcomWriter::write_pointer(std::string_view head, std::string_view number_text,
                                  std::string_view tail, Location at) {
-  line_.assign(head);
-  line_.append(number_text);
-  line_.append(tail);
-  files_.write_line(number_, line_, at);
+  start_line(head);
+  add_to_line(number_text);
+  add_to_line(tail);
+  files_.write_line(number_, line(), at);
 }
 
 void GedcomWriter::write_individual_head(Location head_at, Location name_at) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -71,7 +73,15 @@ class GedcomWriter {
   std::string husband_number_text_;
   std::string wife_number_text_;
   std::string spouse_text_;
-  std::string line_;  // the line being formed, its room reused
+
+  // The line being formed. No line is longer than a tag of nine characters
+  // followed by the widest field (51) or by a number's digits (at most 19)
+  // and "@ INDI".
+  std::array<char, 64> line_{};
+  std::size_t line_size_ = 0;
+  void start_line(std::string_view text);
+  void add_to_line(std::string_view text);
+  std::string_view line() const { return std::string_view(line_.data(), line_size_); }
 };
 
 }  // namespace lum

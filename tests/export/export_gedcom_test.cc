@@ -116,6 +116,21 @@ TEST(ExportGedcom, TheDataFileIsFoundWhateverTheCaseOfItsName) {
   EXPECT_EQ(split_lines(h.read_file("OUT.GED")).at(9), "0 @I1@ INDI");
 }
 
+TEST(ExportGedcom, TheProgressLineIsWholeAfterItsNumberGrows) {
+  Harness h;
+  h.write_file("FAMILY.DAT", data_file_bytes(" 12", {kBirth, kBirth, kBirth, kBirth, kBirth, kBirth,
+                                                     kBirth, kBirth, kBirth, kBirth, kBirth, kBirth}));
+  start_export(h);
+  h.then([&] {
+    EXPECT_EQ(h.row(8), " 12  of  12  records converted.");
+    for (int column = 1; column <= 31; ++column) EXPECT_EQ(h.colour(8, column), Screen::kCyan) << column;
+    EXPECT_EQ(h.row(9), "");
+  });
+  h.any_key();
+  h.run();
+  EXPECT_EQ(split_lines(h.read_file("OUT.GED")).at(9 + 11 * 6), "0 @I12@ INDI");
+}
+
 TEST(ExportGedcom, AHeaderWithoutEventRecordsGivesHeaderAndTrailer) {
   struct Case {
     std::string_view count_field;
