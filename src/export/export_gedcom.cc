@@ -106,6 +106,7 @@ class ExportGedcom : public Operation {
     session_.screen.locate(7, 1);
     session_.screen.print_line("Converting " + data_file_name_ + " to " + gedcom_file_name_);
 
+    shown_progress_.clear();  // row 8 is drawn whole for the first record
     while (current_record_number_ < last_record_number_ + 1) {
       if (session_.esc_pressed()) abandon();
       // Every record beyond the file's end reads as zero bytes and converts

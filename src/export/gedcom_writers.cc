@@ -9,8 +9,6 @@
 namespace lum {
 namespace {
 
-constexpr int kOutputFile = 1;
-
 // The decimal digits of a number: its number text without the leading blank.
 void set_digits(std::string& text, std::int64_t value) {
   char digits[24];
