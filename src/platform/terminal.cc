@@ -37,17 +37,22 @@ constexpr int kEscDelayMs = 25;
 
 constexpr std::string_view kSizeNotice = "Please make the window at least 80 x 25";
 
-// Keypad keys that some terminal descriptions lack: they would otherwise
-// arrive as loose bytes. Each gets a code of its own above curses' codes.
-struct KeypadKey {
+// Keys that some terminal descriptions lack, in the forms that common
+// terminals and tmux send: without these they would arrive as loose bytes.
+// Keys that curses has no code for get one of ours, above curses' codes.
+struct ExtraKey {
   const char* sequence;
-  const char* name;  // as key_translation knows it
+  int curses_code;   // or 0 for a code of our own
+  const char* name;  // the key's name for key_translation
 };
-constexpr std::array<KeypadKey, 7> kKeypadKeys = {{
-    {"\033OM", "KEY_ENTER"}, {"\033Ok", "kpADD"}, {"\033Om", "kpSUB"}, {"\033Oj", "kpMUL"},
-    {"\033Oo", "kpDIV"},     {"\033Ol", "kpCMA"}, {"\033On", "kpDOT"},
+constexpr std::array<ExtraKey, 15> kExtraKeys = {{
+    {"\033OM", KEY_ENTER, "KEY_ENTER"}, {"\033[1~", KEY_HOME, "KEY_HOME"}, {"\033[4~", KEY_END, "KEY_END"},
+    {"\033[7~", KEY_HOME, "KEY_HOME"},  {"\033[8~", KEY_END, "KEY_END"},   {"\033[H", KEY_HOME, "KEY_HOME"},
+    {"\033[F", KEY_END, "KEY_END"},     {"\033OH", KEY_HOME, "KEY_HOME"},  {"\033OF", KEY_END, "KEY_END"},
+    {"\033Ok", 0, "kpADD"},             {"\033Om", 0, "kpSUB"},            {"\033Oj", 0, "kpMUL"},
+    {"\033Oo", 0, "kpDIV"},             {"\033Ol", 0, "kpCMA"},            {"\033On", 0, "kpDOT"},
 }};
-constexpr int kKeypadCodeBase = 0x6000;
+constexpr int kOwnCodeBase = 0x6000;
 
 // --- Restoring the terminal from a signal handler ---------------------------
 // Only async-signal-safe calls there: the bytes that undo our terminal
@@ -150,10 +155,10 @@ Terminal::Terminal(const Screen& screen, ::screen* curses_screen)
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
   set_escdelay(kEscDelayMs);
-  for (std::size_t i = 0; i < kKeypadKeys.size(); ++i) {
-    if (key_defined(kKeypadKeys[i].sequence) == 0) {
-      define_key(kKeypadKeys[i].sequence, kKeypadCodeBase + static_cast<int>(i));
-    }
+  for (std::size_t i = 0; i < kExtraKeys.size(); ++i) {
+    const ExtraKey& k = kExtraKeys[i];
+    if (key_defined(k.sequence) != 0) continue;
+    define_key(k.sequence, k.curses_code != 0 ? k.curses_code : kOwnCodeBase + static_cast<int>(i));
   }
   set_up_colours();
   std::string shape = capability("Ss");
@@ -278,9 +283,9 @@ void Terminal::read_keys(bool wait) {
         if (wait && burst.empty()) present();
         continue;
       }
-      int keypad_index = code - kKeypadCodeBase;
-      if (keypad_index >= 0 && keypad_index < static_cast<int>(kKeypadKeys.size())) {
-        burst.push_back(TerminalKey::named(kKeypadKeys[static_cast<std::size_t>(keypad_index)].name));
+      int own_index = code - kOwnCodeBase;
+      if (own_index >= 0 && own_index < static_cast<int>(kExtraKeys.size())) {
+        burst.push_back(TerminalKey::named(kExtraKeys[static_cast<std::size_t>(own_index)].name));
       } else if (const char* name = keyname(code)) {
         burst.push_back(TerminalKey::named(name));
       }

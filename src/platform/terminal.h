@@ -21,7 +21,7 @@ namespace lum {
 class Terminal : public Keyboard {
  public:
   // Takes over the terminal. Null, after one line on standard error, when
-  // standard input or output is not a terminal.
+  // standard input or output is not a terminal or its type is unknown.
   static std::unique_ptr<Terminal> open(const Screen& screen);
   ~Terminal() override;  // restores the terminal
   Terminal(const Terminal&) = delete;
