@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "support/command_output.h"
+#include "support/tmux_session.h"
 
 namespace lum::testing {
 namespace {
@@ -30,47 +29,6 @@ class TemporaryFolder {
 
  private:
   fs::path path_;
-};
-
-// Just enough tmux to start a program at 80x25 and watch it.
-class TmuxPane {
- public:
-  TmuxPane(const fs::path& folder, const std::string& command) : socket_((folder / "tmux.sock").string()) {
-    std::string config = (folder / "tmux.conf").string();
-    run_command("printf 'set -s escape-time 0\\nset -g status off\\nset -g remain-on-exit on\\n' > " +
-                shell_quoted(config));
-    std::string pane = "env TERM=xterm-256color ASAN_OPTIONS=detect_leaks=0 " + command;
-    run_command(tmux() + "-f " + shell_quoted(config) + " new-session -d -x 80 -y 25 " + shell_quoted(pane));
-  }
-  ~TmuxPane() { run_command(tmux() + "kill-server 2>/dev/null"); }
-
-  std::string screen() { return run_command(tmux() + "capture-pane -p").output; }
-  void send(const std::string& key) { run_command(tmux() + "send-keys " + shell_quoted(key)); }
-  // Waits until the screen shows the text (at most ten seconds).
-  bool shows(const std::string& text) {
-    return eventually([&] { return screen().find(text) != std::string::npos; });
-  }
-  // Waits for the program to end and gives its exit status, or -1.
-  int exit_status() {
-    std::string dead;
-    eventually([&] {
-      dead = run_command(tmux() + "display -p '#{pane_dead} #{pane_dead_status}'").output;
-      return dead.rfind("1 ", 0) == 0;
-    });
-    return dead.rfind("1 ", 0) == 0 ? std::stoi(dead.substr(2)) : -1;
-  }
-
- private:
-  std::string tmux() const { return "tmux -S " + shell_quoted(socket_) + " "; }
-  template <typename Condition>
-  static bool eventually(Condition condition) {
-    for (int attempt = 0; attempt < 200; ++attempt) {
-      if (condition()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  std::string socket_;
 };
 
 TEST(Install, PutsTheProgramAndItsManualPageUnderThePrefix) {
@@ -98,18 +56,18 @@ TEST(Install, MakeInstallHonoursDestdir) {
 }
 
 TEST(Install, TheInstalledProgramShowsItsTitleAndEndsOnZero) {
-  if (!program_available("tmux")) GTEST_SKIP() << "tmux is not installed";
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   TemporaryFolder prefix;
   ASSERT_EQ(run_command("cmake --install " + shell_quoted(kBuildDirectory) + " --prefix " +
                         shell_quoted(prefix.path().string()) + " >/dev/null 2>&1")
                 .status,
             0);
-  TmuxPane pane(prefix.path(), shell_quoted((prefix.path() / "bin" / "lumconvert").string()));
-  ASSERT_TRUE(pane.shows("L U M E N V A L E   C O N V E R T")) << pane.screen();
-  pane.send("x");
-  ASSERT_TRUE(pane.shows("Main Menu")) << pane.screen();
-  pane.send("0");
-  EXPECT_EQ(pane.exit_status(), 0);
+  TmuxSession tmux((prefix.path() / "bin" / "lumconvert").string(), prefix.path());
+  ASSERT_TRUE(tmux.wait_for_text_at(4, 13, "L U M E N V A L E   C O N V E R T"));
+  tmux.send_text("x");
+  ASSERT_TRUE(tmux.wait_for_text_at(4, 33, "Main Menu"));
+  tmux.send_text("0");
+  EXPECT_EQ(tmux.wait_for_exit(), 0);
 }
 
 }  // namespace
