@@ -1,8 +1,14 @@
 #include "shell/program.h"
 
+#include "import/import_gedcom.h"
+
 namespace lum {
 
-MenuOperations program_operations() { return MenuOperations{}; }
+MenuOperations program_operations() {
+  MenuOperations operations;
+  operations.import_gedcom = make_import_gedcom;
+  return operations;
+}
 
 int run_program(Session& session, const MenuOperations& operations) {
   session.screen.key_line_off();
