@@ -7,6 +7,7 @@
 #include "import/event_record_builder.h"
 #include "import/family_index.h"
 #include "import/gedcom_text.h"
+#include "import/record_assembler.h"
 #include "shell/error_handler.h"
 #include "shell/locations.h"
 #include "shell/operation.h"
@@ -28,45 +29,15 @@ std::vector<std::string> read_family_index(FileTable& files) {
   return lines;
 }
 
-// The record being collected. Its lines are not kept: each one goes to the
-// builder as it is stored.
-class RecordCollector {
+// The builder scans each line as it is stored; a record's lines are not kept.
+class BuilderSink : public RecordSink {
  public:
-  RecordCollector(EventRecordBuilder& builder, FamilyIndex& families)
-      : builder_(builder), families_(families) {}
-
-  bool in_record = false;
-
-  void store(std::string_view line) { builder_.scan_line(line); }
-
-  void build_event_records() {
-    builder_.write_records();
-    in_record = false;
-  }
-
-  // Appends the parents of the family `sought` as parent lines.
-  void family_lookup(std::string_view sought) {
-    FamilyIndex::Parents parents = families_.lookup(sought);
-    if (begins_with(parents.father_entry, "1 F")) {
-      store(parents.father_entry);
-      store_reference("2 FNUM ", parents.father_xref);
-    }
-    if (begins_with(parents.mother_entry, "1 M")) {
-      store(parents.mother_entry);
-      store_reference("2 MNUM ", parents.mother_xref);
-    }
-  }
+  explicit BuilderSink(EventRecordBuilder& builder) : builder_(builder) {}
+  void store(std::string_view line) override { builder_.scan_line(line); }
+  void close_record() override { builder_.write_records(); }
 
  private:
-  void store_reference(std::string_view tag, std::string_view xref) {
-    reference_.assign(tag);
-    reference_.append(xref);
-    store(reference_);
-  }
-
   EventRecordBuilder& builder_;
-  FamilyIndex& families_;
-  std::string reference_;
 };
 
 [[noreturn]] void finish(Session& session, FamilyDataFile& data) {
@@ -98,7 +69,8 @@ void assemble_records(Session& session, const std::string& gedcom_file, const st
   data.clear_event_record();
   EventRecordBuilder builder(data, session.screen);
   builder.set_expected_record_count(expected_records);
-  RecordCollector record(builder, families);
+  BuilderSink sink(builder);
+  RecordAssembler records(families, sink);
   session.screen.set_colour(Screen::kYellow);
   session.print_at(9, 1, "Creating " + opened_as + " file");
 
@@ -111,22 +83,7 @@ void assemble_records(Session& session, const std::string& gedcom_file, const st
       return_to_menu();
     }
     line = gedcom.next(loc::kAssemblyReadGedcom);
-    const bool individual = ends_with(line, "@ INDI");
-    const bool family = ends_with(line, "@ FAM");
-    if ((individual || family) && record.in_record) record.build_event_records();
-    if (individual) record.in_record = true;
-    if (family) {
-      record.in_record = true;
-      record.store(line);
-      record.family_lookup(cut_between(line, 2, 4));
-    }
-    // Any other level-0 line closes the record, so that the lines of a
-    // source, note or repository are never collected into it.
-    if (begins_with(line, "0 ") && !individual && !family && record.in_record) {
-      record.build_event_records();
-    }
-    if (begins_with(line, "1 FAMC")) record.family_lookup(cut_after(line, 7));
-    if (record.in_record) record.store(line);
+    records.take(line);
   }
   finish(session, data);
 }
