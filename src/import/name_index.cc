@@ -55,8 +55,9 @@ void NameIndex::build() {
   for (std::size_t g : line_group) ++size[g];
   group_begin_.assign(groups + 1, 0);
   for (std::size_t g = 0; g < groups; ++g) group_begin_[g + 1] = group_begin_[g] + size[g];
-  std::vector<std::size_t> fill(group_begin_.begin(), group_begin_.end() - 1);
-  for (std::size_t n = 0; n < lines; ++n) by_group_[fill[line_group[n]]++] = n;
+  // `size` now serves as each group's next free place.
+  std::copy(group_begin_.begin(), group_begin_.end() - 1, size.begin());
+  for (std::size_t n = 0; n < lines; ++n) by_group_[size[line_group[n]]++] = n;
 }
 
 NameIndex::Found NameIndex::lookup(std::string_view sought) {
