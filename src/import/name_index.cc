@@ -12,20 +12,16 @@ void NameIndex::add_line(std::string_view line) {
   offsets_.push_back(text_.size());
 }
 
-std::size_t NameIndex::slot_of(std::string_view text) const {
+std::size_t NameIndex::slot_of(std::string_view text, std::size_t hash) const {
   const std::size_t mask = slots_.size() - 1;
-  std::size_t slot = std::hash<std::string_view>{}(text) & mask;
-  while (slots_[slot] != kEmpty) {
-    std::size_t group = slots_[slot] - 1;
-    if (line(by_group_[group_begin_[group]]) == text) return slot;
+  const std::uint32_t tag = tag_of(hash);
+  std::size_t slot = hash & mask;
+  for (;;) {
+    const Slot& at = slots_[slot];
+    if (at.first_line_plus_one == 0) return slot;
+    if ((at.tag & ~kRepeated) == tag && line(at.first_line_plus_one - 1) == text) return slot;
     slot = (slot + 1) & mask;
   }
-  return slot;
-}
-
-std::size_t NameIndex::group_of(std::string_view text) const {
-  std::size_t slot = slot_of(text);
-  return slots_[slot] == kEmpty ? group_begin_.size() - 1 : slots_[slot] - 1;
 }
 
 void NameIndex::build() {
@@ -33,31 +29,25 @@ void NameIndex::build() {
   const std::size_t lines = line_count();
   std::size_t capacity = 2;
   while (capacity < 2 * lines) capacity *= 2;
-  slots_.assign(capacity, kEmpty);
-
-  // The group of every line, groups numbered by first occurrence. While
-  // groups are found, group g's first line stands in by_group_[g] (and
-  // group_begin_[g] is g), which is what slot_of compares against.
-  std::vector<std::size_t> line_group(lines);
-  by_group_.assign(lines, 0);
+  slots_.assign(capacity, Slot{});
   for (std::size_t n = 0; n < lines; ++n) {
-    std::size_t slot = slot_of(line(n));
-    if (slots_[slot] == kEmpty) {
-      std::size_t group = group_begin_.size();
-      group_begin_.push_back(group);
-      by_group_[group] = n;
-      slots_[slot] = group + 1;
+    std::size_t hash = std::hash<std::string_view>{}(line(n));
+    Slot& slot = slots_[slot_of(line(n), hash)];
+    if (slot.first_line_plus_one == 0) {
+      slot = Slot{n + 1, tag_of(hash)};
+    } else {
+      slot.tag |= kRepeated;
+      repeats_.emplace_back(slot.first_line_plus_one - 1, n);
     }
-    line_group[n] = slots_[slot] - 1;
   }
-  const std::size_t groups = group_begin_.size();
-  std::vector<std::size_t> size(groups, 0);
-  for (std::size_t g : line_group) ++size[g];
-  group_begin_.assign(groups + 1, 0);
-  for (std::size_t g = 0; g < groups; ++g) group_begin_[g + 1] = group_begin_[g] + size[g];
-  // `size` now serves as each group's next free place.
-  std::copy(group_begin_.begin(), group_begin_.end() - 1, size.begin());
-  for (std::size_t n = 0; n < lines; ++n) by_group_[size[line_group[n]]++] = n;
+  // Grouped by first line; within a group the later lines stay ascending.
+  std::stable_sort(repeats_.begin(), repeats_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+std::size_t NameIndex::repeated_line_from(std::size_t first) const {
+  auto at_or_after = std::lower_bound(repeats_.begin(), repeats_.end(), std::make_pair(first, position_));
+  return at_or_after != repeats_.end() && at_or_after->first == first ? at_or_after->second : first;
 }
 
 NameIndex::Found NameIndex::lookup(std::string_view sought) {
@@ -65,16 +55,15 @@ NameIndex::Found NameIndex::lookup(std::string_view sought) {
   const std::size_t lines = line_count();
   // An empty index: nothing to find, and nothing is read.
   if (lines == 0) return {};
-  std::size_t group = group_of(sought);
-  if (group == group_begin_.size() - 1) {
+  const Slot& slot = slots_[slot_of(sought, std::hash<std::string_view>{}(sought))];
+  if (slot.first_line_plus_one == 0) {
     // The reading gives up right after reading the first line once more.
     position_ = 1;
     return {};
   }
-  auto first = by_group_.begin() + static_cast<std::ptrdiff_t>(group_begin_[group]);
-  auto last = by_group_.begin() + static_cast<std::ptrdiff_t>(group_begin_[group + 1]);
-  auto at_or_after = std::lower_bound(first, last, position_);
-  std::size_t hit = at_or_after != last ? *at_or_after : *first;
+  // The first line at or after the read position, else the first of all.
+  std::size_t hit = slot.first_line_plus_one - 1;
+  if (hit < position_ && (slot.tag & kRepeated) != 0) hit = repeated_line_from(hit);
 
   Found found{true, {}};
   position_ = hit + 1;
