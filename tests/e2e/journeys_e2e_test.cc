@@ -116,9 +116,10 @@ class Journeys : public ::testing::Test {
 TEST_F(Journeys, ImportExportAndImportAgainKeepTheEvents) {
   import("examples\\family", "family");
   PaneScreen done = tmux_->screen();
-  EXPECT_EQ(done.row_text(7), "Finding Individual Names               7  Names Found");
-  EXPECT_EQ(done.row_text(8), "Finding Families                       2  Families Found");
-  EXPECT_EQ(done.row_text(9), "Creating family.DAT file               18  of  18  Records Written");
+  // The counters stand from column 40 on, each number between blanks.
+  EXPECT_EQ(done.row_text(7), "Finding Individual Names" + std::string(15, ' ') + " 7  Names Found");
+  EXPECT_EQ(done.row_text(8), "Finding Families" + std::string(23, ' ') + " 2  Families Found");
+  EXPECT_EQ(done.row_text(9), "Creating family.DAT file" + std::string(15, ' ') + " 18  of  18  Records Written");
   tmux_->send_text("x");
   ASSERT_TRUE(at_menu());
 
