@@ -79,8 +79,10 @@ capture() {
 
 typed() { t send-keys -t run -l "$1"; t send-keys -t run Enter; }
 
+# tmux does not always learn the exit status of a pane's command, so the
+# pane's shell writes it down.
 t -f "$work/tmux.conf" new-session -d -s run -x 80 -y 25 \
-  "cd '$work/run' && exec env TERM=xterm-256color LANG=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 '$binary'"
+  "cd '$work/run' && env TERM=xterm-256color LANG=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 '$binary'; echo \$? >'$work/status'"
 
 wait_for "Press any key to continue"
 capture title
@@ -110,12 +112,12 @@ wait_for "Please enter selection:"
 t send-keys -t run 0
 
 for _ in $(seq 200); do
-  [[ $(t display -p -t run '#{pane_dead}') == 1 ]] && break
+  [[ -s "$work/status" ]] && break
   sleep 0.05
 done
-status=$(t display -p -t run '#{pane_dead} #{pane_dead_status}')
-if [[ "$status" != "1 0" ]]; then
-  echo "$0: the program did not end with status 0 (pane dead, status: $status)" >&2
+status=$(cat "$work/status" 2>/dev/null || true)
+if [[ "$status" != 0 ]]; then
+  echo "$0: the program did not end with status 0 (status: ${status:-none})" >&2
   exit 1
 fi
 
