@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/command_output.h"
+#include "support/temporary_folder.h"
 #include "support/tmux_session.h"
 
 namespace lum::testing {
@@ -14,22 +15,6 @@ namespace fs = std::filesystem;
 // The build tree that made the binary under test: the folder holding it.
 const std::string kBuildDirectory = fs::path(LUM_BINARY).parent_path().string();
 
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "lumconvert-install-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 TEST(Install, PutsTheProgramAndItsManualPageUnderThePrefix) {
   if (!program_available("cmake")) GTEST_SKIP() << "cmake is not installed";

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "datafile/record.h"
+#include "support/temporary_folder.h"
 #include "support/tmux_session.h"
 
 namespace lum::testing {
@@ -63,9 +64,8 @@ class Journeys : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-    std::string pattern = (fs::temp_directory_path() / "lumjourney-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    temporary_ = std::make_unique<TemporaryFolder>("lumjourney");
+    folder_ = temporary_->path();
     fs::create_directories(folder_ / "examples");
     fs::copy_file(fs::path(LUM_SOURCE_DIR) / "examples" / "family.ged", folder_ / "examples" / "family.ged");
     tmux_ = std::make_unique<TmuxSession>(LUM_BINARY, folder_);
@@ -73,11 +73,7 @@ class Journeys : public ::testing::Test {
     tmux_->send_text("x");
     ASSERT_TRUE(at_menu());
   }
-  void TearDown() override {
-    tmux_.reset();
-    std::error_code ignored;
-    if (!folder_.empty()) fs::remove_all(folder_, ignored);
-  }
+  void TearDown() override { tmux_.reset(); }
 
   bool at_menu() { return tmux_->wait_for_text_at(14, 20, "Please enter selection:"); }
 
@@ -109,6 +105,7 @@ class Journeys : public ::testing::Test {
     ASSERT_TRUE(tmux_->wait_for_text_at(12, 29, "Successful Completion"));
   }
 
+  std::unique_ptr<TemporaryFolder> temporary_;
   fs::path folder_;
   std::unique_ptr<TmuxSession> tmux_;
 };

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "shell/build_settings.h"
+#include "support/temporary_folder.h"
 #include "support/tmux_session.h"
 
 namespace lum::testing {
@@ -30,16 +31,11 @@ class TerminalE2e : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-    std::string pattern = (fs::temp_directory_path() / "lume2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    temporary_ = std::make_unique<TemporaryFolder>("lume2e");
+    folder_ = temporary_->path();
     tmux_ = std::make_unique<TmuxSession>(LUM_BINARY, folder_);
   }
-  void TearDown() override {
-    tmux_.reset();
-    std::error_code ignored;
-    if (!folder_.empty()) fs::remove_all(folder_, ignored);
-  }
+  void TearDown() override { tmux_.reset(); }
 
   void pass_title_screen() {
     ASSERT_TRUE(tmux_->wait_for_text("Press any key to continue"));
@@ -72,6 +68,7 @@ class TerminalE2e : public ::testing::Test {
     return shown != std::string::npos && (hidden == std::string::npos || shown > hidden);
   }
 
+  std::unique_ptr<TemporaryFolder> temporary_;
   fs::path folder_;
   std::unique_ptr<TmuxSession> tmux_;
 };
@@ -194,9 +191,8 @@ TEST_F(TerminalE2e, TermAndHangUpSignalsEndWithTheirStatus) {
 }
 
 TEST(TerminalStart, WithoutATerminalOneLineOnStandardErrorAndStatus1) {
-  std::string pattern = (fs::temp_directory_path() / "lume2e-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  fs::path errors = fs::path(pattern) / "stderr.txt";
+  TemporaryFolder folder("lume2e");
+  fs::path errors = folder.path() / "stderr.txt";
   std::string command = std::string("'") + LUM_BINARY + "' </dev/null >/dev/null 2>'" + errors.string() + "'";
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
@@ -208,7 +204,6 @@ TEST(TerminalStart, WithoutATerminalOneLineOnStandardErrorAndStatus1) {
   EXPECT_FALSE(message.empty());
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
   EXPECT_EQ(message.back(), '\n');
-  fs::remove_all(pattern);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/pc_file_name.h"
 #include "platform/posix_file_system.h"
 #include "support/memory_file_system.h"
+#include "support/temporary_folder.h"
 
 namespace lum::testing {
 namespace {
@@ -32,16 +33,11 @@ ErrorCode code_of(const std::function<void()>& step) {
 class PosixFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (stdfs::temp_directory_path() / "lumfiles-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
+    folder = temporary.path().string();
     fs = std::make_unique<PosixFileSystem>(folder);
     files = std::make_unique<FileTable>(*fs);
   }
-  void TearDown() override {
-    files.reset();
-    stdfs::remove_all(folder);
-  }
+  void TearDown() override { files.reset(); }
   void put(const std::string& name, const std::string& bytes) {
     stdfs::create_directories((stdfs::path(folder) / name).parent_path());
     std::ofstream(stdfs::path(folder) / name, std::ios::binary) << bytes;
@@ -65,6 +61,7 @@ class PosixFilesTest : public ::testing::Test {
     return lines;
   }
 
+  TemporaryFolder temporary{"lumfiles"};
   std::string folder;
   std::unique_ptr<PosixFileSystem> fs;
   std::unique_ptr<FileTable> files;

@@ -22,19 +22,12 @@ Harness::Harness(Storage storage) : operations(program_operations()) {
     fs_ = std::move(memory);
     return;
   }
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/lumconvert-test-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-  folder_ = pattern;
+  temporary_ = std::make_unique<TemporaryFolder>("lumconvert-test");
+  folder_ = temporary_->path().string();
   fs_ = std::make_unique<PosixFileSystem>(folder_);
 }
 
-Harness::~Harness() {
-  if (!folder_.empty()) {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-}
+Harness::~Harness() = default;
 
 Harness& Harness::keys(std::string_view codes) {
   for (char c : codes) keyboard_.press(static_cast<std::uint8_t>(c));

@@ -14,6 +14,7 @@
 #include "shell/session.h"
 #include "support/memory_file_system.h"
 #include "support/scripted_keyboard.h"
+#include "support/temporary_folder.h"
 
 namespace lum::testing {
 
@@ -90,6 +91,7 @@ class Harness {
   FixedClock clock_{Date{1992, 3, 5}};
   std::unique_ptr<FileSystem> fs_;
   MemoryFileSystem* memory_ = nullptr;
+  std::unique_ptr<TemporaryFolder> temporary_;
   std::string folder_;
 };
 
