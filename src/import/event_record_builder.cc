@@ -1,9 +1,214 @@
 #include "import/event_record_builder.h"
 
-namespace lum {
+#include "shell/locations.h"
 
-// Placeholder: the line scan and the writers are still to come.
-void EventRecordBuilder::scan_line(std::string_view) {}
-void EventRecordBuilder::write_records() {}
+namespace lum {
+namespace {
+
+namespace rv = record_value;
+
+// Cuts by fixed counts. A cut that would come out negative, or start beyond
+// the end, gives an empty text: a bare "1 NOTE" or "1 SEX" is an empty value,
+// never a failure.
+std::string_view drop_first(std::string_view line, std::size_t n) {
+  return n >= line.size() ? std::string_view() : line.substr(n);
+}
+
+std::string_view drop_ends(std::string_view line, std::size_t first, std::size_t last) {
+  if (first + last >= line.size()) return {};
+  return line.substr(first, line.size() - first - last);
+}
+
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+struct EventValues {
+  int type;
+  int date;
+  int place;
+};
+
+// Each event's word is followed by its date and place values.
+EventValues values_of(PersonEvent event) {
+  int type = rv::kBirth + 3 * static_cast<int>(event);
+  return {type, type + 1, type + 2};
+}
+
+// Event contexts 1 to 5 own the date values 5, 8, 11, 14, 17 and the place
+// values one after each.
+int date_value_of_context(int context) { return 3 * context + 2; }
+int place_value_of_context(int context) { return 3 * context + 3; }
+
+// Dates longer than 12 characters lose everything from their first "/": the
+// second form of a double-dated year.
+std::string_view date_for_record(std::string_view date) {
+  return date.size() > 12 ? cut_date(date) : date;
+}
+
+std::string person_number_of(std::string_view cross_reference) {
+  return pad_number(cross_reference_number(cross_reference));
+}
+
+}  // namespace
+
+std::string reorder_name(std::string_view line) {
+  std::string_view name = drop_first(line, 7);
+  std::size_t slash = name.find('/');
+  std::string_view given = name.substr(0, slash);
+  std::string surname;
+  if (slash != std::string_view::npos) {
+    for (char c : name.substr(slash + 1)) {
+      if (c != '/') surname.push_back(c);
+    }
+  }
+  std::string result = std::move(surname);
+  result += ", ";
+  result += given;
+  return result;
+}
+
+std::string pad_number(std::string_view text) {
+  std::string result;
+  if (text.size() < 6) result.assign(6 - text.size(), '0');
+  result += text;
+  return result;
+}
+
+std::string_view cut_date(std::string_view text) { return text.substr(0, text.find('/')); }
+
+std::string_view cross_reference_number(std::string_view cross_reference) {
+  std::string_view number = cross_reference;
+  if (!number.empty() && number.front() == '@') number.remove_prefix(1);
+  if (!number.empty() && number.back() == '@') number.remove_suffix(1);
+  while (!number.empty() && is_ascii_letter(number.front())) number.remove_prefix(1);
+  return number;
+}
+
+void fill_person_event(Record& record, const RecordValues& values, PersonEvent event) {
+  EventValues ev = values_of(event);
+  record.set(event_field::kName, values[rv::kName]);
+  record.set(event_field::kSex, values[rv::kSex]);
+  record.set(event_field::kNote, values[rv::kNote]);
+  record.set(event_field::kPersonNumber, values[rv::kNumber]);
+  record.set(event_field::kEventType, values[ev.type]);
+  record.set(event_field::kEventDate, date_for_record(values[ev.date]));
+  record.set(event_field::kEventPlace, values[ev.place]);
+  record.set(event_field::kRelatives, values[rv::kFather] + "  " + values[rv::kMother]);
+  record.set(event_field::kFatherNumber, values[rv::kFatherNumber]);
+  record.set(event_field::kMotherNumber, values[rv::kMotherNumber]);
+}
+
+void fill_marriage(Record& record, const RecordValues& values) {
+  // The wife's marriage, unless there is a husband.
+  record.set(event_field::kName, values[rv::kMother]);
+  record.set(event_field::kSex, "F");
+  record.set(event_field::kNote, values[rv::kNote]);
+  record.set(event_field::kPersonNumber, values[rv::kMotherNumber]);
+  record.set(event_field::kEventType, values[rv::kMarriage]);
+  record.set(event_field::kEventDate, date_for_record(values[rv::kMarriageDate]));
+  record.set(event_field::kEventPlace, values[rv::kMarriagePlace]);
+  if (!values[rv::kFather].empty()) {
+    record.set(event_field::kName, values[rv::kFather]);
+    record.set(event_field::kSex, "M");
+    record.set(event_field::kPersonNumber, values[rv::kFatherNumber]);
+    record.set(event_field::kRelatives, "S-" + values[rv::kMother]);
+    record.set(event_field::kFatherNumber, values[rv::kMotherNumber]);
+  }
+}
+
+void show_records_written(Screen& screen, std::int64_t written, std::int64_t expected) {
+  screen.set_colour(Screen::kCyan);
+  screen.locate(9, 40);
+  screen.print_number(written);
+  screen.print(" of ");
+  screen.print_number(expected);
+  screen.print(" Records Written");
+  screen.set_colour(Screen::kYellow);
+}
+
+// The tests of the line scan, in their fixed order: a later test sees what an
+// earlier one did to the same line (a "2 PLAC" closes the context only after
+// the date test has looked at it).
+void EventRecordBuilder::scan_line(std::string_view line) {
+  if (line.ends_with("@ INDI")) {
+    values_[rv::kNumber] = person_number_of(drop_ends(line, 2, 5));
+    individual_ = true;
+  }
+  if (line.ends_with("@ FAM")) {
+    values_[rv::kNumber] = cross_reference_number(drop_ends(line, 2, 4));
+    values_[rv::kMarriage] = "MARRIAGE";
+    family_ = true;
+  }
+  if (line.starts_with("1 NAME")) values_[rv::kName] = reorder_name(line);
+  if (line.starts_with("1 SEX")) values_[rv::kSex] = drop_first(line, 6);
+  if (line.starts_with("1 BIRT")) {
+    values_[rv::kBirth] = "BIRTH";
+    event_context_ = 1;
+  }
+  if (line.starts_with("1 CHR")) {
+    values_[rv::kChristening] = "CHRISTENING";
+    event_context_ = 2;
+  }
+  if (line.starts_with("1 DEAT")) {
+    values_[rv::kDeath] = "DEATH";
+    event_context_ = 3;
+  }
+  if (line.starts_with("1 BURI")) {
+    values_[rv::kBurial] = "BURIAL";
+    event_context_ = 4;
+  }
+  if (line.starts_with("1 MARR")) event_context_ = 5;
+  if (line.starts_with("2 DATE") && event_context_ != 0 &&
+      values_[date_value_of_context(event_context_)].empty()) {
+    values_[date_value_of_context(event_context_)] = drop_first(line, 7);
+  }
+  if (line.starts_with("2 PLAC") && event_context_ != 0) {
+    values_[place_value_of_context(event_context_)] = drop_first(line, 7);
+    event_context_ = 0;
+  }
+  if (line.starts_with("1 FATH") && individual_) values_[rv::kFather] = "F-" + reorder_name(line);
+  if (line.starts_with("1 NOTE")) values_[rv::kNote] = drop_first(line, 7);
+  if (line.starts_with("1 MOTH") && individual_) values_[rv::kMother] = "M-" + reorder_name(line);
+  if (line.starts_with("2 FNUM")) values_[rv::kFatherNumber] = person_number_of(drop_first(line, 7));
+  if (line.starts_with("2 MNUM")) values_[rv::kMotherNumber] = person_number_of(drop_first(line, 7));
+  if (line.starts_with("1 FATH") && family_) values_[rv::kFather] = reorder_name(line);
+  if (line.starts_with("1 MOTH") && family_) values_[rv::kMother] = reorder_name(line);
+}
+
+void EventRecordBuilder::write_records() {
+  Record& record = data_file_.current();
+  if (values_[rv::kBirth] == "BIRTH") {
+    fill_person_event(record, values_, PersonEvent::kBirth);
+    write_current(loc::kWriteBirthRecord);
+  }
+  if (values_[rv::kChristening] == "CHRISTENING") {
+    fill_person_event(record, values_, PersonEvent::kChristening);
+    write_current(loc::kWriteChristeningRecord);
+  }
+  if (values_[rv::kDeath] == "DEATH") {
+    fill_person_event(record, values_, PersonEvent::kDeath);
+    write_current(loc::kWriteDeathRecord);
+  }
+  if (values_[rv::kBurial] == "BURIAL") {
+    fill_person_event(record, values_, PersonEvent::kBurial);
+    write_current(loc::kWriteBurialRecord);
+  }
+  if (values_[rv::kMarriage] == "MARRIAGE") {
+    fill_marriage(record, values_);
+    write_current(loc::kWriteMarriageRecord);
+  }
+  start_next_record();
+}
+
+void EventRecordBuilder::write_current(Location at) {
+  data_file_.write_event_record(at);
+  show_records_written(screen_, data_file_.next_record_number() - 2, expected_);
+}
+
+void EventRecordBuilder::start_next_record() {
+  for (std::string& value : values_.values) value.clear();
+  event_context_ = 0;
+  individual_ = false;
+  family_ = false;
+}
 
 }  // namespace lum

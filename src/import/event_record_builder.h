@@ -1,12 +1,62 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "datafile/family_data_file.h"
 #include "platform/screen.h"
 
 namespace lum {
+
+// The values drawn from one record, numbered as the line scan numbers them.
+namespace record_value {
+inline constexpr int kNumber = 1;  // padded for an individual, bare for a family
+inline constexpr int kName = 2;
+inline constexpr int kSex = 3;
+inline constexpr int kBirth = 4;  // then date and place: 5, 6
+inline constexpr int kChristening = 7;  // 8, 9
+inline constexpr int kDeath = 10;       // 11, 12
+inline constexpr int kBurial = 13;      // 14, 15
+inline constexpr int kMarriage = 16;    // 17, 18
+inline constexpr int kMarriageDate = 17;
+inline constexpr int kMarriagePlace = 18;
+inline constexpr int kFather = 19;  // "F-" and the name, or the husband's name
+inline constexpr int kFatherNumber = 20;
+inline constexpr int kMother = 21;  // "M-" and the name, or the wife's name
+inline constexpr int kMotherNumber = 22;
+inline constexpr int kNote = 23;
+inline constexpr int kCount = 23;
+}  // namespace record_value
+
+struct RecordValues {
+  std::array<std::string, record_value::kCount + 1> values;  // [0] unused
+  std::string& operator[](int n) { return values[static_cast<std::size_t>(n)]; }
+  const std::string& operator[](int n) const { return values[static_cast<std::size_t>(n)]; }
+};
+
+// The four events of an individual, in the order their records are written.
+enum class PersonEvent { kBirth, kChristening, kDeath, kBurial };
+
+// The name of a "1 NAME", "1 FATH" or "1 MOTH" line, surname first: the part
+// after the first "/" without any "/", ", ", then the part before the first
+// "/" (its trailing blank kept).
+std::string reorder_name(std::string_view line);
+// Zeros in front up to 6 characters; longer texts unchanged.
+std::string pad_number(std::string_view text);
+// The text before its first "/", or all of it.
+std::string_view cut_date(std::string_view text);
+// The number of a cross-reference cut from its line: one leading and one
+// trailing "@" dropped where present, then the leading letters, so that @I12@,
+// @IND12@ and @12@ all give 12.
+std::string_view cross_reference_number(std::string_view cross_reference);
+
+// Assign the current record's fields for one event from the record's values.
+void fill_person_event(Record& record, const RecordValues& values, PersonEvent event);
+void fill_marriage(Record& record, const RecordValues& values);
+// The progress line at row 9, column 40, in cyan; yellow again afterwards.
+void show_records_written(Screen& screen, std::int64_t written, std::int64_t expected);
 
 // Turns one collected GEDCOM record (an individual or a family) into event
 // records of the family data file. The lines are scanned one by one as they
@@ -26,13 +76,24 @@ class EventRecordBuilder {
 
   // The record has closed: one event record per event it mentions (a family
   // always gives its marriage record), the progress line after each, then
-  // every value empty for the next record.
+  // every value empty for the next record. A failed write leaves the values
+  // as they were; the import is abandoned then anyway.
   void write_records();
 
+  // The values drawn from the lines scanned so far.
+  const RecordValues& values() const { return values_; }
+
  private:
+  void write_current(Location at);
+  void start_next_record();
+
   FamilyDataFile& data_file_;
   Screen& screen_;
   std::int64_t expected_ = 0;
+  RecordValues values_;
+  int event_context_ = 0;  // 0 none, 1 to 5 birth, christening, death, burial, marriage
+  bool individual_ = false;
+  bool family_ = false;
 };
 
 }  // namespace lum

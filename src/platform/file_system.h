@@ -45,6 +45,12 @@ class RecordFile {
   // file reads as zero bytes.
   virtual ErrorCode read_record(std::uint64_t n, char* record) = 0;
   virtual ErrorCode write_record(std::uint64_t n, const char* record) = 0;
+  // How many records the file holds, a last partial one included. A file
+  // that cannot tell gives the largest count, so no record seems missing.
+  virtual ErrorCode record_count(std::uint64_t& count) {
+    count = UINT64_MAX;
+    return error_code::kNone;
+  }
   virtual ErrorCode flush() = 0;
   virtual ErrorCode close() = 0;  // flushes
   virtual void discard() = 0;

@@ -129,6 +129,14 @@ void FileTable::write_record(int number, std::int64_t n, const char* record, Loc
   check(slot.records->write_record(static_cast<std::uint64_t>(n), record), at);
 }
 
+std::uint64_t FileTable::record_count(int number, Location at) {
+  Slot& slot = open_slot(number, at);
+  if (!slot.records) fail(error_code::kBadFileMode, at);
+  std::uint64_t count = 0;
+  check(slot.records->record_count(count), at);
+  return count;
+}
+
 ErrorCode FileTable::close_slot(Slot& slot) {
   ErrorCode code = error_code::kNone;
   if (slot.input) code = slot.input->close();

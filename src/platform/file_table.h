@@ -37,6 +37,8 @@ class FileTable {
   void write_line(int number, std::string_view line, Location at);
   void read_record(int number, std::int64_t n, char* record, Location at);
   void write_record(int number, std::int64_t n, const char* record, Location at);
+  // The number of records a random-access file holds (see RecordFile).
+  std::uint64_t record_count(int number, Location at);
 
   void close(int number, Location at);
   // Closes every file; the first failure is raised once all are closed.

@@ -61,25 +61,29 @@ class PosixInput : public BufferedLineReader {
 
 class PosixOutput : public OutputFile {
  public:
-  explicit PosixOutput(int fd) : fd_(fd) { buffer_.reserve(kBufferSize); }
+  explicit PosixOutput(int fd) : fd_(fd), buffer_(new char[kBufferSize]) {}
   ~PosixOutput() override { close_fd(fd_); }
 
+  // Lines are copied into a fixed buffer: a conversion writes millions of
+  // short lines, so each costs one copy and two stores.
   ErrorCode write_line(std::string_view line) override {
-    if (buffer_.size() + line.size() + 2 > kBufferSize) {
+    if (used_ + line.size() + 2 > kBufferSize) {
       if (ErrorCode e = flush()) return e;
       if (line.size() + 2 > kBufferSize) {
         if (ErrorCode e = write_all(fd_, line.data(), line.size())) return e;
         return write_all(fd_, "\r\n", 2);
       }
     }
-    buffer_.append(line);
-    buffer_.append("\r\n");
+    if (!line.empty()) std::memcpy(buffer_.get() + used_, line.data(), line.size());
+    used_ += line.size();
+    buffer_[used_++] = '\r';
+    buffer_[used_++] = '\n';
     return error_code::kNone;
   }
   ErrorCode flush() override {
     // What could not be written is dropped: the error has been reported.
-    ErrorCode e = write_all(fd_, buffer_.data(), buffer_.size());
-    buffer_.clear();
+    ErrorCode e = write_all(fd_, buffer_.get(), used_);
+    used_ = 0;
     return e;
   }
   ErrorCode close() override {
@@ -88,13 +92,14 @@ class PosixOutput : public OutputFile {
     return e != error_code::kNone ? e : c;
   }
   void discard() override {
-    buffer_.clear();
+    used_ = 0;
     close_fd(fd_);
   }
 
  private:
   int fd_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
 };
 
 // Records written one after the other are gathered into one write; reads
@@ -125,6 +130,17 @@ class PosixRecords : public RecordFile {
     if (pending_.empty()) pending_first_ = n;
     pending_.append(record, kRecordLength);
     if (pending_.size() >= kBufferSize) return flush();
+    return error_code::kNone;
+  }
+
+  ErrorCode record_count(std::uint64_t& count) override {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) return error_code_from_errno(errno);
+    std::uint64_t bytes = static_cast<std::uint64_t>(info.st_size);
+    if (!pending_.empty()) {
+      bytes = std::max<std::uint64_t>(bytes, (pending_first_ - 1) * kRecordLength + pending_.size());
+    }
+    count = (bytes + kRecordLength - 1) / kRecordLength;
     return error_code::kNone;
   }
 

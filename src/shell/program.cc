@@ -1,8 +1,14 @@
 #include "shell/program.h"
 
+#include "export/export_gedcom.h"
+
 namespace lum {
 
-MenuOperations program_operations() { return MenuOperations{}; }
+MenuOperations program_operations() {
+  MenuOperations operations;
+  operations.export_gedcom = make_export_gedcom;
+  return operations;
+}
 
 int run_program(Session& session, const MenuOperations& operations) {
   session.screen.key_line_off();

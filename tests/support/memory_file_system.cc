@@ -79,6 +79,11 @@ class MemoryRecords : public RecordFile {
     std::memcpy(data.data() + at, record, kRecordLength);
     return error_code::kNone;
   }
+  ErrorCode record_count(std::uint64_t& count) override {
+    std::size_t bytes = fs_.has_file(path_) ? fs_.file(path_).size() : 0;
+    count = (bytes + kRecordLength - 1) / kRecordLength;
+    return error_code::kNone;
+  }
   ErrorCode flush() override { return fs_.inject(FsOperation::kFlush, path_); }
   ErrorCode close() override { return fs_.inject(FsOperation::kClose, path_); }
   void discard() override {}
@@ -126,6 +131,7 @@ ErrorCode MemoryFileSystem::open_input(const std::string& path, std::unique_ptr<
 ErrorCode MemoryFileSystem::open_output(const std::string& path, std::unique_ptr<OutputFile>& file) {
   if (ErrorCode e = inject(FsOperation::kOpenOutput, path)) return e;
   if (ErrorCode e = check_parent(path)) return e;
+  if (read_only_.count(path) != 0) return error_code::kPathFileAccessError;
   files_[path].clear();
   file = std::make_unique<MemoryOutput>(*this, path);
   return error_code::kNone;
@@ -135,6 +141,7 @@ ErrorCode MemoryFileSystem::open_records(const std::string& path, bool writable,
                                          std::unique_ptr<RecordFile>& file) {
   if (ErrorCode e = inject(FsOperation::kOpenRecords, path)) return e;
   if (ErrorCode e = check_parent(path)) return e;
+  if (writable && read_only_.count(path) != 0) return error_code::kPathFileAccessError;
   if (!has_file(path)) {
     if (!writable) return error_code::kFileNotFound;
     files_[path];

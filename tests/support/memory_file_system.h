@@ -36,6 +36,8 @@ class MemoryFileSystem : public FileSystem {
   void set_fault(Fault fault) { fault_ = std::move(fault); }
   void add_directory(const std::string& path);
   void set_file(const std::string& path, std::string bytes);
+  // Refuses to be opened for writing, as a write-protected file does (75).
+  void set_read_only(const std::string& path) { read_only_.insert(path); }
   bool has_file(const std::string& path) const { return files_.count(path) != 0; }
   const std::string& file(const std::string& path) const { return files_.at(path); }
   std::vector<std::string> file_names() const;
@@ -58,6 +60,7 @@ class MemoryFileSystem : public FileSystem {
 
   std::map<std::string, std::string> files_;
   std::set<std::string> directories_;
+  std::set<std::string> read_only_;
   Fault fault_;
 };
 

@@ -1,0 +1,213 @@
+#include "export/export_gedcom.h"
+
+#include <charconv>
+#include <cstdio>
+#include <string>
+
+#include "datafile/family_data_file.h"
+#include "export/event_classification.h"
+#include "export/gedcom_writers.h"
+#include "shell/build_settings.h"
+#include "shell/error_handler.h"
+#include "shell/file_name_field.h"
+#include "shell/locations.h"
+
+namespace lum {
+namespace {
+
+constexpr int kGedcomFile = 1;
+constexpr int kDataFile = 2;
+constexpr int kExistenceTestFile = 3;
+constexpr std::int64_t kFirstEventRecord = 2;
+
+// "MM-DD-YYYY".
+std::string gedcom_date(const Date& date) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.month, date.day, date.year);
+  return text;
+}
+
+// The number text of a value (a blank or "-", then the digits) and one blank.
+void append_shown_number(std::string& text, std::int64_t value) {
+  char digits[24];
+  auto result = std::to_chars(digits, digits + sizeof digits, value);
+  if (value >= 0) text.push_back(' ');
+  text.append(digits, result.ptr);
+  text.push_back(' ');
+}
+
+class ExportGedcom : public Operation {
+ public:
+  explicit ExportGedcom(Session& session)
+      : session_(session),
+        data_file_(session.files, kDataFile),
+        writer_(session.files, kGedcomFile, data_file_.current()) {}
+
+  void run(ResumePoint from) override {
+    switch (from) {
+      case ResumePoint::kExportGedcomFilePrompt:
+        break;
+      case ResumePoint::kExportDataFilePrompt:
+        ask_for_data_file();
+        break;
+      default:
+        draw_title();
+        ask_for_data_file();
+        break;
+    }
+    ask_for_gedcom_file();
+    convert();
+  }
+
+  std::string output_file_name() const override { return gedcom_file_name_; }
+
+ private:
+  void draw_title() {
+    session_.screen.clear();
+    session_.print_line_at(2, 22, "Convert LUM Data file to GEDCOM file");
+  }
+
+  // Step 2, the resume point ExportDataFilePrompt.
+  void ask_for_data_file() {
+    Screen& screen = session_.screen;
+    screen.locate(4, 1, CursorStyle::kEntry);
+    screen.print_line("Enter LUM Data file name: " + std::string(53, ' '));
+    screen.locate(4, 27, CursorStyle::kEntry);
+    std::string typed = file_name_field(session_) + ".DAT";
+    session_.error_stage = stage::kExportOpenDataFile;
+    // A sequential open fails on a missing file, where the record open that
+    // follows must not be the one to find out.
+    session_.files.open_input(kExistenceTestFile, typed, loc::kExportTestDataFile);
+    session_.files.close(kExistenceTestFile, loc::kExportCloseTestFile);
+    // Read only: the export never writes the data file, which may be
+    // write-protected. The name shown is the one the file was found under.
+    data_file_name_ = data_file_.open(typed, false, loc::kExportOpenDataFile);
+  }
+
+  // Step 3, the resume point ExportGedcomFilePrompt; the data file is open.
+  void ask_for_gedcom_file() {
+    Screen& screen = session_.screen;
+    screen.locate(5, 1, CursorStyle::kEntry);
+    screen.print("Enter name for GEDCOM file: ");
+    screen.locate(5, 29);
+    screen.print(std::string(51, ' '));
+    screen.locate(5, 29, CursorStyle::kEntry);
+    gedcom_file_name_ = file_name_field(session_) + ".GED";
+    session_.error_stage = stage::kExportWriteGedcom;
+    session_.files.open_output(kGedcomFile, gedcom_file_name_, loc::kExportCreateGedcom);
+  }
+
+  void convert() {
+    last_record_number_ = data_file_.read_header(loc::kExportReadHeader) + 1;
+    const std::uint64_t held = session_.files.record_count(kDataFile, loc::kExportFileLength);
+    current_record_number_ = kFirstEventRecord;
+    writer_.start_numbers(1, 1);
+    write_header();
+    session_.screen.locate(7, 1);
+    session_.screen.print_line("Converting " + data_file_name_ + " to " + gedcom_file_name_);
+
+    shown_progress_.clear();  // row 8 is drawn whole for the first record
+    while (current_record_number_ < last_record_number_ + 1) {
+      if (session_.esc_pressed()) abandon();
+      // Every record beyond the file's end reads as zero bytes and converts
+      // to nothing: the last one stands for them all.
+      if (static_cast<std::uint64_t>(current_record_number_) > held) {
+        current_record_number_ = last_record_number_;
+      }
+      data_file_.read_event_record(current_record_number_, loc::kExportReadEventRecord);
+      show_progress();
+      classify();
+      ++current_record_number_;
+    }
+    complete();
+  }
+
+  void write_header() {
+    FileTable& files = session_.files;
+    files.write_line(kGedcomFile, "0 HEAD", loc::kExportWriteHead);
+    files.write_line(kGedcomFile, "1 NOTE " + std::string(settings::kHeaderNote),
+                     loc::kExportWriteHeaderNote);
+    for (std::string_view text : settings::kHeaderContinuations) {
+      files.write_line(kGedcomFile, "2 CONT " + std::string(text), loc::kExportWriteHeaderCont);
+    }
+    files.write_line(kGedcomFile, "1 SOUR Lumenvale Convert", loc::kExportWriteSource);
+    files.write_line(kGedcomFile, "1 DATE " + gedcom_date(session_.clock.today()),
+                     loc::kExportWriteDate);
+  }
+
+  // Each number as shown on the screen: its number text and one blank.
+  // The line is shown for every record, so it is formed in reused texts, and
+  // the characters that row 8 already shows from the record before are not
+  // put there again: the row and the cursor end up the same either way.
+  void show_progress() {
+    progress_.clear();
+    append_shown_number(progress_, current_record_number_ - 1);
+    progress_.append(" of ");
+    append_shown_number(progress_, last_record_number_ - 1);
+    progress_.append(" records converted.");
+    // Only the characters between the first and the last that differ from
+    // the line shown before are put on the row.
+    std::size_t first = 0;
+    std::size_t end = progress_.size();
+    if (progress_.size() == shown_progress_.size()) {
+      while (first < end && progress_[first] == shown_progress_[first]) ++first;
+      while (end > first && progress_[end - 1] == shown_progress_[end - 1]) --end;
+    }
+    Screen& screen = session_.screen;
+    screen.set_colour(Screen::kCyan);
+    screen.locate(8, 1 + static_cast<int>(first), CursorStyle::kWaiting);
+    screen.print(std::string_view(progress_).substr(first, end - first));
+    screen.line_end();
+    screen.set_colour(Screen::kYellow);
+    shown_progress_.swap(progress_);
+  }
+
+  // The eight tests, each made on its own.
+  void classify() {
+    std::string_view event_type = data_file_.current().get(event_field::kEventType);
+    for (const ClassificationTest& test : kClassificationTests) {
+      if (!matches(test, event_type)) continue;
+      if (test.writer == ExportWriter::kMarriage) {
+        writer_.write_marriage();
+        writer_.next_family_number();
+      } else {
+        writer_.write_event_individual(test.event_line);
+        writer_.next_individual_number();
+      }
+    }
+  }
+
+  // Esc: nothing of the GEDCOM file is kept, so nothing buffered is written.
+  [[noreturn]] void abandon() {
+    session_.files.discard_all();
+    session_.files.remove(gedcom_file_name_, loc::kExportRemoveOnEsc);
+    return_to_menu();
+  }
+
+  [[noreturn]] void complete() {
+    session_.print_line_at(12, 29, "Successful Completion");
+    session_.print_at(13, 22, "Press any key to return to Main Menu");
+    session_.wait_for_key();
+    session_.files.write_line(kGedcomFile, "0 TRLR", loc::kExportWriteTrailer);
+    session_.files.close_all(loc::kExportCloseFiles);
+    return_to_menu();
+  }
+
+  Session& session_;
+  FamilyDataFile data_file_;
+  GedcomWriter writer_;
+  std::string data_file_name_;
+  std::string gedcom_file_name_;
+  std::string progress_;
+  std::string shown_progress_;
+  std::int64_t last_record_number_ = 0;
+  std::int64_t current_record_number_ = kFirstEventRecord;
+};
+
+}  // namespace
+
+std::unique_ptr<Operation> make_export_gedcom(Session& session) {
+  return std::make_unique<ExportGedcom>(session);
+}
+
+}  // namespace lum

@@ -1,0 +1,188 @@
+#include "export/gedcom_writers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "shell/locations.h"
+
+namespace lum {
+namespace {
+
+// The decimal digits of a number: its number text without the leading blank.
+void set_digits(std::string& text, std::int64_t value) {
+  char digits[24];
+  auto result = std::to_chars(digits, digits + sizeof digits, value);
+  text.assign(digits, result.ptr);
+}
+
+bool blank_start(std::string_view field, std::size_t count) {
+  return field.substr(0, count).find_first_not_of(' ') == std::string_view::npos;
+}
+
+bool is_male(char sex) { return sex == 'M' || sex == 'm'; }
+bool is_female(char sex) { return sex == 'F' || sex == 'f'; }
+
+}  // namespace
+
+void to_gedcom_name(std::string_view name_field, std::string& gedcom_name) {
+  std::string_view surname;
+  std::string_view given = name_field;
+  std::size_t comma = name_field.find(',');
+  if (comma != std::string_view::npos) {
+    surname = name_field.substr(0, comma);
+    given = name_field.substr(comma + 1);
+  }
+  std::size_t pair = given.find("  ");
+  if (pair != std::string_view::npos) given = given.substr(0, pair);
+  // The name begins with the given part when there is one: its one leading
+  // blank is dropped here rather than from the joined name.
+  if (!given.empty() && given.front() == ' ') given.remove_prefix(1);
+
+  gedcom_name.assign(given);
+  if (comma != std::string_view::npos) {
+    gedcom_name.push_back('/');
+    gedcom_name.append(surname);
+    gedcom_name.push_back('/');
+  }
+}
+
+void cut_date_at_slash(Record& record) {
+  constexpr Field kDate = event_field::kEventDate;
+  std::size_t slash = record.get(kDate).find('/');
+  if (slash == std::string_view::npos) return;
+  // The field keeps its first characters; blanks fill it again.
+  std::memset(record.data() + kDate.offset + slash, ' ', kDate.width - slash);
+}
+
+void GedcomWriter::start_numbers(std::int64_t individual, std::int64_t family) {
+  individual_number_ = individual;
+  family_number_ = family;
+  set_digits(individual_number_text_, individual_number_);
+  set_digits(family_number_text_, family_number_);
+}
+
+void GedcomWriter::next_individual_number() {
+  ++individual_number_;
+  set_digits(individual_number_text_, individual_number_);
+}
+
+void GedcomWriter::next_family_number() {
+  ++family_number_;
+  set_digits(family_number_text_, family_number_);
+}
+
+void GedcomWriter::start_line(std::string_view text) {
+  line_size_ = 0;
+  add_to_line(text);
+}
+
+void GedcomWriter::add_to_line(std::string_view text) {
+  // Parts are bounded (see line_); a longer one would be cut, never overrun.
+  std::size_t n = std::min(text.size(), line_.size() - line_size_);
+  std::memcpy(line_.data() + line_size_, text.data(), n);
+  line_size_ += n;
+}
+
+void GedcomWriter::write_tagged(std::string_view tag, std::string_view value, Location at) {
+  start_line(tag);
+  add_to_line(value);
+  files_.write_line(number_, line(), at);
+}
+
+void GedcomWriter::write_pointer(std::string_view head, std::string_view number_text,
+                                 std::string_view tail, Location at) {
+  start_line(head);
+  add_to_line(number_text);
+  add_to_line(tail);
+  files_.write_line(number_, line(), at);
+}
+
+void GedcomWriter::write_individual_head(Location head_at, Location name_at) {
+  write_pointer("0 @I", individual_number_text_, "@ INDI", head_at);
+  write_tagged("1 NAME ", gedcom_name_, name_at);
+}
+
+void GedcomWriter::write_family_link(Location at) {
+  write_pointer("1 FAMS @F", family_number_text_, "@", at);
+}
+
+void GedcomWriter::write_event_individual(std::string_view event_line) {
+  to_gedcom_name();
+  write_individual_head(loc::kWriteEventIndividualHead, loc::kWriteEventIndividualName);
+  write_tagged("1 SEX ", record_.get(event_field::kSex), loc::kWriteEventIndividualSex);
+  files_.write_line(number_, event_line, loc::kWriteEventLine);
+  write_date_and_place();
+  write_notes();
+}
+
+void GedcomWriter::write_date_and_place() {
+  cut_date_at_slash(record_);
+  std::string_view date = record_.get(event_field::kEventDate);
+  if (!blank_start(date, 3)) write_tagged("2 DATE ", date, loc::kWriteDate);
+  std::string_view place = record_.get(event_field::kEventPlace);
+  if (place[0] != ' ') write_tagged("2 PLAC ", place, loc::kWritePlace);
+}
+
+void GedcomWriter::write_notes() {
+  std::string_view relatives = record_.get(event_field::kRelatives);
+  bool note_written = false;
+  if (!blank_start(relatives, 3)) {
+    write_tagged("1 NOTE ", relatives, loc::kWriteRelativesNote);
+    note_written = true;
+  }
+  std::string_view note = record_.get(event_field::kNote);
+  if (blank_start(note, 3)) return;
+  if (note_written) {
+    write_tagged("2 CONT ", note, loc::kWriteNoteCont);
+  } else {
+    write_tagged("1 NOTE ", note, loc::kWriteNote);
+  }
+}
+
+void GedcomWriter::write_marriage() {
+  husband_number_text_.clear();
+  wife_number_text_.clear();
+  to_gedcom_name();
+  write_record_person();
+  next_individual_number();
+  if (spouse_text_[0] != ' ') {
+    record_.set(event_field::kName, spouse_text_);
+    to_gedcom_name();
+    write_spouse();
+    next_individual_number();
+  }
+  write_pointer("0 @F", family_number_text_, "@ FAM", loc::kWriteFamilyHead);
+  if (!husband_number_text_.empty()) {
+    write_pointer("1 HUSB @I", husband_number_text_, "@", loc::kWriteHusband);
+  }
+  if (!wife_number_text_.empty()) {
+    write_pointer("1 WIFE @I", wife_number_text_, "@", loc::kWriteWife);
+  }
+  files_.write_line(number_, "1 MARR ", loc::kWriteMarriageLine);
+  write_date_and_place();
+}
+
+void GedcomWriter::write_record_person() {
+  write_individual_head(loc::kWriteRecordPersonHead, loc::kWriteRecordPersonName);
+  char sex = record_.get(event_field::kSex)[0];
+  write_tagged("1 SEX ", record_.get(event_field::kSex), loc::kWriteRecordPersonSex);
+  write_family_link(loc::kWriteRecordPersonFams);
+  write_notes();
+  if (is_male(sex)) set_husband();
+  if (is_female(sex)) set_wife();
+  spouse_text_.assign(record_.get(event_field::kRelatives).substr(2));
+}
+
+void GedcomWriter::write_spouse() {
+  write_individual_head(loc::kWriteSpouseHead, loc::kWriteSpouseName);
+  char sex = record_.get(event_field::kSex)[0];
+  if (is_male(sex)) files_.write_line(number_, "1 SEX F", loc::kWriteSpouseSex);
+  if (is_female(sex)) files_.write_line(number_, "1 SEX M", loc::kWriteSpouseSex);
+  write_family_link(loc::kWriteSpouseFams);
+  write_notes();
+  if (is_male(sex)) set_wife();
+  if (is_female(sex)) set_husband();
+}
+
+}  // namespace lum

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "datafile/record.h"
+#include "platform/file_table.h"
+
+namespace lum {
+
+// The name of the data file's form (surname, comma, given names, filled with
+// blanks to the field's width) in GEDCOM's form: the given names, then the
+// surname between slashes. Written into `gedcom_name`, whose room is reused.
+void to_gedcom_name(std::string_view name_field, std::string& gedcom_name);
+
+// Keeps only what comes before the first "/" of the record's EventDate,
+// filled with blanks to the field's width again.
+void cut_date_at_slash(Record& record);
+
+// Turns the current event record into GEDCOM individuals and families on
+// the output file, and counts the individuals and families written. The
+// record's Name and EventDate may be changed in memory; nothing else is.
+class GedcomWriter {
+ public:
+  GedcomWriter(FileTable& files, int file_number, Record& record)
+      : files_(files), number_(file_number), record_(record) {}
+
+  // The numbers that the next individual and the next family receive.
+  void start_numbers(std::int64_t individual, std::int64_t family);
+  void next_individual_number();
+  void next_family_number();
+  std::int64_t individual_number() const { return individual_number_; }
+  std::int64_t family_number() const { return family_number_; }
+  const std::string& individual_number_text() const { return individual_number_text_; }
+  const std::string& family_number_text() const { return family_number_text_; }
+
+  // One individual for a birth, christening, death or burial record, with
+  // the given event line ("1 BIRT " and the like). The caller advances the
+  // individual number after it.
+  void write_event_individual(std::string_view event_line);
+  // The record's person, the spouse when one is named, and their family.
+  // Advances the individual number after each individual; the caller
+  // advances the family number.
+  void write_marriage();
+
+ private:
+  void write_date_and_place();
+  void write_notes();
+  void write_record_person();
+  void write_spouse();
+  void write_individual_head(Location head_at, Location name_at);
+  void write_family_link(Location at);
+  void write_tagged(std::string_view tag, std::string_view value, Location at);
+  void write_pointer(std::string_view head, std::string_view number_text, std::string_view tail,
+                     Location at);
+  void to_gedcom_name() { lum::to_gedcom_name(record_.get(event_field::kName), gedcom_name_); }
+  void set_husband() { husband_number_text_ = individual_number_text_; }
+  void set_wife() { wife_number_text_ = individual_number_text_; }
+
+  FileTable& files_;
+  int number_;
+  Record& record_;
+
+  std::int64_t individual_number_ = 1;
+  std::int64_t family_number_ = 1;
+  std::string individual_number_text_ = "1";
+  std::string family_number_text_ = "1";
+
+  std::string gedcom_name_;
+  std::string husband_number_text_;
+  std::string wife_number_text_;
+  std::string spouse_text_;
+
+  // The line being formed. No line is longer than a tag of nine characters
+  // followed by the widest field (51) or by a number's digits (at most 19)
+  // and "@ INDI".
+  std::array<char, 64> line_{};
+  std::size_t line_size_ = 0;
+  void start_line(std::string_view text);
+  void add_to_line(std::string_view text);
+  std::string_view line() const { return std::string_view(line_.data(), line_size_); }
+};
+
+}  // namespace lum

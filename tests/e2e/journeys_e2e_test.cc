@@ -1,0 +1,208 @@
+// Whole journeys of a user in a real terminal (tmux at 80 x 25): import the
+// example, export it, import the export again, with the mistakes people make
+// on the way. Each step waits for what the screen is to show.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "datafile/record.h"
+#include "support/tmux_session.h"
+
+namespace lum::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// The event records of a family data file, each as 256 bytes.
+std::vector<std::string> event_records(const std::string& bytes) {
+  std::vector<std::string> records;
+  for (std::size_t at = kRecordLength; at + kRecordLength <= bytes.size(); at += kRecordLength) {
+    records.push_back(bytes.substr(at, kRecordLength));
+  }
+  return records;
+}
+
+std::string field(const std::string& record, Field f) { return record.substr(f.offset, f.width); }
+
+class Journeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    std::string pattern = (fs::temp_directory_path() / "lumjourney-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    fs::create_directories(folder_ / "examples");
+    fs::copy_file(fs::path(LUM_SOURCE_DIR) / "examples" / "family.ged", folder_ / "examples" / "family.ged");
+    tmux_ = std::make_unique<TmuxSession>(LUM_BINARY, folder_);
+    ASSERT_TRUE(tmux_->wait_for_text("Press any key to continue"));
+    tmux_->send_text("x");
+    ASSERT_TRUE(at_menu());
+  }
+  void TearDown() override {
+    tmux_.reset();
+    std::error_code ignored;
+    if (!folder_.empty()) fs::remove_all(folder_, ignored);
+  }
+
+  bool at_menu() { return tmux_->wait_for_text_at(14, 20, "Please enter selection:"); }
+
+  // Types a name into the field that the prompt has just offered.
+  void type_name(const std::string& prompt, const std::string& name) {
+    ASSERT_TRUE(tmux_->wait_for_text(prompt)) << prompt;
+    tmux_->send_text(name);
+    ASSERT_TRUE(tmux_->wait_for_text(prompt + name)) << prompt << name;
+    tmux_->send_key("Enter");
+  }
+
+  void no_such_file_then_key() {
+    ASSERT_TRUE(tmux_->wait_for_text_at(7, 25, "No such file or directory found"));
+    tmux_->send_text("x");
+    ASSERT_TRUE(tmux_->wait_for([](const PaneScreen& s) { return s.row_text(7).empty(); }));
+  }
+
+  void import(const std::string& gedcom, const std::string& data) {
+    tmux_->send_text("1");
+    type_name("Enter GEDCOM file name: ", gedcom);
+    type_name("Enter name for LUM Data file: ", data);
+    ASSERT_TRUE(tmux_->wait_for_text_at(12, 29, "Successful Completion"));
+  }
+
+  void export_to(const std::string& data, const std::string& gedcom) {
+    tmux_->send_text("2");
+    type_name("Enter LUM Data file name: ", data);
+    type_name("Enter name for GEDCOM file: ", gedcom);
+    ASSERT_TRUE(tmux_->wait_for_text_at(12, 29, "Successful Completion"));
+  }
+
+  fs::path folder_;
+  std::unique_ptr<TmuxSession> tmux_;
+};
+
+TEST_F(Journeys, ImportExportAndImportAgainKeepTheEvents) {
+  import("examples\\family", "family");
+  PaneScreen done = tmux_->screen();
+  EXPECT_EQ(done.row_text(7), "Finding Individual Names               7  Names Found");
+  EXPECT_EQ(done.row_text(8), "Finding Families                       2  Families Found");
+  EXPECT_EQ(done.row_text(9), "Creating family.DAT file               18  of  18  Records Written");
+  tmux_->send_text("x");
+  ASSERT_TRUE(at_menu());
+
+  std::string first = slurp(folder_ / "family.DAT");
+  ASSERT_EQ(first.size(), 256u * 19);
+  EXPECT_EQ(first.substr(1, 10), " 18       ");
+  EXPECT_FALSE(fs::exists(folder_ / "NAME.TMP"));
+  EXPECT_FALSE(fs::exists(folder_ / "FAM.TMP"));
+
+  // The export writes its trailer only after the last key.
+  export_to("family", "FAMILY");
+  std::string before_key = slurp(folder_ / "FAMILY.GED");
+  EXPECT_NE(before_key.find("0 HEAD\r\n"), std::string::npos);
+  EXPECT_EQ(before_key.find("0 TRLR"), std::string::npos);
+  tmux_->send_text("x");
+  ASSERT_TRUE(at_menu());
+  std::string exported = slurp(folder_ / "FAMILY.GED");
+  ASSERT_GE(exported.size(), 8u);
+  EXPECT_EQ(exported.substr(exported.size() - 8), "0 TRLR\r\n");
+
+  // "FAMILY" + ".ged" finds FAMILY.GED, whatever the case.
+  import("FAMILY", "second");
+  tmux_->send_text("x");
+  ASSERT_TRUE(at_menu());
+
+  std::vector<std::string> a = event_records(first);
+  std::vector<std::string> b = event_records(slurp(folder_ / "second.DAT"));
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(field(a[i], event_field::kEventType), field(b[i], event_field::kEventType)) << i;
+    EXPECT_EQ(field(a[i], event_field::kSex), field(b[i], event_field::kSex)) << i;
+    EXPECT_EQ(field(a[i], event_field::kName), field(b[i], event_field::kName)) << i;
+    EXPECT_EQ(field(a[i], event_field::kEventDate), field(b[i], event_field::kEventDate)) << i;
+    EXPECT_EQ(field(a[i], event_field::kEventPlace), field(b[i], event_field::kEventPlace)) << i;
+  }
+  // Parents travel as note text.
+  EXPECT_EQ(field(b[6], event_field::kNote).substr(0, 20), "F-Hartley, William  ");
+}
+
+TEST_F(Journeys, AMistypedNameAtEachPromptIsAskedForAgain) {
+  tmux_->send_text("1");
+  type_name("Enter GEDCOM file name: ", "nosuch");
+  no_such_file_then_key();
+  type_name("Enter GEDCOM file name: ", "examples\\family");
+  type_name("Enter name for LUM Data file: ", "nodir\\family");
+  no_such_file_then_key();
+  EXPECT_EQ(tmux_->screen().row_text(4), "Enter GEDCOM file name: examples\\family");  // not asked again
+  type_name("Enter name for LUM Data file: ", "family");
+  ASSERT_TRUE(tmux_->wait_for_text_at(12, 29, "Successful Completion"));
+  tmux_->send_text("x");
+  ASSERT_TRUE(at_menu());
+
+  tmux_->send_text("2");
+  type_name("Enter LUM Data file name: ", "nosuch");
+  no_such_file_then_key();
+  EXPECT_FALSE(fs::exists(folder_ / "nosuch.DAT"));
+  type_name("Enter LUM Data file name: ", "family");
+  type_name("Enter name for GEDCOM file: ", "nodir\\out");
+  no_such_file_then_key();
+  type_name("Enter name for GEDCOM file: ", "out");
+  ASSERT_TRUE(tmux_->wait_for_text_at(12, 29, "Successful Completion"));
+  tmux_->send_text("x");
+  ASSERT_TRUE(at_menu());
+  EXPECT_TRUE(fs::exists(folder_ / "out.GED"));
+}
+
+TEST_F(Journeys, EscAtAPromptAndDuringAConversionLeavesNoOutput) {
+  tmux_->send_text("2");
+  ASSERT_TRUE(tmux_->wait_for_text("Enter LUM Data file name: "));
+  tmux_->send_text("abc");
+  ASSERT_TRUE(tmux_->wait_for_text("Enter LUM Data file name: abc"));
+  tmux_->send_key("Escape");
+  ASSERT_TRUE(at_menu());
+
+  // A file large enough for the Esc to come while it is being read.
+  {
+    std::ofstream big(folder_ / "big.ged", std::ios::binary);
+    big << "0 HEAD\r\n";
+    for (int i = 1; i <= 400000; ++i) {
+      big << "0 @I" << i << "@ INDI\r\n1 NAME Person" << i << " /Name/\r\n1 BIRT\r\n2 DATE 1 JAN 1900\r\n";
+    }
+    big << "0 TRLR\r\n";
+  }
+  tmux_->send_text("1");
+  type_name("Enter GEDCOM file name: ", "big");
+  type_name("Enter name for LUM Data file: ", "big");
+  ASSERT_TRUE(tmux_->wait_for_text("Finding Individual Names"));
+  tmux_->send_key("Escape");
+  ASSERT_TRUE(at_menu());
+  EXPECT_FALSE(fs::exists(folder_ / "big.DAT"));
+}
+
+TEST_F(Journeys, CursorAndFunctionKeysGoIntoANameAndBackspaceTakesThemOut) {
+  tmux_->send_text("1");
+  ASSERT_TRUE(tmux_->wait_for_text("Enter GEDCOM file name: "));
+  tmux_->send_text("ab");
+  tmux_->send_key("F1");  // 0 and 59, shown as a blank and ";"
+  ASSERT_TRUE(tmux_->wait_for_text("Enter GEDCOM file name: ab ;"));
+  tmux_->send_key("BSpace");
+  tmux_->send_key("BSpace");
+  ASSERT_TRUE(tmux_->wait_for([](const PaneScreen& s) { return s.row_text(4) == "Enter GEDCOM file name: ab"; }));
+  tmux_->send_key("Escape");
+  ASSERT_TRUE(at_menu());
+}
+
+}  // namespace
+}  // namespace lum::testing

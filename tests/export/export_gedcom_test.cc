@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "export/export_fixtures.h"
+#include "shell/build_settings.h"
+#include "support/harness.h"
+
+namespace lum::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string text_of(const Lines& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// The GEDCOM header with the harness's date, 5 March 1992.
+Lines header_lines() {
+  Lines lines{"0 HEAD", "1 NOTE " + std::string(settings::kHeaderNote)};
+  for (std::string_view text : settings::kHeaderContinuations) lines.push_back("2 CONT " + std::string(text));
+  lines.push_back("1 SOUR Lumenvale Convert");
+  lines.push_back("1 DATE 03-05-1992");
+  return lines;
+}
+
+Lines with_header(const Lines& body) {
+  Lines lines = header_lines();
+  lines.insert(lines.end(), body.begin(), body.end());
+  return lines;
+}
+
+// From the title screen to the export of FAMILY.DAT into OUT.GED.
+void start_export(Harness& h, std::string_view data_name = "FAMILY",
+                  std::string_view gedcom_name = "OUT") {
+  h.any_key().keys("2").type(data_name).type(gedcom_name);
+}
+
+void press_final_key(Harness& h) { h.key_when_shown(' ', "Successful Completion"); }
+
+const EventFields kBirth{.name = "Smith, John", .sex = "M", .type = "BIRTH", .date = "12 JAN 1900",
+                         .place = "Boston"};
+
+TEST(ExportGedcom, ADataFileBecomesTheWholeGedcomFile) {
+  Harness h;
+  h.write_file("FAMILY.DAT",
+               data_file_bytes(" 7", {
+                   {.name = "Smith, John", .sex = "M", .type = "BIRTH", .date = "12 JAN 1900",
+                    .place = "Boston", .relatives = "F-Smith, Adam  M-Jones, Eve", .note = "Farmer"},
+                   {.name = "Smith, John", .sex = "M", .type = "MARRIAGE", .date = "3 MAY 1925",
+                    .place = "Salem", .relatives = "S-Brown, Mary", .note = "Church wedding"},
+                   {.name = "Brown, Mary", .sex = "F", .type = "Christening", .date = "1700/01",
+                    .place = " Nowhere"},
+                   {.name = "Brown, Mary", .sex = "F", .type = "RESIDENCE", .date = "1930", .place = "Salem"},
+                   {.name = "Doe, Jane", .sex = "F", .type = "MARRIAGE"},
+                   {.name = "Doe, Jane", .sex = "f", .type = "died", .date = "/1800", .place = "York"},
+                   {.name = "Doe, Jane", .sex = "f", .type = "Buried", .date = "1 JUN 1800", .place = "York"},
+               }));
+  h.write_file("OUT.GED", "an older file of the same name\r\n");
+  const std::string data_before = h.read_file("FAMILY.DAT");
+  const std::string s_brown = "1 NOTE " + pad("S-Brown, Mary", 51);
+  const std::string wedding = "2 CONT " + pad("Church wedding", 49);
+  const Lines expected = with_header({
+      "0 @I1@ INDI", "1 NAME John/Smith/", "1 SEX M", "1 BIRT ", "2 DATE " + pad("12 JAN 1900", 15),
+      "2 PLAC " + pad("Boston", 40), "1 NOTE " + pad("F-Smith, Adam  M-Jones, Eve", 51),
+      "2 CONT " + pad("Farmer", 49),
+      "0 @I2@ INDI", "1 NAME John/Smith/", "1 SEX M", "1 FAMS @F1@", s_brown, wedding,
+      "0 @I3@ INDI", "1 NAME Mary/Brown/", "1 SEX F", "1 FAMS @F1@", s_brown, wedding,
+      "0 @F1@ FAM", "1 HUSB @I2@", "1 WIFE @I3@", "1 MARR ", "2 DATE " + pad("3 MAY 1925", 15),
+      "2 PLAC " + pad("Salem", 40),
+      "0 @I4@ INDI", "1 NAME Mary/Brown/", "1 SEX F", "1 CHR ", "2 DATE " + pad("1700", 15),
+      "0 @I5@ INDI", "1 NAME Jane/Doe/", "1 SEX F", "1 FAMS @F2@",
+      "0 @F2@ FAM", "1 WIFE @I5@", "1 MARR ",
+      "0 @I6@ INDI", "1 NAME Jane/Doe/", "1 SEX f", "1 DEAT ", "2 PLAC " + pad("York", 40),
+      "0 @I7@ INDI", "1 NAME Jane/Doe/", "1 SEX f", "1 BURI ", "2 DATE " + pad("1 JUN 1800", 15),
+      "2 PLAC " + pad("York", 40),
+  });
+
+  start_export(h);
+  h.then([&] {  // the final key wait
+    EXPECT_EQ(h.row(2), std::string(21, ' ') + "Convert LUM Data file to GEDCOM file");
+    EXPECT_EQ(h.row(4), "Enter LUM Data file name: FAMILY");
+    EXPECT_EQ(h.row(5), "Enter name for GEDCOM file: OUT");
+    EXPECT_EQ(h.row(7), "Converting FAMILY.DAT to OUT.GED");
+    EXPECT_EQ(h.row(8), " 7  of  7  records converted.");
+    EXPECT_EQ(h.colour(8, 2), Screen::kCyan);
+    EXPECT_EQ(h.text(12, 29, 21), "Successful Completion");
+    EXPECT_EQ(h.text(13, 22, 36), "Press any key to return to Main Menu");
+    EXPECT_EQ(h.colour(12, 29), Screen::kYellow);
+    EXPECT_EQ(h.colour(13, 22), Screen::kYellow);
+    EXPECT_EQ(h.screen().cursor_style(), CursorStyle::kWaiting);
+    EXPECT_EQ(h.read_file("OUT.GED"), text_of(expected)) << "no trailer before the key";
+  });
+  h.any_key();
+  h.run();
+
+  Lines complete = expected;
+  complete.push_back("0 TRLR");
+  EXPECT_EQ(split_lines(h.read_file("OUT.GED")), complete);
+  EXPECT_EQ(h.read_file("OUT.GED"), text_of(complete));
+  EXPECT_EQ(h.read_file("FAMILY.DAT"), data_before);
+  EXPECT_EQ(h.row(4), std::string(32, ' ') + "Main Menu");
+}
+
+TEST(ExportGedcom, TheDataFileIsFoundWhateverTheCaseOfItsName) {
+  Harness h;
+  h.write_file("family.dat", data_file_bytes(" 1", {kBirth}));
+  start_export(h);
+  h.then([&] { EXPECT_EQ(h.row(7), "Converting family.dat to OUT.GED"); });
+  h.any_key();
+  h.run();
+  EXPECT_FALSE(h.exists("FAMILY.DAT"));
+  EXPECT_EQ(split_lines(h.read_file("OUT.GED")).at(9), "0 @I1@ INDI");
+}
+
+TEST(ExportGedcom, TheProgressLineIsWholeAfterItsNumberGrows) {
+  Harness h;
+  h.write_file("FAMILY.DAT", data_file_bytes(" 12", {kBirth, kBirth, kBirth, kBirth, kBirth, kBirth,
+                                                     kBirth, kBirth, kBirth, kBirth, kBirth, kBirth}));
+  start_export(h);
+  h.then([&] {
+    EXPECT_EQ(h.row(8), " 12  of  12  records converted.");
+    for (int column = 1; column <= 31; ++column) EXPECT_EQ(h.colour(8, column), Screen::kCyan) << column;
+    EXPECT_EQ(h.row(9), "");
+  });
+  h.any_key();
+  h.run();
+  EXPECT_EQ(split_lines(h.read_file("OUT.GED")).at(9 + 11 * 6), "0 @I12@ INDI");
+}
+
+TEST(ExportGedcom, AHeaderWithoutEventRecordsGivesHeaderAndTrailer) {
+  struct Case {
+    std::string_view count_field;
+    bool empty_file;
+  };
+  for (Case c : {Case{" 0", false}, Case{"", false}, Case{"0", false}, Case{" -3", false},
+                 Case{"none", false}, Case{"", true}}) {
+    Harness h;
+    h.write_file("FAMILY.DAT", c.empty_file ? std::string() : data_file_bytes(c.count_field, {kBirth}));
+    start_export(h);
+    h.then([&] {
+      EXPECT_EQ(h.text(12, 29, 21), "Successful Completion") << c.count_field;
+      EXPECT_EQ(h.row(8), "") << "no record, no progress line";
+    });
+    h.any_key();
+    h.run();
+    Lines expected = header_lines();
+    expected.push_back("0 TRLR");
+    EXPECT_EQ(h.read_file("OUT.GED"), text_of(expected)) << '"' << c.count_field << '"';
+  }
+}
+
+TEST(ExportGedcom, RecordsBeyondTheFilesEndConvertNothing) {
+  Harness h;
+  std::string bytes = data_file_bytes("1000000000", {kBirth});
+  // A last record cut short after 100 bytes: its place is two characters
+  // and then zero bytes, like everything after it.
+  bytes += data_file_bytes("", {{.name = "Jones, Mary", .sex = "F", .type = "BIRTH", .date = "1901",
+                                 .place = "York"}})
+               .substr(kRecordLength, 100);
+  h.write_file("FAMILY.DAT", bytes);
+  start_export(h);
+  h.then([&] { EXPECT_EQ(h.row(8), " 1000000000  of  1000000000  records converted."); });
+  h.any_key();
+  h.run();
+  const Lines expected = with_header({
+      "0 @I1@ INDI", "1 NAME John/Smith/", "1 SEX M", "1 BIRT ", "2 DATE " + pad("12 JAN 1900", 15),
+      "2 PLAC " + pad("Boston", 40),
+      "0 @I2@ INDI", "1 NAME Mary/Jones/", "1 SEX F", "1 BIRT ", "2 DATE " + pad("1901", 15),
+      "2 PLAC Yo" + std::string(38, '\0'), "1 NOTE " + std::string(51, '\0'),
+      "2 CONT " + std::string(49, '\0'), "0 TRLR",
+  });
+  EXPECT_EQ(split_lines(h.read_file("OUT.GED")), expected);
+  EXPECT_EQ(h.keyboard().polls(), 3) << "one poll for each record held, one for the last";
+  EXPECT_EQ(h.read_file("FAMILY.DAT"), bytes);
+}
+
+TEST(ExportGedcom, EscDuringTheLoopDeletesTheGedcomFileAndLeavesTheDataFile) {
+  Harness h;
+  h.write_file("FAMILY.DAT", data_file_bytes(" 5", {kBirth, kBirth, kBirth, kBirth, kBirth}));
+  const std::string data_before = h.read_file("FAMILY.DAT");
+  start_export(h);
+  h.esc_after_polls(3);
+  h.then([&] { EXPECT_EQ(h.row(4), std::string(32, ' ') + "Main Menu"); });
+  h.run();
+  EXPECT_EQ(h.keyboard().polls(), 3);
+  EXPECT_FALSE(h.exists("OUT.GED"));
+  EXPECT_EQ(h.read_file("FAMILY.DAT"), data_before);
+}
+
+TEST(ExportGedcom, OtherKeysDuringTheLoopAreTakenAndIgnored) {
+  Harness h;
+  h.write_file("FAMILY.DAT", data_file_bytes(" 3", {kBirth, kBirth, kBirth}));
+  start_export(h);
+  h.keys("ab");  // taken by the first two polls
+  press_final_key(h);
+  h.run();
+  EXPECT_EQ(split_lines(h.read_file("OUT.GED")).back(), "0 TRLR");
+  EXPECT_EQ(h.keyboard().polls(), 3);
+}
+
+TEST(ExportGedcom, AMissingDataFileIsAskedForAgainAndNotCreated) {
+  for (std::string_view missing : {"NOSUCH", "NODIR\\FAMILY"}) {
+    Harness h;
+    h.write_file("FAMILY.DAT", data_file_bytes(" 1", {kBirth}));
+    h.any_key().keys("2").type(missing);
+    h.then([&] {
+      EXPECT_EQ(h.text(7, 25, 31), "No such file or directory found") << missing;
+      EXPECT_EQ(h.text(8, 20, 44), "Please enter the path and file name, such as");
+      EXPECT_EQ(h.text(10, 27, 25), "Press any key to continue");
+    });
+    h.any_key();
+    h.then([&] {  // the data file field waits for its first key
+      EXPECT_EQ(h.row(4), "Enter LUM Data file name:") << missing;
+      EXPECT_EQ(h.row(5), "");
+      EXPECT_EQ(h.row(7), "");
+      EXPECT_EQ(h.screen().cursor_row(), 4);
+      EXPECT_EQ(h.screen().cursor_column(), 27);
+      EXPECT_EQ(h.screen().cursor_style(), CursorStyle::kEntry);
+    });
+    h.type("FAMILY").type("OUT");
+    press_final_key(h);
+    h.run();
+    EXPECT_FALSE(h.exists("NOSUCH.DAT"));
+    EXPECT_FALSE(h.exists("NODIR"));
+    EXPECT_EQ(split_lines(h.read_file("OUT.GED")).back(), "0 TRLR") << missing;
+  }
+}
+
+TEST(ExportGedcom, AGedcomNameInAMissingFolderIsAskedForAgainWithTheDataFileOpen) {
+  Harness h;
+  h.write_file("FAMILY.DAT", data_file_bytes(" 1", {kBirth}));
+  start_export(h, "FAMILY", "NODIR\\OUT");
+  h.then([&] { EXPECT_EQ(h.text(7, 25, 31), "No such file or directory found"); });
+  h.any_key();
+  h.then([&] {  // the GEDCOM file field waits; the data file is not asked for
+    EXPECT_EQ(h.row(4), "Enter LUM Data file name: FAMILY");
+    EXPECT_EQ(h.row(5), "Enter name for GEDCOM file:");
+    EXPECT_EQ(h.screen().cursor_row(), 5);
+    EXPECT_EQ(h.screen().cursor_column(), 29);
+  });
+  h.type("OUT");
+  press_final_key(h);
+  h.run();
+  // Converting needs the data file that was opened before the error.
+  Lines lines = split_lines(h.read_file("OUT.GED"));
+  EXPECT_EQ(lines.at(9), "0 @I1@ INDI");
+  EXPECT_EQ(lines.back(), "0 TRLR");
+}
+
+TEST(ExportGedcom, AFullDiskShowsItsMessageAndDeletesThePartialGedcomFile) {
+  // One birth record: 9 header lines, 5 lines of the individual, the trailer.
+  for (int failing_write : {1, 12, 15}) {
+    Harness h(Harness::Storage::kMemory);
+    h.write_file("FAMILY.DAT", data_file_bytes(" 1", {{.name = "Smith, John", .sex = "M",
+                                                       .type = "BIRTH", .place = "Boston"}}));
+    const std::string data_before = h.read_file("FAMILY.DAT");
+    int writes = 0;
+    h.memory()->set_fault([&](FsOperation op, const std::string& path) {
+      bool fail = op == FsOperation::kWriteLine && path == "OUT.GED" && ++writes == failing_write;
+      return fail ? error_code::kDiskFull : error_code::kNone;
+    });
+    start_export(h);
+    if (failing_write == 15) press_final_key(h);
+    h.then([&] {
+      EXPECT_EQ(h.text(11, 6, 67), "The disk is full, please provide more room for the conversion file.")
+          << "write " << failing_write;
+      EXPECT_EQ(h.text(12, 27, 25), "Press any key to continue");
+      EXPECT_TRUE(h.exists("OUT.GED"));
+    });
+    h.any_key();
+    h.run();
+    EXPECT_FALSE(h.exists("OUT.GED")) << "write " << failing_write;
+    EXPECT_EQ(h.read_file("FAMILY.DAT"), data_before);
+    EXPECT_EQ(h.row(4), std::string(32, ' ') + "Main Menu");
+  }
+}
+
+TEST(ExportGedcom, AWriteProtectedDataFileExports) {
+  Harness h(Harness::Storage::kMemory);
+  h.write_file("FAMILY.DAT", data_file_bytes(" 1", {kBirth}));
+  h.memory()->set_read_only("FAMILY.DAT");
+  start_export(h);
+  press_final_key(h);
+  h.run();
+  Lines lines = split_lines(h.read_file("OUT.GED"));
+  EXPECT_EQ(lines.at(9), "0 @I1@ INDI");
+  EXPECT_EQ(lines.back(), "0 TRLR");
+  EXPECT_EQ(h.row(15), "") << "no unrecoverable error";
+}
+
+}  // namespace
+}  // namespace lum::testing

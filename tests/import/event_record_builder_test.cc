@@ -1,0 +1,306 @@
+#include "import/event_record_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "datafile/family_data_file.h"
+#include "platform/file_table.h"
+#include "platform/screen.h"
+#include "shell/locations.h"
+#include "support/memory_file_system.h"
+
+namespace lum::testing {
+namespace {
+
+namespace rv = record_value;
+
+// The fields of one expected event record; what is not given is blank.
+struct Expected {
+  std::string name, sex, number, type, date, place, relatives, father_number, mother_number, note;
+};
+
+// The 256 bytes of an event record, laid out field by field.
+std::string record_bytes(const Expected& e) {
+  std::string bytes(256, ' ');
+  auto put = [&](std::size_t offset, std::size_t width, const std::string& value) {
+    bytes.replace(offset, std::min(width, value.size()), value.substr(0, width));
+  };
+  put(19, 45, e.name);
+  put(64, 1, e.sex);
+  put(65, 6, e.number);
+  put(71, 12, e.type);
+  put(83, 15, e.date);
+  put(98, 40, e.place);
+  put(138, 51, e.relatives);
+  put(189, 6, e.father_number);
+  put(195, 6, e.mother_number);
+  put(207, 49, e.note);
+  return bytes;
+}
+
+class EventRecordBuilderTest : public ::testing::Test {
+ protected:
+  EventRecordBuilderTest() {
+    data_.open("TEST.DAT", true, 0);
+    data_.write_header(1, "", 0);
+    data_.clear_event_record();
+    builder_.set_expected_record_count(12);
+  }
+
+  void scan(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) builder_.scan_line(line);
+  }
+  void build(const std::vector<std::string>& lines) {
+    scan(lines);
+    builder_.write_records();
+  }
+  // The event records written so far, after the header.
+  std::vector<std::string> records() const {
+    const std::string& file = fs_.file("TEST.DAT");
+    std::vector<std::string> out;
+    for (std::size_t at = 256; at + 256 <= file.size(); at += 256) out.push_back(file.substr(at, 256));
+    return out;
+  }
+  void expect_records(const std::vector<Expected>& expected) {
+    std::vector<std::string> got = records();
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      EXPECT_EQ(got[k], record_bytes(expected[k])) << "record " << k + 1;
+    }
+  }
+
+  MemoryFileSystem fs_;
+  FileTable files_{fs_};
+  FamilyDataFile data_{files_, 3};
+  Screen screen_;
+  EventRecordBuilder builder_{data_, screen_};
+};
+
+TEST_F(EventRecordBuilderTest, AnIndividualGetsOneRecordPerEventInBirthDeathBurialOrder) {
+  build({"0 @I12@ INDI", "1 NAME John /Smith/", "1 SEX M", "1 BURI", "2 PLAC York", "1 DEAT",
+         "2 DATE 2 FEB 1970", "1 BIRT", "2 DATE 1 JAN 1900", "2 PLAC Leeds", "1 FATH Will /Smith/",
+         "2 FNUM @I7@", "1 MOTH Ann /Lee/", "2 MNUM @I8@", "1 FAMC @F3@", "1 NOTE Quiet man"});
+  Expected person{"Smith, John ", "M", "000012", "", "", "", "F-Smith, Will   M-Lee, Ann ",
+                  "000007", "000008", "Quiet man"};
+  Expected birth = person, death = person, burial = person;
+  birth.type = "BIRTH", birth.date = "1 JAN 1900", birth.place = "Leeds";
+  death.type = "DEATH", death.date = "2 FEB 1970";
+  burial.type = "BURIAL", burial.place = "York";
+  expect_records({birth, death, burial});
+}
+
+TEST_F(EventRecordBuilderTest, AChristeningStandsBetweenBirthAndDeath) {
+  build({"0 @I1@ INDI", "1 DEAT", "1 CHRA", "1 BIRT"});
+  std::vector<std::string> got = records();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].substr(71, 12), "BIRTH       ");
+  EXPECT_EQ(got[1].substr(71, 12), "CHRISTENING ");
+  EXPECT_EQ(got[2].substr(71, 12), "DEATH       ");
+}
+
+TEST_F(EventRecordBuilderTest, RelativesHoldTheParentsFoundOrBlanks) {
+  build({"0 @I1@ INDI", "1 NAME Ann /Lee/", "1 BIRT"});  // neither parent
+  build({"0 @I2@ INDI", "1 NAME Bo /Lee/", "1 MOTH Mary /Lee/", "2 MNUM @I9@", "1 FAMC @F1@",
+         "1 BIRT"});  // only a mother
+  build({"0 @I3@ INDI", "1 BIRT", "1 FATH A Very Long Given Name /Longsurname/",
+         "1 MOTH Maryanne /Leeson/"});
+  expect_records({
+      {"Lee, Ann ", "", "000001", "BIRTH", "", "", "", "", "", ""},
+      {"Lee, Bo ", "", "000002", "BIRTH", "", "", "  M-Lee, Mary ", "", "000009", ""},
+      {"", "", "000003", "BIRTH", "", "",
+       "F-Longsurname, A Very Long Given Name   M-Leeson, M", "", "", ""},  // cut to 51
+  });
+}
+
+TEST_F(EventRecordBuilderTest, LongDatesAreCutAtTheirFirstSlash) {
+  build({"0 @I1@ INDI", "1 BIRT", "2 DATE 11 FEB 1731/32", "1 CHR", "2 DATE 1 FEB 17/18", "1 DEAT",
+         "2 DATE 12 FEB 17/18", "1 BURI", "2 DATE ABT 12 FEBRUARY 1799"});
+  build({"0 @F1@ FAM", "1 MARR", "2 DATE 12 FEB 170/18"});
+  std::vector<std::string> got = records();
+  ASSERT_EQ(got.size(), 5u);
+  EXPECT_EQ(got[0].substr(83, 15), "11 FEB 1731    ");  // 14 characters: cut
+  EXPECT_EQ(got[1].substr(83, 15), "1 FEB 17/18    ");  // 11: kept
+  EXPECT_EQ(got[2].substr(83, 15), "12 FEB 17/18   ");  // 12: kept
+  EXPECT_EQ(got[3].substr(83, 15), "ABT 12 FEBRUARY");  // no "/": the field's 15
+  EXPECT_EQ(got[4].substr(83, 15), "12 FEB 170     ");  // 13: cut
+}
+
+TEST_F(EventRecordBuilderTest, ABirthWithoutDateOrPlaceStillGivesItsRecord) {
+  build({"0 @I5@ INDI", "1 NAME Eve", "1 SEX F", "1 BIRT"});
+  expect_records({{", Eve", "F", "000005", "BIRTH", "", "", "", "", "", ""}});
+}
+
+TEST_F(EventRecordBuilderTest, AnIndividualWithoutEventsWritesNothing) {
+  build({"0 @I5@ INDI", "1 NAME Eve", "1 SEX F", "1 NOTE n", "1 FAMS @F1@"});
+  EXPECT_TRUE(records().empty());
+}
+
+TEST_F(EventRecordBuilderTest, AFamilyGivesOneMarriageRecordForEveryCombinationOfSpouses) {
+  // As pass 3 stores them: the header, the parent lines, the header again.
+  build({"0 @F3@ FAM", "1 FATH John /Smith/", "2 FNUM @I1@", "1 MOTH Mary /Lee/", "2 MNUM @I2@",
+         "0 @F3@ FAM", "1 HUSB @I1@", "1 WIFE @I2@", "1 MARR", "2 DATE 5 MAY 1920", "2 PLAC Hull",
+         "1 NOTE Wed in June"});
+  build({"0 @F4@ FAM", "1 MOTH Mary /Lee/", "2 MNUM @I2@", "0 @F4@ FAM", "1 WIFE @I2@"});
+  build({"0 @F5@ FAM", "0 @F5@ FAM", "1 MARR", "2 PLAC Rome"});
+  build({"0 @F6@ FAM", "1 FATH John /Smith/", "2 FNUM @I1@", "0 @F6@ FAM", "1 HUSB @I1@"});
+  expect_records({
+      {"Smith, John ", "M", "000001", "MARRIAGE", "5 MAY 1920", "Hull", "S-Lee, Mary ", "000002", "",
+       "Wed in June"},
+      {"Lee, Mary ", "F", "000002", "MARRIAGE", "", "", "", "", "", ""},
+      {"", "F", "", "MARRIAGE", "", "Rome", "", "", "", ""},
+      {"Smith, John ", "M", "000001", "MARRIAGE", "", "", "S-", "", "", ""},
+  });
+}
+
+TEST_F(EventRecordBuilderTest, SevenDigitNumbersKeepTheirFirstSix) {
+  build({"0 @I1234567@ INDI", "1 BIRT", "1 FATH A", "2 FNUM @I7654321@"});
+  std::vector<std::string> got = records();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].substr(65, 6), "123456");
+  EXPECT_EQ(got[0].substr(189, 6), "765432");
+}
+
+TEST_F(EventRecordBuilderTest, EveryValueStartsEmptyForTheNextRecord) {
+  // The first record leaves the birth context open and every value set.
+  build({"0 @I1@ INDI", "1 NAME A /B/", "1 SEX M", "1 NOTE n", "1 FATH C", "2 FNUM @I3@",
+         "1 MOTH D", "2 MNUM @I4@", "1 DEAT", "2 PLAC X", "1 BIRT"});
+  build({"0 @I2@ INDI", "2 DATE 1900", "1 BIRT"});
+  // An individual after a family: the family flag does not make its FATH the husband.
+  build({"0 @F1@ FAM", "1 MARR"});
+  build({"0 @I3@ INDI", "1 FATH E", "1 BIRT"});
+  std::vector<std::string> got = records();
+  ASSERT_EQ(got.size(), 5u);
+  EXPECT_EQ(got[2], record_bytes({"", "", "000002", "BIRTH", "", "", "", "", "", ""}));
+  EXPECT_EQ(got[4], record_bytes({"", "", "000003", "BIRTH", "", "", "F-, E  ", "", "", ""}));
+}
+
+TEST_F(EventRecordBuilderTest, ProgressLineAfterEachRecord) {
+  build({"0 @I1@ INDI", "1 BIRT"});
+  EXPECT_EQ(screen_.text(9, 40, 27), " 1  of  12  Records Written");
+  EXPECT_EQ(screen_.cell(9, 40).colour, Screen::kCyan);
+  EXPECT_EQ(screen_.cell(9, 66).colour, Screen::kCyan);
+  EXPECT_EQ(screen_.colour(), Screen::kYellow);
+  build({"0 @I2@ INDI", "1 BIRT", "1 DEAT"});
+  EXPECT_EQ(screen_.text(9, 40, 27), " 3  of  12  Records Written");
+}
+
+TEST(ShowRecordsWritten, CountsPastThirtyTwoBits) {
+  Screen screen;
+  show_records_written(screen, 4294967297, 5000000000);
+  // 44 characters from column 40: the last three wrap to row 10.
+  EXPECT_EQ(screen.text(9, 40, 41) + screen.text(10, 1, 3),
+            " 4294967297  of  5000000000  Records Written");
+}
+
+TEST_F(EventRecordBuilderTest, AFailedWriteNamesItsStep) {
+  struct Case {
+    std::vector<std::string> lines;
+    Location at;
+  };
+  std::vector<Case> cases = {
+      {{"0 @I1@ INDI", "1 BIRT"}, loc::kWriteBirthRecord},
+      {{"0 @I1@ INDI", "1 CHR"}, loc::kWriteChristeningRecord},
+      {{"0 @I1@ INDI", "1 DEAT"}, loc::kWriteDeathRecord},
+      {{"0 @I1@ INDI", "1 BURI"}, loc::kWriteBurialRecord},
+      {{"0 @F1@ FAM"}, loc::kWriteMarriageRecord},
+  };
+  fs_.set_fault([](FsOperation op, const std::string&) {
+    return op == FsOperation::kWriteRecord ? error_code::kDiskFull : error_code::kNone;
+  });
+  for (const Case& c : cases) {
+    EventRecordBuilder builder(data_, screen_);
+    for (const std::string& line : c.lines) builder.scan_line(line);
+    try {
+      builder.write_records();
+      ADD_FAILURE() << "no failure for " << c.lines.back();
+    } catch (const ProgramError& e) {
+      EXPECT_EQ(e.code, error_code::kDiskFull);
+      EXPECT_EQ(e.location, c.at) << c.lines.back();
+    }
+  }
+}
+
+// The line scan, one case per row: the lines of a record and the value they leave.
+struct ScanCase {
+  const char* what;
+  std::vector<std::string> lines;
+  int value;
+  std::string expected;
+};
+
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.what; }
+
+class LineScan : public EventRecordBuilderTest, public ::testing::WithParamInterface<ScanCase> {};
+
+TEST_P(LineScan, LeavesTheValue) {
+  scan(GetParam().lines);
+  EXPECT_EQ(builder_.values()[GetParam().value], GetParam().expected) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineScan,
+    ::testing::Values(
+        ScanCase{"first date kept", {"1 BIRT", "2 DATE 1900", "2 DATE 1901"}, 5, "1900"},
+        ScanCase{"first date kept across a second event line",
+                 {"1 DEAT", "2 DATE 1950", "1 DEAT", "2 DATE 1951"}, 11, "1950"},
+        ScanCase{"place before date: date not taken", {"1 BIRT", "2 PLAC Leeds", "2 DATE 1900"}, 5, ""},
+        ScanCase{"last place taken", {"1 BURI", "2 PLAC A", "1 BURI", "2 PLAC B"}, 15, "B"},
+        ScanCase{"date under another tag goes to the open event",
+                 {"1 MARR", "1 HUSB @I1@", "2 DATE 1920"}, rv::kMarriageDate, "1920"},
+        ScanCase{"no context, no date", {"1 NAME A", "2 DATE 1900"}, 5, ""},
+        ScanCase{"last note wins", {"1 NOTE first", "1 NOTE second"}, rv::kNote, "second"},
+        ScanCase{"last name wins", {"1 NAME A /B/", "1 NAME C /D/"}, rv::kName, "D, C "},
+        ScanCase{"last sex wins", {"1 SEX F", "1 SEX MALE"}, rv::kSex, "MALE"},
+        ScanCase{"family number bare", {"0 @F12@ FAM"}, rv::kNumber, "12"},
+        ScanCase{"father of a family has no prefix", {"0 @F1@ FAM", "1 FATH Jo /Li/"}, rv::kFather, "Li, Jo "},
+        ScanCase{"father without a record kind is not taken", {"1 FATH Jo /Li/"}, rv::kFather, ""},
+        ScanCase{"second family's parent replaces the first",
+                 {"0 @I1@ INDI", "1 MOTH A", "2 MNUM @I2@", "1 FAMC @F1@", "1 MOTH B", "2 MNUM @I3@",
+                  "1 FAMC @F2@"},
+                 rv::kMother, "M-, B"},
+        // Cuts that would be negative give empty texts.
+        ScanCase{"bare NOTE", {"1 NOTE first", "1 NOTE"}, rv::kNote, ""},
+        ScanCase{"bare SEX", {"1 SEX"}, rv::kSex, ""},
+        ScanCase{"short FNUM", {"2 FNUM"}, rv::kFatherNumber, "000000"},
+        ScanCase{"short INDI header", {"@ INDI"}, rv::kNumber, "000000"},
+        ScanCase{"short FAM header", {"@ FAM"}, rv::kNumber, ""},
+        ScanCase{"bare NAME", {"1 NAME"}, rv::kName, ", "},
+        ScanCase{"bare DATE leaves the date open", {"1 BIRT", "2 DATE", "2 DATE 1900"}, 5, "1900"},
+        // Person numbers: the text between the "@" signs without its letters.
+        ScanCase{"INDI number", {"0 @I12@ INDI"}, rv::kNumber, "000012"},
+        ScanCase{"INDI number after several letters", {"0 @IND12@ INDI"}, rv::kNumber, "000012"},
+        ScanCase{"INDI number without a letter", {"0 @12@ INDI"}, rv::kNumber, "000012"},
+        ScanCase{"FAM number after several letters", {"0 @FAM7@ FAM"}, rv::kNumber, "7"},
+        ScanCase{"MNUM number without a letter", {"2 MNUM @32@"}, rv::kMotherNumber, "000032"}));
+
+TEST(ReorderName, PutsTheSurnameFirst) {
+  struct Case {
+    std::string line, name;
+  } cases[] = {
+      {"1 NAME John /Smith/", "Smith, John "},
+      {"1 NAME John/Smith/", "Smith, John"},
+      {"1 NAME John", ", John"},
+      {"1 FATH /Smith/ Jr", "Smith Jr, "},
+      {"1 MOTH A /B/C/D", "BCD, A "},
+      {"1 NAME", ", "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(reorder_name(c.line), c.name) << c.line;
+}
+
+TEST(NumberTexts, PadCutAndCrossReferenceNumber) {
+  EXPECT_EQ(pad_number(""), "000000");
+  EXPECT_EQ(pad_number("7"), "000007");
+  EXPECT_EQ(pad_number("1234567"), "1234567");
+  EXPECT_EQ(cut_date("11 FEB 1731/32"), "11 FEB 1731");
+  EXPECT_EQ(cut_date("1 FEB 1731"), "1 FEB 1731");
+  struct Case {
+    std::string_view xref, number;
+  } cases[] = {{"@I12@", "12"}, {"@IND12@", "12"}, {"@12@", "12"}, {"I12", "12"},
+               {"@I12A@", "12A"}, {"@", ""}, {"@@", ""}, {"", ""}};
+  for (const Case& c : cases) EXPECT_EQ(cross_reference_number(c.xref), c.number) << c.xref;
+}
+
+}  // namespace
+}  // namespace lum::testing
