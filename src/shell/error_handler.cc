@@ -49,7 +49,9 @@ RecoveryPlan plan_recovery(ErrorCode code, int error_stage) {
       if (error_stage == stage::kExportWriteGedcom) return disk_full({""});
       if (error_stage == stage::kImportNameIndex) return disk_full({kNameIndexFile});
       if (error_stage == stage::kImportFamilyIndex) return disk_full({kFamilyIndexFile, kNameIndexFile});
-      if (error_stage == stage::kImportDataFile) return disk_full({kFamilyIndexFile, kNameIndexFile, ""});
+      if (error_stage == stage::kImportDataFile || error_stage == stage::kImportAssembly) {
+        return disk_full({kFamilyIndexFile, kNameIndexFile, ""});
+      }
       break;
     default:
       break;

@@ -18,6 +18,10 @@ inline constexpr int kExportWriteGedcom = 3;
 inline constexpr int kImportNameIndex = 4;
 inline constexpr int kImportFamilyIndex = 5;
 inline constexpr int kImportDataFile = 6;
+// The record assembly pass with its files open: a full disk is handled as
+// in stage 6, but there is no data-file prompt to go back to, since the
+// resumed set-up would truncate the data file that is open.
+inline constexpr int kImportAssembly = 7;
 }  // namespace stage
 
 inline constexpr const char* kNameIndexFile = "NAME.TMP";

@@ -1,11 +1,13 @@
 #include "shell/program.h"
 
 #include "export/export_gedcom.h"
+#include "import/import_gedcom.h"
 
 namespace lum {
 
 MenuOperations program_operations() {
   MenuOperations operations;
+  operations.import_gedcom = make_import_gedcom;
   operations.export_gedcom = make_export_gedcom;
   return operations;
 }

@@ -39,6 +39,26 @@ std::vector<std::string> event_records(const std::string& bytes) {
 
 std::string field(const std::string& record, Field f) { return record.substr(f.offset, f.width); }
 
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// What an independent GEDCOM reader (Debian's libgedcom-perl) finds in a
+// file, or "" where that reader is not installed.
+std::string read_with_gedcom_reader(const fs::path& file) {
+  if (std::system("perl -MGedcom -e 1 >/dev/null 2>&1") != 0) return "";
+  std::string command = "perl '" LUM_SOURCE_DIR "/tests/e2e/count_gedcom.pl' '" + file.string() + "' 2>/dev/null";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  return out;
+}
+
 class Journeys : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -96,9 +116,10 @@ class Journeys : public ::testing::Test {
 TEST_F(Journeys, ImportExportAndImportAgainKeepTheEvents) {
   import("examples\\family", "family");
   PaneScreen done = tmux_->screen();
-  EXPECT_EQ(done.row_text(7), "Finding Individual Names               7  Names Found");
-  EXPECT_EQ(done.row_text(8), "Finding Families                       2  Families Found");
-  EXPECT_EQ(done.row_text(9), "Creating family.DAT file               18  of  18  Records Written");
+  // The counters stand from column 40 on, each number between blanks.
+  EXPECT_EQ(done.row_text(7), "Finding Individual Names" + std::string(15, ' ') + " 7  Names Found");
+  EXPECT_EQ(done.row_text(8), "Finding Families" + std::string(23, ' ') + " 2  Families Found");
+  EXPECT_EQ(done.row_text(9), "Creating family.DAT file" + std::string(15, ' ') + " 18  of  18  Records Written");
   tmux_->send_text("x");
   ASSERT_TRUE(at_menu());
 
@@ -118,6 +139,14 @@ TEST_F(Journeys, ImportExportAndImportAgainKeepTheEvents) {
   std::string exported = slurp(folder_ / "FAMILY.GED");
   ASSERT_GE(exported.size(), 8u);
   EXPECT_EQ(exported.substr(exported.size() - 8), "0 TRLR\r\n");
+  std::string counted = read_with_gedcom_reader(folder_ / "FAMILY.GED");
+  if (counted.empty()) {
+    ADD_FAILURE() << "libgedcom-perl is needed to read the export with an independent reader";
+  } else {
+    EXPECT_EQ(counted, "INDI " + std::to_string(count_of(exported, "@ INDI\r\n")) + " FAM " +
+                           std::to_string(count_of(exported, "@ FAM\r\n")) + "\n");
+    EXPECT_EQ(count_of(exported, "@ INDI\r\n"), 20u);  // 16 events, two marriages of two persons
+  }
 
   // "FAMILY" + ".ged" finds FAMILY.GED, whatever the case.
   import("FAMILY", "second");

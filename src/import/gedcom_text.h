@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/file_table.h"
+
+// The fixed-count cuts and tests by which the import takes GEDCOM lines apart.
+
+namespace lum {
+
+inline bool begins_with(std::string_view line, std::string_view head) {
+  return line.substr(0, head.size()) == head;
+}
+
+inline bool ends_with(std::string_view line, std::string_view tail) {
+  return line.size() >= tail.size() && line.substr(line.size() - tail.size()) == tail;
+}
+
+// `count` characters from the 0-based position `from`. A count that comes out
+// negative gives an empty text (short lines are common in real files); a
+// start beyond the end gives an empty text too.
+inline std::string_view cut(std::string_view line, std::size_t from, long long count) {
+  if (count <= 0 || from >= line.size()) return {};
+  return line.substr(from, static_cast<std::size_t>(count));
+}
+
+// The line without its first `head` and its last `tail` characters.
+inline std::string_view cut_between(std::string_view line, std::size_t head, std::size_t tail) {
+  return cut(line, head, static_cast<long long>(line.size()) - static_cast<long long>(head + tail));
+}
+
+// The line without its first `head` characters.
+inline std::string_view cut_after(std::string_view line, std::size_t head) {
+  return cut_between(line, head, 0);
+}
+
+// Leading and trailing blanks and tabs removed: exporters indent their lines
+// and leave blanks after tags.
+std::string_view trim_blanks(std::string_view line);
+
+// Reads a GEDCOM file line by line into one reused buffer. Every line comes
+// without its surrounding blanks and tabs, the first one also without a
+// UTF-8 byte-order mark.
+class GedcomLineReader {
+ public:
+  GedcomLineReader(FileTable& files, int file_number) : files_(files), number_(file_number) {}
+
+  // The next line; valid until the next call.
+  std::string_view next(Location at);
+
+ private:
+  FileTable& files_;
+  int number_;
+  bool first_ = true;
+  std::string buffer_;
+};
+
+}  // namespace lum

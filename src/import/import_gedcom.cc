@@ -1,0 +1,87 @@
+#include "import/import_gedcom.h"
+
+#include <cstdint>
+#include <string>
+
+#include "import/index_passes.h"
+#include "import/name_index.h"
+#include "import/record_assembly.h"
+#include "shell/error_handler.h"
+#include "shell/file_name_field.h"
+#include "shell/locations.h"
+
+namespace lum {
+namespace {
+
+constexpr int kGedcomIn = 1;
+constexpr int kTrialDataFile = 4;
+
+class ImportGedcom : public Operation {
+ public:
+  explicit ImportGedcom(Session& session) : session_(session) {}
+
+  void run(ResumePoint from) override {
+    if (from != ResumePoint::kImportGedcomFilePrompt && from != ResumePoint::kImportDataFilePrompt) {
+      show_title();
+    }
+    if (from != ResumePoint::kImportDataFilePrompt) ask_gedcom_file();
+    ask_data_file();
+    std::int64_t expected_records = 0;
+    {
+      // The NameIndex serves passes 1 and 2 only.
+      NameIndex names;
+      expected_records = build_name_index(session_, names);
+      build_family_index(session_, names, gedcom_file_);
+    }
+    assemble_records(session_, gedcom_file_, data_file_, expected_records);
+  }
+
+  std::string output_file_name() const override { return data_file_; }
+
+ private:
+  void show_title() {
+    session_.screen.clear();
+    session_.screen.set_colour(Screen::kYellow);
+    session_.print_line_at(2, 25, "Convert GEDCOM file to LUM File");
+  }
+
+  void ask_gedcom_file() {
+    Screen& screen = session_.screen;
+    screen.locate(4, 1, CursorStyle::kEntry);
+    screen.print("Enter GEDCOM file name: ");
+    screen.print_line(std::string(56, ' '));
+    screen.locate(4, 25, CursorStyle::kEntry);
+    std::string typed = file_name_field(session_);
+    session_.error_stage = stage::kImportOpenGedcom;
+    // Later passes open the file under the name it was found by.
+    gedcom_file_ = session_.files.open_input(kGedcomIn, typed + ".ged", loc::kImportOpenGedcom);
+  }
+
+  void ask_data_file() {
+    Screen& screen = session_.screen;
+    screen.locate(5, 1, CursorStyle::kEntry);
+    screen.print("Enter name for LUM Data file: ");
+    screen.locate(5, 31, CursorStyle::kEntry);
+    screen.print(std::string(49, ' '));
+    screen.locate(5, 31, CursorStyle::kEntry);
+    data_file_ = file_name_field(session_) + ".DAT";
+    // Proves the file can be made; a file of that name is gone afterwards.
+    session_.error_stage = stage::kImportDataFile;
+    FileTable& files = session_.files;
+    files.open_output(kTrialDataFile, data_file_, loc::kImportTrialCreate);
+    files.close(kTrialDataFile, loc::kImportTrialClose);
+    files.remove(data_file_, loc::kImportTrialDelete);
+  }
+
+  Session& session_;
+  std::string gedcom_file_;
+  std::string data_file_;
+};
+
+}  // namespace
+
+std::unique_ptr<Operation> make_import_gedcom(Session& session) {
+  return std::make_unique<ImportGedcom>(session);
+}
+
+}  // namespace lum

@@ -1,0 +1,120 @@
+#include "import/index_passes.h"
+
+#include <string_view>
+
+#include "import/gedcom_text.h"
+#include "shell/error_handler.h"
+#include "shell/locations.h"
+#include "shell/operation.h"
+
+namespace lum {
+namespace {
+
+// File numbers of the two passes.
+constexpr int kGedcomPass1 = 1;
+constexpr int kNameIndexOut = 2;
+constexpr int kNameIndexIn = 1;
+constexpr int kGedcomPass2 = 2;
+constexpr int kFamilyIndexOut = 3;
+
+// A live counter, in cyan over its previous text.
+void show_count(Session& session, int row, std::int64_t count, std::string_view label,
+                bool waiting_cursor) {
+  Screen& screen = session.screen;
+  screen.set_colour(Screen::kCyan);
+  if (waiting_cursor) {
+    screen.locate(row, 40, CursorStyle::kWaiting);
+  } else {
+    screen.locate(row, 40);
+  }
+  screen.print_number(count);
+  screen.print(label);
+  screen.set_colour(Screen::kYellow);
+}
+
+bool announces_event_record(std::string_view line) {
+  return begins_with(line, "1 BIRT") || begins_with(line, "1 CHR") || begins_with(line, "1 DEAT") ||
+         begins_with(line, "1 BURI") || ends_with(line, "@ FAM");
+}
+
+// Writes the parent entry of `sought` when the NameIndex holds it.
+void name_lookup(Session& session, NameIndex& names, std::string_view sought,
+                 std::string_view prefix, std::string& entry) {
+  NameIndex::Found found = names.lookup(sought);
+  if (!found.found) return;
+  entry.assign(prefix);
+  entry.append(found.name);
+  session.files.write_line(kFamilyIndexOut, entry, loc::kNameLookupWriteEntry);
+  session.files.write_line(kFamilyIndexOut, sought, loc::kNameLookupWriteXref);
+}
+
+}  // namespace
+
+std::int64_t build_name_index(Session& session, NameIndex& names) {
+  FileTable& files = session.files;
+  session.error_stage = stage::kImportNameIndex;
+  files.open_output(kNameIndexOut, kNameIndexFile, loc::kNameIndexCreate);
+  session.print_at(7, 1, "Finding Individual Names");
+  std::int64_t expected_records = 0;
+  std::int64_t names_found = 0;
+
+  GedcomLineReader gedcom(files, kGedcomPass1);
+  for (bool more = true; more;) {
+    if (session.esc_pressed()) {
+      files.discard(kNameIndexOut);
+      files.remove(kNameIndexFile, loc::kNameIndexEscDelete);
+      return_to_menu();
+    }
+    std::string_view line = gedcom.next(loc::kNameIndexReadGedcom);
+    if (ends_with(line, "@ INDI")) {
+      std::string_view xref = cut_between(line, 2, 5);
+      files.write_line(kNameIndexOut, xref, loc::kNameIndexWriteXref);
+      names.add_line(xref);
+    }
+    if (begins_with(line, "0 TRLR")) more = false;
+    if (announces_event_record(line)) ++expected_records;
+    if (begins_with(line, "1 NAME")) {
+      files.write_line(kNameIndexOut, line, loc::kNameIndexWriteName);
+      names.add_line(line);
+      ++names_found;
+      show_count(session, 7, names_found, " Names Found", true);
+    }
+  }
+  files.close_all(loc::kNameIndexClose);
+  return expected_records;
+}
+
+void build_family_index(Session& session, NameIndex& names, const std::string& gedcom_file) {
+  FileTable& files = session.files;
+  files.open_input(kNameIndexIn, kNameIndexFile, loc::kFamilyIndexOpenNames);
+  files.open_input(kGedcomPass2, gedcom_file, loc::kFamilyIndexOpenGedcom);
+  session.error_stage = stage::kImportFamilyIndex;
+  files.open_output(kFamilyIndexOut, kFamilyIndexFile, loc::kFamilyIndexCreate);
+  session.print_at(8, 1, "Finding Families");
+  std::int64_t families_found = 0;
+
+  GedcomLineReader gedcom(files, kGedcomPass2);
+  std::string entry;
+  for (bool more = true; more;) {
+    if (session.esc_pressed()) {
+      files.discard(kFamilyIndexOut);
+      files.remove(kFamilyIndexFile, loc::kFamilyIndexEscDelete);
+      return_to_menu();
+    }
+    std::string_view line = gedcom.next(loc::kFamilyIndexReadGedcom);
+    if (begins_with(line, "0 TRLR")) more = false;
+    if (ends_with(line, "@ FAM")) {
+      // The line becomes the family's cross-reference, also for the tests below.
+      line = cut_between(line, 2, 4);
+      files.write_line(kFamilyIndexOut, line, loc::kFamilyIndexWriteFamily);
+      ++families_found;
+      show_count(session, 8, families_found, " Families Found", false);
+    }
+    if (begins_with(line, "1 HUSB")) name_lookup(session, names, cut_after(line, 7), "1 FATH ", entry);
+    if (begins_with(line, "1 WIFE")) name_lookup(session, names, cut_after(line, 7), "1 MOTH ", entry);
+  }
+  files.write_line(kFamilyIndexOut, "0 TRLR", loc::kFamilyIndexWriteTrailer);
+  files.close_all(loc::kFamilyIndexClose);
+}
+
+}  // namespace lum

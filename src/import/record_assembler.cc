@@ -1,0 +1,48 @@
+#include "import/record_assembler.h"
+
+#include "import/gedcom_text.h"
+
+namespace lum {
+
+void RecordAssembler::take(std::string_view line) {
+  const bool individual = ends_with(line, "@ INDI");
+  const bool family = ends_with(line, "@ FAM");
+  if ((individual || family) && in_record_) close_record();
+  if (individual) in_record_ = true;
+  if (family) {
+    in_record_ = true;
+    store(line);
+    family_lookup(cut_between(line, 2, 4));
+  }
+  // Any other level-0 line closes the record, so that the lines of a
+  // source, note or repository record are never collected into it.
+  if (begins_with(line, "0 ") && !individual && !family && in_record_) close_record();
+  // Also outside a record: the parent lines then go to the next one.
+  if (begins_with(line, "1 FAMC")) family_lookup(cut_after(line, 7));
+  if (in_record_) store(line);
+}
+
+void RecordAssembler::close_record() {
+  sink_.close_record();
+  in_record_ = false;
+}
+
+void RecordAssembler::family_lookup(std::string_view sought) {
+  FamilyIndex::Parents parents = families_.lookup(sought);
+  if (begins_with(parents.father_entry, "1 F")) {
+    store(parents.father_entry);
+    store_reference("2 FNUM ", parents.father_xref);
+  }
+  if (begins_with(parents.mother_entry, "1 M")) {
+    store(parents.mother_entry);
+    store_reference("2 MNUM ", parents.mother_xref);
+  }
+}
+
+void RecordAssembler::store_reference(std::string_view tag, std::string_view xref) {
+  reference_.assign(tag);
+  reference_.append(xref);
+  store(reference_);
+}
+
+}  // namespace lum

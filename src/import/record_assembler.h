@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "import/family_index.h"
+
+namespace lum {
+
+// Where the lines of a collected record go, one by one as they are stored,
+// and the news that the record has closed.
+class RecordSink {
+ public:
+  virtual ~RecordSink() = default;
+  virtual void store(std::string_view line) = 0;
+  virtual void close_record() = 0;
+};
+
+// The collecting of records from the GEDCOM lines of pass 3: which lines
+// belong to a record, where a record ends, and the parent lines that FAM.TMP
+// adds for every family header and every "1 FAMC" line.
+class RecordAssembler {
+ public:
+  RecordAssembler(FamilyIndex& families, RecordSink& sink) : families_(families), sink_(sink) {}
+
+  // One GEDCOM line, already trimmed.
+  void take(std::string_view line);
+
+  bool in_record() const { return in_record_; }
+
+ private:
+  void close_record();
+  void store(std::string_view line) { sink_.store(line); }
+  void family_lookup(std::string_view sought);
+  void store_reference(std::string_view tag, std::string_view xref);
+
+  FamilyIndex& families_;
+  RecordSink& sink_;
+  bool in_record_ = false;
+  std::string reference_;
+};
+
+}  // namespace lum

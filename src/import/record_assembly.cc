@@ -1,0 +1,91 @@
+#include "import/record_assembly.h"
+
+#include <string_view>
+#include <vector>
+
+#include "datafile/family_data_file.h"
+#include "import/event_record_builder.h"
+#include "import/family_index.h"
+#include "import/gedcom_text.h"
+#include "import/record_assembler.h"
+#include "shell/error_handler.h"
+#include "shell/locations.h"
+#include "shell/operation.h"
+
+namespace lum {
+namespace {
+
+constexpr int kGedcomIn = 1;
+constexpr int kFamilyIndexIn = 2;
+constexpr int kDataFile = 3;
+
+std::vector<std::string> read_family_index(FileTable& files) {
+  std::vector<std::string> lines;
+  std::string line;
+  while (!files.at_end(kFamilyIndexIn, loc::kAssemblyReadFamilyIndex)) {
+    files.read_line(kFamilyIndexIn, line, loc::kAssemblyReadFamilyIndex);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The builder scans each line as it is stored; a record's lines are not kept.
+class BuilderSink : public RecordSink {
+ public:
+  explicit BuilderSink(EventRecordBuilder& builder) : builder_(builder) {}
+  void store(std::string_view line) override { builder_.scan_line(line); }
+  void close_record() override { builder_.write_records(); }
+
+ private:
+  EventRecordBuilder& builder_;
+};
+
+[[noreturn]] void finish(Session& session, FamilyDataFile& data) {
+  FileTable& files = session.files;
+  data.write_header(data.next_record_number() - 2, "PAF merge temporary file", loc::kAssemblyFinalHeader);
+  files.close_all(loc::kAssemblyClose);
+  files.remove(kNameIndexFile, loc::kAssemblyDeleteNameIndex);
+  files.remove(kFamilyIndexFile, loc::kAssemblyDeleteFamilyIndex);
+  session.screen.set_colour(Screen::kYellow);
+  session.print_line_at(12, 29, "Successful Completion");
+  session.print_at(13, 22, "Press any key to return to Main Menu");
+  session.wait_for_key();
+  return_to_menu();
+}
+
+}  // namespace
+
+void assemble_records(Session& session, const std::string& gedcom_file, const std::string& data_file,
+                      std::int64_t expected_records) {
+  FileTable& files = session.files;
+  files.open_input(kGedcomIn, gedcom_file, loc::kAssemblyOpenGedcom);
+  files.open_input(kFamilyIndexIn, kFamilyIndexFile, loc::kAssemblyOpenFamilyIndex);
+  FamilyIndex families(read_family_index(files));
+
+  session.error_stage = stage::kImportAssembly;
+  FamilyDataFile data(files, kDataFile);
+  std::string opened_as = data.open(data_file, true, loc::kAssemblyOpenDataFile);
+  data.write_header(1, "", loc::kAssemblyFirstHeader);
+  data.clear_event_record();
+  EventRecordBuilder builder(data, session.screen);
+  builder.set_expected_record_count(expected_records);
+  BuilderSink sink(builder);
+  RecordAssembler records(families, sink);
+  session.screen.set_colour(Screen::kYellow);
+  session.print_at(9, 1, "Creating " + opened_as + " file");
+
+  GedcomLineReader gedcom(files, kGedcomIn);
+  std::string_view line;
+  while (!begins_with(line, "0 TRLR")) {
+    if (session.esc_pressed()) {
+      files.discard_all();
+      files.remove(data_file, loc::kAssemblyEscDelete);
+      return_to_menu();
+    }
+    line = gedcom.next(loc::kAssemblyReadGedcom);
+    records.take(line);
+  }
+  finish(session, data);
+}
+
+}  // namespace lum
