@@ -60,7 +60,7 @@ class FuzzKeyboard : public Keyboard {
     if (shows(screen_, 12, 29, "Successful Completion")) outcome_.completed = true;
     if (shows(screen_, 15, 20, "Unrecoverable error #")) {
       outcome_.unrecoverable = true;
-      outcome_.error_row = screen_.row_text(15);
+      outcome_.error_row = screen_.text(15, 20, Screen::kColumns - 19);
     }
     if (shows(screen_, 11, 6, "The disk is full")) outcome_.disk_full = true;
     if (shows(screen_, 7, 25, "No such file or directory found")) outcome_.no_such_file = true;
