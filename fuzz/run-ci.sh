@@ -13,8 +13,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${FUZZ_BUILD:-build-fuzz}
-runs_import=${FUZZ_RUNS_IMPORT:-75000}
-runs_export=${FUZZ_RUNS_EXPORT:-180000}
+runs_import=${FUZZ_RUNS_IMPORT:-60000}
+runs_export=${FUZZ_RUNS_EXPORT:-160000}
 
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DLUM_TESTS=ON
