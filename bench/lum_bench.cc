@@ -96,6 +96,9 @@ int child(const std::string& what, const std::string& folder, const std::string&
 }
 
 Figures measure(const std::string& what, const std::string& folder, const std::string& argument = "") {
+  // What the previous measurement wrote goes to the disk now, not while
+  // this one is timed.
+  sync();
   int pipe_ends[2];
   if (pipe(pipe_ends) != 0) throw std::runtime_error("pipe");
   pid_t pid = fork();
@@ -127,7 +130,7 @@ Figures measure(const std::string& what, const std::string& folder, const std::s
 
 struct Options {
   std::vector<std::uint64_t> sizes{10'000, 100'000};
-  int repeat = 3;
+  int repeat = 5;
   bool random_order = true;
   std::string folder;
   bool keep = false;
