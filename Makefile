@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc)
 
-.PHONY: all run test test-fast test-asan install bench clean
+.PHONY: all run test test-fast test-asan install captures bench clean
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -32,8 +32,14 @@ test: test-fast test-asan
 bench: all
 	./$(BUILD)/bench/lum_bench $(BENCH_ARGS)
 
+# DESTDIR, from the environment or the command line, reaches cmake --install,
+# which puts the files under it: DESTDIR=/tmp/stage make install PREFIX=/usr.
 install: all
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Takes the README's screen captures again from the program.
+captures: all
+	scripts/capture-screens.sh --binary $(BUILD)/lumconvert --update-readme
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,5 +1,8 @@
 #include "platform/buffered_line_reader.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace lum {
 
 bool BufferedLineReader::refill(ErrorCode& code) {
@@ -16,7 +19,19 @@ bool BufferedLineReader::refill(ErrorCode& code) {
     return false;
   }
   len_ = got;
+  ends_known_ = false;
   return true;
+}
+
+std::size_t BufferedLineReader::line_end() {
+  auto find = [&](char c) {
+    const void* hit = std::memchr(buffer_.data() + pos_, c, len_ - pos_);
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - buffer_.data()) : len_;
+  };
+  if (!ends_known_ || next_lf_ < pos_) next_lf_ = find('\n');
+  if (!ends_known_ || next_cr_ < pos_) next_cr_ = find('\r');
+  ends_known_ = true;
+  return std::min(next_lf_, next_cr_);
 }
 
 bool BufferedLineReader::at_end() {
@@ -30,14 +45,11 @@ ErrorCode BufferedLineReader::read_line(std::string& line) {
   ErrorCode code;
   if (!refill(code)) return code != error_code::kNone ? code : error_code::kInputPastEndOfFile;
   for (;;) {
-    const char* begin = buffer_.data() + pos_;
-    const char* end = buffer_.data() + len_;
-    const char* p = begin;
-    while (p != end && *p != '\n' && *p != '\r') ++p;
-    line.append(begin, p);
-    if (p != end) {
-      char terminator = *p;
-      pos_ = static_cast<std::size_t>(p - buffer_.data()) + 1;
+    const std::size_t end = line_end();
+    line.append(buffer_.data() + pos_, end - pos_);
+    if (end != len_) {
+      const char terminator = buffer_[end];
+      pos_ = end + 1;
       if (terminator == '\r') {
         if (!refill(code)) return code;
         if (buffer_[pos_] == '\n') ++pos_;

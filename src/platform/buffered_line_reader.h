@@ -24,11 +24,20 @@ class BufferedLineReader : public InputFile {
  private:
   // Makes sure unread bytes are buffered; false at the end of the stream.
   bool refill(ErrorCode& code);
+  // Where the line that starts at pos_ ends in the buffer: the next CR or
+  // LF, or len_ when the buffer holds neither.
+  std::size_t line_end();
 
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   bool ended_ = false;
+  // The next LF and the next CR at or after the position they were found
+  // from (len_ when there is none), so that every byte is searched once
+  // even in files that end their lines with CR alone.
+  std::size_t next_lf_ = 0;
+  std::size_t next_cr_ = 0;
+  bool ends_known_ = false;
 };
 
 }  // namespace lum

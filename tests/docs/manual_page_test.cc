@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/command_output.h"
+
+namespace lum::testing {
+namespace {
+
+const std::string kManualPage = LUM_SOURCE_DIR "/man/lumconvert.1";
+
+// Only the letters of a text, in lower case: "Path/File access error" and
+// "PathFileAccessError" both give "pathfileaccesserror".
+std::string letters(const std::string& text) {
+  std::string result;
+  for (char c : text) {
+    if (std::isalpha(static_cast<unsigned char>(c))) result += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return result;
+}
+
+// The error codes as program_error.h declares them: code and name as
+// lower-case letters only ("kDiskFull = 61" gives 61 and "diskfull").
+std::vector<std::pair<int, std::string>> declared_error_codes() {
+  std::string header = read_text_file(LUM_SOURCE_DIR "/src/platform/program_error.h");
+  std::regex declaration(R"(constexpr ErrorCode k(\w+) = (\d+);)");
+  std::vector<std::pair<int, std::string>> codes;
+  for (std::sregex_iterator it(header.begin(), header.end(), declaration), end; it != end; ++it) {
+    int code = std::stoi((*it)[2]);
+    if (code == 0) continue;  // kNone is no error
+    codes.emplace_back(code, letters((*it)[1].str()));
+  }
+  return codes;
+}
+
+// The text of one ".SH" section, without its heading line.
+std::string section(const std::string& page, const std::string& heading) {
+  std::string start = "\n.SH " + heading + "\n";
+  std::size_t from = page.find(start);
+  if (from == std::string::npos) return "";
+  from += start.size();
+  std::size_t to = page.find("\n.SH ", from);
+  return page.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+// The entry of a ".TP" list whose tag line is ".B <tag>", as its letters.
+std::string entry_letters(const std::string& text, const std::string& tag) {
+  std::string start = ".TP\n.B " + tag + "\n";
+  std::size_t from = text.find(start);
+  if (from == std::string::npos) return "";
+  from += start.size();
+  std::size_t to = std::min(text.find("\n.TP", from), text.find("\n.PP", from));
+  return letters(text.substr(from, to == std::string::npos ? std::string::npos : to - from));
+}
+
+TEST(ManualPage, RendersWithoutWarnings) {
+  if (!program_available("groff")) GTEST_SKIP() << "groff is not installed";
+  CommandResult result = run_command("groff -man -ww -z " + shell_quoted(kManualPage) + " 2>&1");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, "") << "groff warnings";
+}
+
+TEST(ManualPage, HasEverySection) {
+  std::string page = read_text_file(kManualPage);
+  for (const char* heading : {"NAME", "SYNOPSIS", "DESCRIPTION", "\"FILE NAMES\"", "FILES", "DIAGNOSTICS",
+                              "\"EXIT STATUS\"", "ENVIRONMENT", "LIMITS"}) {
+    EXPECT_NE(section(page, heading), "") << heading;
+  }
+}
+
+TEST(ManualPage, ListsEveryErrorCodeWithItsNameInDiagnostics) {
+  std::string diagnostics = section(read_text_file(kManualPage), "DIAGNOSTICS");
+  std::vector<std::pair<int, std::string>> codes = declared_error_codes();
+  ASSERT_GE(codes.size(), 19u) << "program_error.h was not parsed";
+  for (const auto& [code, name] : codes) {
+    std::string entry = entry_letters(diagnostics, std::to_string(code));
+    EXPECT_NE(entry, "") << "error " << code << " is missing";
+    EXPECT_NE(entry.find(name), std::string::npos) << "error " << code << " should be named " << name << ": " << entry;
+  }
+}
+
+}  // namespace
+}  // namespace lum::testing
