@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
@@ -13,14 +15,36 @@ namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr std::size_t kRecord = 256;
 
+// The end of the line that begins at p: the nearer of the next CR and the
+// next LF, each found with memchr and remembered until passed, so that every
+// byte is searched once for each.
+class LineEnds {
+ public:
+  void reset() { next_cr_ = next_lf_ = nullptr; }
+  const char* find(const char* p, const char* end) {
+    if (next_cr_ == nullptr || next_cr_ < p) next_cr_ = search(p, end, '\r');
+    if (next_lf_ == nullptr || next_lf_ < p) next_lf_ = search(p, end, '\n');
+    return std::min(next_cr_, next_lf_);
+  }
+
+ private:
+  static const char* search(const char* p, const char* end, char c) {
+    const void* hit = std::memchr(p, c, static_cast<std::size_t>(end - p));
+    return hit ? static_cast<const char*>(hit) : end;
+  }
+  const char* next_cr_ = nullptr;
+  const char* next_lf_ = nullptr;
+};
+
 std::uint64_t read_lines_once(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY);
   if (fd < 0) throw std::runtime_error("cannot open " + path);
   std::vector<char> buffer(kBufferSize);
   std::string line;
+  LineEnds ends;
   std::uint64_t lines = 0;
-  bool pending = false;     // a line has begun
-  bool after_cr = false;    // the last byte was a CR: an LF now ends nothing
+  bool pending = false;   // a line has begun
+  bool after_cr = false;  // the last byte was a CR: an LF now ends nothing
   for (;;) {
     ssize_t got = ::read(fd, buffer.data(), buffer.size());
     if (got < 0) {
@@ -30,6 +54,7 @@ std::uint64_t read_lines_once(const std::string& path) {
     if (got == 0) break;
     const char* p = buffer.data();
     const char* end = p + got;
+    ends.reset();
     while (p < end) {
       if (after_cr && *p == '\n') {
         after_cr = false;
@@ -37,10 +62,10 @@ std::uint64_t read_lines_once(const std::string& path) {
         continue;
       }
       after_cr = false;
-      const char* start = p;
-      while (p < end && *p != '\r' && *p != '\n') ++p;
-      if (pending) line.append(start, p); else line.assign(start, p);
+      const char* stop = ends.find(p, end);
+      if (pending) line.append(p, stop); else line.assign(p, stop);
       pending = true;
+      p = stop;
       if (p == end) break;
       after_cr = *p == '\r';
       ++p;
