@@ -28,6 +28,10 @@ test-asan: $(ASAN_BUILD)/build.ninja
 
 test: test-fast test-asan
 
+# Figures only: `make bench BENCH_ARGS=--large` adds the million-individual file.
+bench: all
+	./$(BUILD)/bench/lum_bench $(BENCH_ARGS)
+
 # DESTDIR, from the environment or the command line, reaches cmake --install,
 # which puts the files under it: DESTDIR=/tmp/stage make install PREFIX=/usr.
 install: all

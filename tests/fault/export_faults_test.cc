@@ -1,0 +1,148 @@
+// Every write and every open of a whole export failed once, each in a run of
+// its own: the message, the GEDCOM file deleted or left, the data file
+// untouched, and a following export in the same run that succeeds.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "export/export_fixtures.h"
+#include "fault/fault_plan.h"
+#include "platform/screen.h"
+#include "support/harness.h"
+
+namespace lum::testing {
+namespace {
+
+const std::string kUnrelated = "an unrelated file\r\n";
+
+const std::string& data_file() {
+  static const std::string bytes = data_file_bytes(
+      " 4", {{.name = "Smith, John", .sex = "M", .type = "BIRTH", .date = "12 MAR 1850", .place = "Ashford"},
+             {.name = "Smith, John", .sex = "M", .type = "DEATH", .date = "1901"},
+             {.name = "Smith, John", .sex = "M", .type = "MARRIAGE", .date = "1875", .relatives = "S-Jones, Mary"},
+             {.name = "Smith, Ann", .type = "BIRTH", .relatives = "F-Smith, John   M-Jones, Mary",
+              .note = "Went to Ohio"}});
+  return bytes;
+}
+
+void prepare(Harness& h) {
+  h.write_file("family.DAT", data_file());
+  h.write_file("keep.txt", kUnrelated);
+}
+
+// Up to the GEDCOM file name; without it when an open of the data file fails.
+void type_export(Harness& h, bool gedcom_name = true) {
+  h.keys("2").type("family");
+  if (gedcom_name) h.type("out");
+}
+
+// The trailer is written after the key that follows "Successful Completion";
+// a key given before would be taken by the record loop's poll for Esc.
+void press_final_key(Harness& h) { h.key_when_shown(' ', "Successful Completion"); }
+
+struct CleanRun {
+  std::vector<std::pair<FsOperation, std::string>> operations;
+  std::string gedcom;
+};
+
+CleanRun clean_export(const std::function<bool(FsOperation)>& chosen) {
+  Harness h(Harness::Storage::kMemory);
+  prepare(h);
+  FaultPlan counting(chosen);
+  counting.install(*h.memory());
+  h.any_key();
+  type_export(h);
+  h.then([&] { EXPECT_EQ(h.text(12, 29, 21), "Successful Completion"); });
+  h.any_key();
+  h.run();
+  return {counting.operations, h.read_file("out.GED")};
+}
+
+void expect_following_export_succeeds(Harness& h, const CleanRun& clean, const std::string& what) {
+  type_export(h);
+  h.then([&h, what] { EXPECT_EQ(h.text(12, 29, 21), "Successful Completion") << what; });
+  h.any_key();
+  h.then([&h, &clean, what] {
+    EXPECT_EQ(h.text(4, 33, 9), "Main Menu") << what;
+    EXPECT_EQ(h.read_file("out.GED"), clean.gedcom) << what;
+    EXPECT_EQ(h.memory()->file_names(), (std::vector<std::string>{"family.DAT", "keep.txt", "out.GED"}))
+        << what;
+  });
+}
+
+void expect_inputs_unchanged(Harness& h, const std::string& what) {
+  EXPECT_EQ(h.read_file("family.DAT"), data_file()) << what;
+  EXPECT_EQ(h.read_file("keep.txt"), kUnrelated) << what;
+}
+
+TEST(ExportFaults, ADiskFullAtEveryWriteDeletesThePartialGedcomFile) {
+  const CleanRun clean = clean_export(is_write);
+  ASSERT_GT(clean.operations.size(), 20u);
+  const long long writes = static_cast<long long>(clean.operations.size());
+  for (long long k = 1; k <= writes; ++k) {
+    const std::string what = "write " + std::to_string(k);
+    Harness h(Harness::Storage::kMemory);
+    prepare(h);
+    FaultPlan plan(is_write, k, error_code::kDiskFull);
+    plan.install(*h.memory());
+    h.any_key();
+    type_export(h);
+    if (k == writes) press_final_key(h);
+    h.then([&] {
+      EXPECT_EQ(h.text(11, 6, 67), "The disk is full, please provide more room for the conversion file.")
+          << what;
+      EXPECT_EQ(h.text(12, 27, 25), "Press any key to continue") << what;
+    });
+    h.any_key();
+    h.then([&] {
+      ASSERT_TRUE(plan.fired) << what;
+      EXPECT_EQ(plan.failed_path, "out.GED") << what;
+      EXPECT_EQ(h.text(4, 33, 9), "Main Menu") << what;
+      EXPECT_EQ(plan.removed_after, std::vector<std::string>{"out.GED"}) << what;
+      EXPECT_EQ(h.memory()->file_names(), (std::vector<std::string>{"family.DAT", "keep.txt"})) << what;
+      expect_inputs_unchanged(h, what);
+    });
+    expect_following_export_succeeds(h, clean, what);
+    h.run();
+  }
+}
+
+TEST(ExportFaults, OtherErrorsAtEveryOpenAndWriteAreUnrecoverableAndLeaveTheFiles) {
+  const CleanRun clean = clean_export(is_open_or_write);
+  ASSERT_GT(clean.operations.size(), 20u);
+  const long long operations = static_cast<long long>(clean.operations.size());
+  for (ErrorCode code : {error_code::kDeviceIoError, error_code::kPermissionDenied,
+                         error_code::kPathFileAccessError}) {
+    for (long long k = 1; k <= operations; ++k) {
+      const std::string what = "code " + std::to_string(code) + ", operation " + std::to_string(k);
+      const std::string& path = clean.operations[static_cast<std::size_t>(k - 1)].second;
+      Harness h(Harness::Storage::kMemory);
+      prepare(h);
+      FaultPlan plan(is_open_or_write, k, code);
+      plan.install(*h.memory());
+      h.any_key();
+      // The data file's opens come before the GEDCOM file is named.
+      type_export(h, path != "family.DAT");
+      if (k == operations) press_final_key(h);
+      h.then([&] {
+        EXPECT_EQ(h.text(15, 20, 35), "Unrecoverable error #" + number_text(code) + "  on line  ") << what;
+        EXPECT_EQ(h.text(16, 27, 25), "Press any key to continue") << what;
+      });
+      h.any_key();
+      h.then([&] {
+        ASSERT_TRUE(plan.fired) << what;
+        EXPECT_EQ(h.text(4, 33, 9), "Main Menu") << what;
+        EXPECT_EQ(plan.removed_after, std::vector<std::string>{}) << what;
+        EXPECT_EQ(all_files(*h.memory()), plan.files_at_fault) << what;
+        expect_inputs_unchanged(h, what);
+      });
+      expect_following_export_succeeds(h, clean, what);
+      h.run();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lum::testing

@@ -1,0 +1,71 @@
+// A real device that refuses every write: output names that lead to
+// /dev/full in the folder the program runs in.
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "export/export_fixtures.h"
+#include "support/harness.h"
+
+namespace lum::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Makes `name` in the harness folder a link to /dev/full; false when the
+// machine has no such device or allows no link.
+bool link_to_full_device(Harness& h, const std::string& name) {
+  std::error_code error;
+  if (!fs::is_character_file("/dev/full", error)) return false;
+  fs::create_symlink("/dev/full", fs::path(h.folder()) / name, error);
+  return !error;
+}
+
+bool link_exists(Harness& h, const std::string& name) {
+  std::error_code error;
+  return fs::is_symlink(fs::symlink_status(fs::path(h.folder()) / name, error));
+}
+
+void expect_disk_full_message(Harness& h) {
+  EXPECT_EQ(h.text(11, 6, 67), "The disk is full, please provide more room for the conversion file.");
+  EXPECT_EQ(h.text(12, 27, 25), "Press any key to continue");
+}
+
+TEST(FullDevice, AnExportToAFullDeviceShowsTheDiskFullMessageAndRemovesTheName) {
+  Harness h;
+  const std::string data = data_file_bytes(" 1", {{.name = "Smith, John", .sex = "M", .type = "BIRTH"}});
+  h.write_file("family.DAT", data);
+  if (!link_to_full_device(h, "out.GED")) GTEST_SKIP() << "no /dev/full to link to";
+  h.any_key().keys("2").type("family").type("out");
+  h.then([&] { expect_disk_full_message(h); });
+  h.any_key();
+  h.then([&] {
+    EXPECT_EQ(h.text(4, 33, 9), "Main Menu");
+    EXPECT_FALSE(link_exists(h, "out.GED"));
+    EXPECT_EQ(h.read_file("family.DAT"), data);
+  });
+  h.run();
+}
+
+TEST(FullDevice, AnImportWhoseNameIndexIsAFullDeviceShowsTheDiskFullMessageAndCleansUp) {
+  Harness h;
+  const std::string text = gedcom({"0 @I1@ INDI", "1 NAME John /Smith/", "1 BIRT", "0 TRLR"});
+  h.write_file("family.ged", text);
+  if (!link_to_full_device(h, "NAME.TMP")) GTEST_SKIP() << "no /dev/full to link to";
+  h.any_key().keys("1").type("family").type("out");
+  h.then([&] { expect_disk_full_message(h); });
+  h.any_key();
+  h.then([&] {
+    EXPECT_EQ(h.text(4, 33, 9), "Main Menu");
+    EXPECT_FALSE(link_exists(h, "NAME.TMP"));
+    EXPECT_FALSE(h.exists("FAM.TMP"));
+    EXPECT_FALSE(h.exists("out.DAT"));
+    EXPECT_EQ(h.read_file("family.ged"), text);
+  });
+  h.run();
+}
+
+}  // namespace
+}  // namespace lum::testing

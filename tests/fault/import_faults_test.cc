@@ -1,0 +1,175 @@
+// Every write and every open of a whole import failed once, each in a run of
+// its own: the message, the files deleted or left, and a following import
+// in the same run that succeeds.
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fault/fault_plan.h"
+#include "platform/screen.h"
+#include "support/harness.h"
+
+namespace lum::testing {
+namespace {
+
+const std::string kUnrelated = "an unrelated file\r\n";
+
+const std::string kFixture = gedcom({
+    "0 HEAD",
+    "0 @I1@ INDI",
+    "1 NAME John /Smith/",
+    "1 SEX M",
+    "1 BIRT",
+    "2 DATE 12 MAR 1850",
+    "2 PLAC Ashford",
+    "1 DEAT",
+    "2 DATE 1901",
+    "1 FAMS @F1@",
+    "0 @I2@ INDI",
+    "1 NAME Mary /Jones/",
+    "1 SEX F",
+    "1 CHR",
+    "2 DATE 1852",
+    "1 FAMS @F1@",
+    "0 @I3@ INDI",
+    "1 NAME Ann /Smith/",
+    "1 BIRT",
+    "2 DATE 1880",
+    "1 NOTE Went to Ohio",
+    "1 FAMC @F1@",
+    "0 @F1@ FAM",
+    "1 HUSB @I1@",
+    "1 WIFE @I2@",
+    "1 CHIL @I3@",
+    "1 MARR",
+    "2 DATE 1875",
+    "0 TRLR",
+});
+
+void prepare(Harness& h) {
+  h.write_file("family.ged", kFixture);
+  h.write_file("keep.txt", kUnrelated);
+}
+
+// Up to the data file name; without it when the GEDCOM file's open fails.
+void type_import(Harness& h, bool data_file_name = true) {
+  h.keys("1").type("family");
+  if (data_file_name) h.type("out");
+}
+
+// What a clean import does: how many operations of the plan's kinds, and
+// the data file it writes.
+struct CleanRun {
+  std::vector<std::pair<FsOperation, std::string>> operations;
+  std::string data_file;
+};
+
+CleanRun clean_import(const std::function<bool(FsOperation)>& chosen) {
+  Harness h(Harness::Storage::kMemory);
+  prepare(h);
+  FaultPlan counting(chosen);
+  counting.install(*h.memory());
+  h.any_key();
+  type_import(h);
+  h.then([&] { EXPECT_EQ(h.text(12, 29, 21), "Successful Completion"); });
+  h.any_key();
+  h.run();
+  return {counting.operations, h.read_file("out.DAT")};
+}
+
+// The menu is back with nothing left over: a second import in the same run
+// writes the same data file as a clean one.
+void expect_following_import_succeeds(Harness& h, const CleanRun& clean, const std::string& what) {
+  type_import(h);
+  h.then([&h, what] { EXPECT_EQ(h.text(12, 29, 21), "Successful Completion") << what; });
+  h.any_key();
+  h.then([&h, &clean, what] {
+    EXPECT_EQ(h.text(4, 33, 9), "Main Menu") << what;
+    EXPECT_EQ(h.read_file("out.DAT"), clean.data_file) << what;
+    EXPECT_EQ(h.memory()->file_names(), (std::vector<std::string>{"family.ged", "keep.txt", "out.DAT"}))
+        << what;
+  });
+}
+
+// The cell of the disk-full row for the file whose write failed.
+std::vector<std::string> deleted_after_disk_full(const std::string& failed_path) {
+  if (failed_path == "NAME.TMP") return {"NAME.TMP"};
+  if (failed_path == "FAM.TMP") return {"FAM.TMP", "NAME.TMP"};
+  if (failed_path == "out.DAT") return {"FAM.TMP", "NAME.TMP", "out.DAT"};
+  return {"(a write to " + failed_path + ")"};
+}
+
+TEST(ImportFaults, ADiskFullAtEveryWriteDeletesTheFilesOfItsStage) {
+  const CleanRun clean = clean_import(is_write);
+  ASSERT_GT(clean.operations.size(), 10u);
+  std::set<std::string> failed_files;
+  for (long long k = 1; k <= static_cast<long long>(clean.operations.size()); ++k) {
+    const std::string what = "write " + std::to_string(k);
+    Harness h(Harness::Storage::kMemory);
+    prepare(h);
+    FaultPlan plan(is_write, k, error_code::kDiskFull);
+    plan.install(*h.memory());
+    h.any_key();
+    type_import(h);
+    h.then([&] {
+      EXPECT_EQ(h.text(11, 6, 67), "The disk is full, please provide more room for the conversion file.")
+          << what;
+      EXPECT_EQ(h.text(12, 27, 25), "Press any key to continue") << what;
+    });
+    h.any_key();
+    h.then([&] {
+      ASSERT_TRUE(plan.fired) << what;
+      failed_files.insert(plan.failed_path);
+      EXPECT_EQ(h.text(4, 33, 9), "Main Menu") << what;
+      EXPECT_EQ(plan.removed_after, deleted_after_disk_full(plan.failed_path)) << what;
+      EXPECT_EQ(h.memory()->file_names(), (std::vector<std::string>{"family.ged", "keep.txt"})) << what;
+      EXPECT_EQ(h.read_file("family.ged"), kFixture) << what;
+      EXPECT_EQ(h.read_file("keep.txt"), kUnrelated) << what;
+    });
+    expect_following_import_succeeds(h, clean, what);
+    h.run();
+  }
+  // The fixture reaches every stage that writes.
+  EXPECT_EQ(failed_files, (std::set<std::string>{"FAM.TMP", "NAME.TMP", "out.DAT"}));
+}
+
+TEST(ImportFaults, OtherErrorsAtEveryOpenAndWriteAreUnrecoverableAndLeaveTheFiles) {
+  const CleanRun clean = clean_import(is_open_or_write);
+  ASSERT_GT(clean.operations.size(), 15u);
+  ASSERT_EQ(clean.operations.front(), std::make_pair(FsOperation::kOpenInput, std::string("family.ged")));
+  for (ErrorCode code : {error_code::kDeviceIoError, error_code::kPermissionDenied,
+                         error_code::kPathFileAccessError}) {
+    for (long long k = 1; k <= static_cast<long long>(clean.operations.size()); ++k) {
+      const std::string what = "code " + std::to_string(code) + ", operation " + std::to_string(k);
+      Harness h(Harness::Storage::kMemory);
+      prepare(h);
+      FaultPlan plan(is_open_or_write, k, code);
+      plan.install(*h.memory());
+      h.any_key();
+      // The first operation opens the GEDCOM file, before the data file is named.
+      type_import(h, k > 1);
+      h.then([&] {
+        EXPECT_EQ(h.text(15, 20, 35), "Unrecoverable error #" + number_text(code) + "  on line  ") << what;
+        EXPECT_EQ(h.text(16, 27, 25), "Press any key to continue") << what;
+      });
+      h.any_key();
+      h.then([&] {
+        ASSERT_TRUE(plan.fired) << what;
+        EXPECT_EQ(h.text(4, 33, 9), "Main Menu") << what;
+        // Nothing is deleted: what was written up to the failure stays.
+        EXPECT_EQ(plan.removed_after, std::vector<std::string>{}) << what;
+        EXPECT_EQ(all_files(*h.memory()), plan.files_at_fault) << what;
+        EXPECT_EQ(h.read_file("family.ged"), kFixture) << what;
+        EXPECT_EQ(h.read_file("keep.txt"), kUnrelated) << what;
+      });
+      expect_following_import_succeeds(h, clean, what);
+      h.run();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lum::testing
