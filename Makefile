@@ -28,6 +28,10 @@ test-asan: $(ASAN_BUILD)/build.ninja
 
 test: test-fast test-asan
 
+# Figures only: `make bench BENCH_ARGS=--large` adds the million-individual file.
+bench: all
+	./$(BUILD)/bench/lum_bench $(BENCH_ARGS)
+
 install: all
 	cmake --install $(BUILD) --prefix $(PREFIX)
 

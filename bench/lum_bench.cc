@@ -1,0 +1,346 @@
+// lum_bench: the import and the export against plain reads and writes of the
+// same files, for growing synthetic GEDCOM files with records in random
+// order. Prints figures only; nothing here passes or fails.
+//
+//   lum_bench [--large] [--sizes n,n,...] [--repeat r] [--order file|random]
+//             [--folder dir] [--keep]
+//
+// Every measurement runs in a process of its own, so that the peak memory
+// it prints is that measurement's alone.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "baselines.h"
+#include "gedcom_generator.h"
+#include "program_run.h"
+
+namespace fs = std::filesystem;
+using lum::bench::Clock;
+
+namespace {
+
+constexpr double kMiB = 1024.0 * 1024.0;
+
+// --- The measurements, each run as a child: "lum_bench --child what folder" --
+
+// What a child reports on its standard output, one line of numbers.
+struct Figures {
+  bool ok = false;
+  double seconds = 0;
+  double index_passes_seconds = 0;
+  double peak_mib = 0;
+  double index_passes_peak_mib = 0;
+  std::uint64_t output_bytes = 0;
+};
+
+double elapsed(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+std::uint64_t size_of(const fs::path& path) {
+  std::error_code error;
+  auto size = fs::file_size(path, error);
+  return error ? 0 : size;
+}
+
+int child(const std::string& what, const std::string& folder, const std::string& argument) {
+  const fs::path dir(folder);
+  Figures f;
+  if (what == "reads2" || what == "reads3") {
+    auto start = Clock::now();
+    lum::bench::read_lines((dir / "bench.ged").string(), what == "reads2" ? 2 : 3);
+    f.seconds = elapsed(start);
+    f.ok = true;
+  } else if (what == "copy") {
+    auto start = Clock::now();
+    lum::bench::copy_records((dir / "bench.DAT").string(), (dir / "copy.out").string(),
+                             std::strtoull(argument.c_str(), nullptr, 10));
+    f.seconds = elapsed(start);
+    f.ok = true;
+  } else if (what == "import" || what == "export") {
+    bool import = what == "import";
+    lum::bench::ConversionRun run = import ? lum::bench::run_conversion(folder, '1', "bench", "bench")
+                                           : lum::bench::run_conversion(folder, '2', "bench", "out");
+    if (!run.completed) {
+      std::fprintf(stderr, "lum_bench: the %s did not complete; the screen shows:\n%s", what.c_str(),
+                   run.screen.c_str());
+      return 3;
+    }
+    f.ok = true;
+    f.seconds = run.seconds;
+    f.index_passes_seconds = run.index_passes_seconds;
+    f.index_passes_peak_mib = static_cast<double>(run.index_passes_peak_kib) / 1024.0;
+    if (!import) f.output_bytes = size_of(dir / "out.GED");
+  } else {
+    return 2;
+  }
+  f.peak_mib = static_cast<double>(lum::bench::peak_memory_kib()) / 1024.0;
+  std::printf("%.6f %.6f %.3f %.3f %" PRIu64 "\n", f.seconds, f.index_passes_seconds, f.peak_mib,
+              f.index_passes_peak_mib, f.output_bytes);
+  return 0;
+}
+
+Figures measure(const std::string& what, const std::string& folder, const std::string& argument = "") {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) throw std::runtime_error("pipe");
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    dup2(pipe_ends[1], 1);
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
+    execl("/proc/self/exe", "lum_bench", "--child", what.c_str(), folder.c_str(), argument.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipe_ends[1]);
+  std::string out;
+  char buffer[256];
+  for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) out.append(buffer, got);
+  close(pipe_ends[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Figures f;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return f;
+  std::istringstream in(out);
+  in >> f.seconds >> f.index_passes_seconds >> f.peak_mib >> f.index_passes_peak_mib >> f.output_bytes;
+  f.ok = static_cast<bool>(in);
+  return f;
+}
+
+// --- The parent: sizes, repeats, the table ----------------------------------
+
+struct Options {
+  std::vector<std::uint64_t> sizes{10'000, 100'000};
+  int repeat = 3;
+  bool random_order = true;
+  std::string folder;
+  bool keep = false;
+};
+
+// The best time and the largest peak of the repeats.
+struct Best {
+  Figures f;
+  void add(const Figures& g) {
+    if (!g.ok) return;
+    if (!f.ok) {
+      f = g;
+      return;
+    }
+    f.seconds = std::min(f.seconds, g.seconds);
+    f.index_passes_seconds = std::min(f.index_passes_seconds, g.index_passes_seconds);
+    f.peak_mib = std::max(f.peak_mib, g.peak_mib);
+    f.index_passes_peak_mib = std::max(f.index_passes_peak_mib, g.index_passes_peak_mib);
+  }
+};
+
+struct SizeResult {
+  lum::bench::GeneratedFile file;
+  std::uint64_t data_bytes = 0, records = 0, gedcom_out_bytes = 0;
+  Best reads2, reads3, import, exporting, copy;
+};
+
+std::string grouped(std::uint64_t n) {
+  std::string digits = std::to_string(n);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i != 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+void row(const char* name, double seconds, double bytes, std::uint64_t records, double peak_mib,
+         const std::string& ratio) {
+  if (seconds <= 0) {
+    std::printf("  %-24s %10s\n", name, "n/a");
+    return;
+  }
+  std::printf("  %-24s %10.4f %9.1f %12s %9.1f  %s\n", name, seconds, bytes / kMiB / seconds,
+              grouped(static_cast<std::uint64_t>(static_cast<double>(records) / seconds)).c_str(),
+              peak_mib, ratio.c_str());
+}
+
+std::string ratio_text(double value, double baseline, const char* against, double goal) {
+  if (value <= 0 || baseline <= 0) return "";
+  char text[96];
+  double r = value / baseline;
+  std::snprintf(text, sizeof text, "%5.2f x %-12s (goal < %g: %s)", r, against, goal,
+                r < goal ? "met" : "MISSED");
+  return text;
+}
+
+SizeResult run_size(const Options& options, const std::string& folder, std::uint64_t n) {
+  SizeResult r;
+  lum::bench::GeneratorOptions g;
+  g.individuals = n;
+  g.seed = 1;
+  g.random_order = options.random_order;
+  g.long_record_every = 200;
+  {
+    std::FILE* out = std::fopen((fs::path(folder) / "bench.ged").c_str(), "wb");
+    if (out == nullptr) throw std::runtime_error("cannot create bench.ged");
+    r.file = lum::bench::generate_gedcom(g, out);
+    std::fclose(out);
+  }
+  for (int i = 0; i < options.repeat; ++i) {
+    r.reads2.add(measure("reads2", folder));
+    r.reads3.add(measure("reads3", folder));
+    r.import.add(measure("import", folder));
+    r.data_bytes = size_of(fs::path(folder) / "bench.DAT");
+    if (!r.import.f.ok) continue;
+    Figures e = measure("export", folder);
+    r.exporting.add(e);
+    if (e.ok) r.gedcom_out_bytes = e.output_bytes;
+    r.copy.add(measure("copy", folder, std::to_string(r.gedcom_out_bytes)));
+  }
+  r.records = r.data_bytes >= 256 ? r.data_bytes / 256 - 1 : 0;
+  return r;
+}
+
+void print_size(std::uint64_t n, const SizeResult& r) {
+  std::printf("\nN = %s individuals, %s families, %s sources\n", grouped(n).c_str(),
+              grouped(r.file.families).c_str(), grouped(r.file.sources).c_str());
+  std::printf("  bench.ged %.1f MB, %s lines; bench.DAT %s event records (%.1f MB); out.GED %.1f MB\n",
+              static_cast<double>(r.file.bytes) / kMiB, grouped(r.file.lines).c_str(),
+              grouped(r.records).c_str(), static_cast<double>(r.data_bytes) / kMiB,
+              static_cast<double>(r.gedcom_out_bytes) / kMiB);
+  std::printf("  %-24s %10s %9s %12s %9s  %s\n", "measurement", "wall s", "MB/s", "records/s",
+              "peak MB", "ratio to its baseline");
+  const double ged = static_cast<double>(r.file.bytes);
+  const double dat = static_cast<double>(r.data_bytes);
+  const Figures &r2 = r.reads2.f, &r3 = r.reads3.f, &im = r.import.f, &ex = r.exporting.f,
+                &cp = r.copy.f;
+  row("two reads (baseline)", r2.seconds, ged, r.records, r2.peak_mib, "");
+  row("import passes 1-2", im.index_passes_seconds, ged, r.records, im.index_passes_peak_mib,
+      ratio_text(im.index_passes_seconds, r2.seconds, "two reads", 2));
+  row("three reads (baseline)", r3.seconds, ged, r.records, r3.peak_mib, "");
+  row("whole import", im.seconds, ged, r.records, im.peak_mib,
+      ratio_text(im.seconds, r3.seconds, "three reads", 3));
+  row("record copy (baseline)", cp.seconds, dat, r.records, cp.peak_mib, "");
+  row("whole export", ex.seconds, dat, r.records, ex.peak_mib,
+      ratio_text(ex.seconds, cp.seconds, "record copy", 2));
+  std::printf("  memory: passes 1-2 %.1f MB (limit 200 MB at 1,000,000), whole import %.1f MB "
+              "(limit 300 MB at 1,000,000), export %.1f MB (constant)\n",
+              im.index_passes_peak_mib, im.peak_mib, ex.peak_mib);
+}
+
+void print_growth(const std::vector<std::uint64_t>& sizes, const std::vector<SizeResult>& results) {
+  if (sizes.size() < 2) return;
+  std::printf("\nGrowth of the time (linear: the ratio of the sizes)\n  %-24s", "measurement");
+  for (std::size_t i = 1; i < sizes.size(); ++i) {
+    std::string head = grouped(sizes[i]) + "/" + grouped(sizes[i - 1]);
+    std::printf(" %18s", head.c_str());
+  }
+  std::printf("\n");
+  auto line = [&](const char* name, auto seconds_of) {
+    std::printf("  %-24s", name);
+    for (std::size_t i = 1; i < sizes.size(); ++i) {
+      double a = seconds_of(results[i - 1]), b = seconds_of(results[i]);
+      if (a > 0 && b > 0) {
+        std::printf(" %8.1f (size %4.1f)", b / a,
+                    static_cast<double>(sizes[i]) / static_cast<double>(sizes[i - 1]));
+      } else {
+        std::printf(" %18s", "n/a");
+      }
+    }
+    std::printf("\n");
+  };
+  line("two reads", [](const SizeResult& r) { return r.reads2.f.seconds; });
+  line("import passes 1-2", [](const SizeResult& r) { return r.import.f.index_passes_seconds; });
+  line("three reads", [](const SizeResult& r) { return r.reads3.f.seconds; });
+  line("whole import", [](const SizeResult& r) { return r.import.f.seconds; });
+  line("record copy", [](const SizeResult& r) { return r.copy.f.seconds; });
+  line("whole export", [](const SizeResult& r) { return r.exporting.f.seconds; });
+}
+
+[[noreturn]] void usage() {
+  std::fputs(
+      "usage: lum_bench [--large] [--sizes n,n,...] [--repeat r] [--order file|random]\n"
+      "                 [--folder dir] [--keep]\n",
+      stderr);
+  std::exit(2);
+}
+
+Options parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) usage();
+      return argv[++i];
+    };
+    if (arg == "--large") {
+      o.sizes = {10'000, 100'000, 1'000'000};
+    } else if (arg == "--sizes") {
+      o.sizes.clear();
+      std::stringstream list(value());
+      for (std::string item; std::getline(list, item, ',');) o.sizes.push_back(std::stoull(item));
+      if (o.sizes.empty()) usage();
+    } else if (arg == "--repeat") {
+      o.repeat = std::max(1, std::stoi(value()));
+    } else if (arg == "--order") {
+      std::string order = value();
+      if (order != "file" && order != "random") usage();
+      o.random_order = order == "random";
+    } else if (arg == "--folder") {
+      o.folder = value();
+    } else if (arg == "--keep") {
+      o.keep = true;
+    } else {
+      usage();
+    }
+  }
+  return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--child") return child(argv[2], argv[3], argv[4]);
+  Options options = parse(argc, argv);
+  try {
+    std::string folder = options.folder;
+    if (folder.empty()) {
+      const char* tmp = std::getenv("TMPDIR");
+      std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/lum-bench-XXXXXX";
+      if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder");
+      folder = pattern;
+    } else {
+      fs::create_directories(folder);
+    }
+    std::printf("lum_bench: %u cores; records in %s order, CR LF, every 200th individual a record of "
+                "over 100 lines; best of %d runs; MB/s of the GEDCOM file (import rows) or the data "
+                "file (export rows), records/s of event records; folder %s\n",
+                std::thread::hardware_concurrency(), options.random_order ? "random" : "file",
+                options.repeat, folder.c_str());
+    std::fflush(stdout);
+    std::vector<SizeResult> results;
+    for (std::uint64_t n : options.sizes) {
+      results.push_back(run_size(options, folder, n));
+      print_size(n, results.back());
+      std::fflush(stdout);
+    }
+    print_growth(options.sizes, results);
+    if (!options.keep && options.folder.empty()) fs::remove_all(folder);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "lum_bench: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
