@@ -18,8 +18,8 @@ std::string_view trim_blanks(std::string_view line) {
 }
 
 std::string_view GedcomLineReader::next(Location at) {
-  files_.read_line(number_, buffer_, at);
-  std::string_view line = buffer_;
+  std::string_view line;
+  files_.read_line(number_, line, at);
   if (first_) {
     first_ = false;
     if (begins_with(line, kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());

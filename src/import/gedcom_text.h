@@ -40,7 +40,7 @@ inline std::string_view cut_after(std::string_view line, std::size_t head) {
 // and leave blanks after tags.
 std::string_view trim_blanks(std::string_view line);
 
-// Reads a GEDCOM file line by line into one reused buffer. Every line comes
+// Reads a GEDCOM file line by line, in place in the file's buffer. Every line comes
 // without its surrounding blanks and tabs, the first one also without a
 // UTF-8 byte-order mark.
 class GedcomLineReader {
@@ -54,7 +54,6 @@ class GedcomLineReader {
   FileTable& files_;
   int number_;
   bool first_ = true;
-  std::string buffer_;
 };
 
 }  // namespace lum

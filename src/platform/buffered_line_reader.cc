@@ -41,24 +41,45 @@ bool BufferedLineReader::at_end() {
 }
 
 ErrorCode BufferedLineReader::read_line(std::string& line) {
-  line.clear();
+  std::string_view view;
+  ErrorCode code = read_line(view);
+  line.assign(view);
+  return code;
+}
+
+// Most lines lie in the buffer whole, line end included: they are handed out
+// in place, without a copy.
+ErrorCode BufferedLineReader::read_line(std::string_view& line) {
+  line = {};
   ErrorCode code;
   if (!refill(code)) return code != error_code::kNone ? code : error_code::kInputPastEndOfFile;
+  const std::size_t end = line_end();
+  const bool held_whole = end != len_ && (buffer_[end] == '\n' || end + 1 < len_);
+  if (!held_whole) return read_spanning_line(line);
+  line = std::string_view(buffer_.data() + pos_, end - pos_);
+  pos_ = end + 1;
+  if (buffer_[end] == '\r' && buffer_[pos_] == '\n') ++pos_;
+  return error_code::kNone;
+}
+
+ErrorCode BufferedLineReader::read_spanning_line(std::string_view& line) {
+  spill_.clear();
+  ErrorCode code = error_code::kNone;
   for (;;) {
     const std::size_t end = line_end();
-    line.append(buffer_.data() + pos_, end - pos_);
+    spill_.append(buffer_.data() + pos_, end - pos_);
     if (end != len_) {
       const char terminator = buffer_[end];
       pos_ = end + 1;
-      if (terminator == '\r') {
-        if (!refill(code)) return code;
-        if (buffer_[pos_] == '\n') ++pos_;
-      }
-      return error_code::kNone;
+      // A CR as the buffer's last byte: an LF may begin the next fill.
+      if (terminator == '\r' && refill(code) && buffer_[pos_] == '\n') ++pos_;
+      break;
     }
     pos_ = len_;
-    if (!refill(code)) return code;  // a last line without a line end
+    if (!refill(code)) break;  // a last line without a line end
   }
+  line = spill_;
+  return code;
 }
 
 }  // namespace lum
