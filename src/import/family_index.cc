@@ -1,5 +1,7 @@
 #include "import/family_index.h"
 
+#include "import/gedcom_text.h"
+
 namespace lum {
 
 FamilyIndex::FamilyIndex(const std::vector<std::string>& lines) {
@@ -42,12 +44,12 @@ void FamilyIndex::read_parent_entries(Parents& parents) {
       return;
     }
     std::string_view l = lines_.line(position_++);
-    if (l.starts_with("0 TRLR")) {
+    if (begins_with(l, "0 TRLR")) {
       position_ = 0;
       return;
     }
-    bool father = l.starts_with("1 F");
-    if (!father && !l.starts_with("1 M")) break;
+    bool father = begins_with(l, "1 F");
+    if (!father && !begins_with(l, "1 M")) break;
     std::string& entry = father ? parents.father_entry : parents.mother_entry;
     std::string& xref = father ? parents.father_xref : parents.mother_xref;
     entry = l;

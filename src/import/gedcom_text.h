@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -10,12 +11,16 @@
 
 namespace lum {
 
+// Both compare a fixed count of bytes once the size is known to suffice, so
+// that with a literal the compare is a few instructions, not a call: they
+// run several times on every line of every pass.
 inline bool begins_with(std::string_view line, std::string_view head) {
-  return line.substr(0, head.size()) == head;
+  return line.size() >= head.size() && std::memcmp(line.data(), head.data(), head.size()) == 0;
 }
 
 inline bool ends_with(std::string_view line, std::string_view tail) {
-  return line.size() >= tail.size() && line.substr(line.size() - tail.size()) == tail;
+  return line.size() >= tail.size() &&
+         std::memcmp(line.data() + line.size() - tail.size(), tail.data(), tail.size()) == 0;
 }
 
 // `count` characters from the 0-based position `from`. A count that comes out

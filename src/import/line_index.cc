@@ -35,8 +35,19 @@ void LineIndex::build() {
   std::size_t capacity = 2;
   while (capacity < 2 * lines) capacity *= 2;
   slots_.assign(capacity, Slot{});
+  // The lines' home slots lie at random in a table far larger than the
+  // caches: each hash is taken some lines ahead and its slot fetched early,
+  // so that the fetches overlap instead of waiting one after another.
+  constexpr std::size_t kAhead = 16;
+  std::size_t hashes[kAhead];
+  auto fetch_ahead = [&](std::size_t n) {
+    hashes[n % kAhead] = hash_of(line(n));
+    __builtin_prefetch(&slots_[hashes[n % kAhead] & (capacity - 1)]);
+  };
+  for (std::size_t n = 0; n < std::min(kAhead, lines); ++n) fetch_ahead(n);
   for (std::size_t n = 0; n < lines; ++n) {
-    const std::size_t hash = hash_of(line(n));
+    const std::size_t hash = hashes[n % kAhead];
+    if (n + kAhead < lines) fetch_ahead(n + kAhead);
     Slot& slot = slots_[slot_of(line(n), hash)];
     if (slot.first_line_plus_one == 0) {
       slot = Slot{static_cast<std::uint32_t>(n + 1), tag_of(hash)};
