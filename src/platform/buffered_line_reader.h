@@ -28,7 +28,7 @@ class BufferedLineReader : public InputFile {
   bool refill(ErrorCode& code);
   // Where the line that starts at pos_ ends in the buffer: the next CR or
   // LF, or len_ when the buffer holds neither.
-  std::size_t line_end();
+  std::size_t line_end() const;
   // A line that the buffer does not hold whole with its line end (it
   // spans refills, or its CR is the buffer's last byte), gathered in spill_.
   ErrorCode read_spanning_line(std::string_view& line);
@@ -37,12 +37,6 @@ class BufferedLineReader : public InputFile {
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   bool ended_ = false;
-  // The next LF and the next CR at or after the position they were found
-  // from (len_ when there is none), so that every byte is searched once
-  // even in files that end their lines with CR alone.
-  std::size_t next_lf_ = 0;
-  std::size_t next_cr_ = 0;
-  bool ends_known_ = false;
   std::string spill_;
 };
 
