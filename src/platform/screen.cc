@@ -1,12 +1,28 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace lum {
 
+namespace {
+
+// Room for a blank or "-", 19 digits and one blank more.
+using NumberBuffer = std::array<char, 24>;
+
+// number_text() written into `out`, with no allocation: the progress rows
+// print a number for every name, family and record of a conversion.
+std::size_t format_number(long long value, NumberBuffer& out) {
+  char* first = out.data();
+  if (value >= 0) *first++ = ' ';
+  return static_cast<std::size_t>(std::to_chars(first, out.data() + out.size(), value).ptr - out.data());
+}
+
+}  // namespace
+
 std::string number_text(long long value) {
-  if (value < 0) return "-" + std::to_string(-(value + 1) + 1ULL);
-  return " " + std::to_string(value);
+  NumberBuffer text;
+  return std::string(text.data(), format_number(value, text));
 }
 
 Screen::Screen() { clear(); }
@@ -79,7 +95,12 @@ void Screen::print_line(std::string_view text) {
   line_end();
 }
 
-void Screen::print_number(long long value) { print(number_text(value) + " "); }
+void Screen::print_number(long long value) {
+  NumberBuffer text;
+  std::size_t length = format_number(value, text);
+  text[length++] = ' ';
+  print(std::string_view(text.data(), length));
+}
 
 std::string Screen::text(int row, int column, int length) const {
   std::string out;
