@@ -5,17 +5,7 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
 }  // namespace
-
-std::string_view trim_blanks(std::string_view line) {
-  std::size_t begin = 0;
-  std::size_t end = line.size();
-  while (begin < end && is_blank(line[begin])) ++begin;
-  while (end > begin && is_blank(line[end - 1])) --end;
-  return line.substr(begin, end - begin);
-}
 
 std::string_view GedcomLineReader::next(Location at) {
   std::string_view line;

@@ -42,8 +42,15 @@ inline std::string_view cut_after(std::string_view line, std::size_t head) {
 }
 
 // Leading and trailing blanks and tabs removed: exporters indent their lines
-// and leave blanks after tags.
-std::string_view trim_blanks(std::string_view line);
+// and leave blanks after tags. Inline: it runs on every line of every pass.
+inline std::string_view trim_blanks(std::string_view line) {
+  auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
+  std::size_t begin = 0;
+  std::size_t end = line.size();
+  while (begin < end && is_blank(line[begin])) ++begin;
+  while (end > begin && is_blank(line[end - 1])) --end;
+  return line.substr(begin, end - begin);
+}
 
 // Reads a GEDCOM file line by line, in place in the file's buffer. Every line comes
 // without its surrounding blanks and tabs, the first one also without a
