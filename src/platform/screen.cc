@@ -74,14 +74,18 @@ void Screen::next_row() {
   }
 }
 
-void Screen::put(std::uint8_t ch) {
-  if (cursor_.column > kColumns) next_row();
-  cells_[index(cursor_.row, cursor_.column)] = Cell{ch, colour_};
-  ++cursor_.column;
-}
-
+// A row's worth at a time, so that the wrap is tested once per row, not per
+// character: progress rows are printed for every record of a conversion.
 void Screen::print(std::string_view text) {
-  for (char c : text) put(static_cast<std::uint8_t>(c));
+  while (!text.empty()) {
+    if (cursor_.column > kColumns) next_row();
+    const std::size_t room = static_cast<std::size_t>(kColumns - cursor_.column + 1);
+    const std::size_t n = std::min(room, text.size());
+    Cell* cell = &cells_[index(cursor_.row, cursor_.column)];
+    for (std::size_t i = 0; i < n; ++i) cell[i] = Cell{static_cast<std::uint8_t>(text[i]), colour_};
+    cursor_.column += static_cast<int>(n);
+    text.remove_prefix(n);
+  }
   ++version_;
 }
 
