@@ -24,26 +24,34 @@ void FamilyIndex::lookup(std::string_view sought, Parents& parents) {
   parents.mother_xref.clear();
   const std::size_t n = line_count();
   if (n == 0) return;
-  const std::size_t hit = lines_.find(sought, position_);
-  if (hit == LineIndex::kNone) {
+  const LineIndex::Cursor hit = lines_.find(sought, position_);
+  if (hit.line == LineIndex::kNone) {
     // Gave up after the first line of the third time round.
     position_ = n == 1 ? 0 : 1;
     return;
   }
   // Reaching the end reopens the file before the comparison.
-  position_ = hit + 1 == n ? 0 : hit + 1;
-  read_parent_entries(parents);
+  position_ = hit.line + 1 == n ? 0 : hit.line + 1;
+  read_parent_entries(position_ == 0 ? lines_.cursor(0) : lines_.next(hit), parents);
 }
 
-void FamilyIndex::read_parent_entries(Parents& parents) {
+// `at` is the line at the read position; the entries are read on from it
+// without looking up where each line lies.
+void FamilyIndex::read_parent_entries(LineIndex::Cursor at, Parents& parents) {
   const std::size_t n = line_count();
+  auto read_line = [&] {
+    std::string_view l = lines_.text(at);
+    at = lines_.next(at);
+    ++position_;
+    return l;
+  };
   int entries = 0;
   while (entries < 2) {
     if (position_ == n) {  // no "0 TRLR" at the end: ends the entries as it would
       position_ = 0;
       return;
     }
-    std::string_view l = lines_.line(position_++);
+    std::string_view l = read_line();
     if (begins_with(l, "0 TRLR")) {
       position_ = 0;
       return;
@@ -58,7 +66,7 @@ void FamilyIndex::read_parent_entries(Parents& parents) {
       position_ = 0;
       return;
     }
-    xref = lines_.line(position_++);
+    xref = read_line();
     ++entries;
   }
   if (position_ == n) position_ = 0;

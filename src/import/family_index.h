@@ -52,7 +52,7 @@ class FamilyIndex {
   std::size_t line_count() const { return lines_.line_count(); }
 
  private:
-  void read_parent_entries(Parents& parents);
+  void read_parent_entries(LineIndex::Cursor at, Parents& parents);
 
   LineIndex lines_;
   std::size_t position_ = 0;

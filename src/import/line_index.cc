@@ -10,31 +10,38 @@ namespace {
 
 std::size_t hash_of(std::string_view text) { return std::hash<std::string_view>{}(text); }
 
+constexpr std::uint64_t kMaxOffset = std::uint64_t{1} << 40;
+
 }  // namespace
 
 void LineIndex::add_line(std::string_view line) {
+  if (line_count() + 1 >= std::numeric_limits<std::uint32_t>::max() ||
+      line.size() > std::numeric_limits<std::uint32_t>::max() || text_.size() + kHeader + line.size() >= kMaxOffset) {
+    throw std::bad_alloc();
+  }
+  const Header header{static_cast<std::uint32_t>(line.size()), static_cast<std::uint32_t>(line_count())};
+  text_.append(reinterpret_cast<const char*>(&header), kHeader);
   text_.append(line);
   offsets_.push_back(text_.size());
 }
 
 std::size_t LineIndex::slot_of(std::string_view text, std::size_t hash) const {
   const std::size_t mask = slots_.size() - 1;
-  const std::uint32_t tag = tag_of(hash);
+  const std::uint64_t tag = tag_of(hash);
   for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
-    const Slot& at = slots_[s];
-    if (at.first_line_plus_one == 0) return s;
-    if ((at.tag & ~kRepeated) == tag && line(at.first_line_plus_one - 1) == text) return s;
+    const std::uint64_t slot = slots_[s];
+    if (slot == 0) return s;
+    if ((slot & kTagMask & ~kRepeated) == tag && text_at(offset_in(slot)) == text) return s;
   }
 }
 
 void LineIndex::build() {
   built_ = true;
   const std::size_t lines = line_count();
-  if (lines >= std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
   // At most half full, so that probes stay short.
   std::size_t capacity = 2;
   while (capacity < 2 * lines) capacity *= 2;
-  slots_.assign(capacity, Slot{});
+  slots_.assign(capacity, 0);
   // The lines' home slots lie at random in a table far larger than the
   // caches: each hash is taken some lines ahead and its slot fetched early,
   // so that the fetches overlap instead of waiting one after another.
@@ -48,12 +55,12 @@ void LineIndex::build() {
   for (std::size_t n = 0; n < lines; ++n) {
     const std::size_t hash = hashes[n % kAhead];
     if (n + kAhead < lines) fetch_ahead(n + kAhead);
-    Slot& slot = slots_[slot_of(line(n), hash)];
-    if (slot.first_line_plus_one == 0) {
-      slot = Slot{static_cast<std::uint32_t>(n + 1), tag_of(hash)};
+    std::uint64_t& slot = slots_[slot_of(line(n), hash)];
+    if (slot == 0) {
+      slot = (static_cast<std::uint64_t>(offsets_[n]) + 1) << kTagBits | tag_of(hash);
     } else {
-      slot.tag |= kRepeated;
-      repeats_.emplace_back(slot.first_line_plus_one - 1, static_cast<std::uint32_t>(n));
+      slot |= kRepeated;
+      repeats_.emplace_back(header_at(offset_in(slot)).line, static_cast<std::uint32_t>(n));
     }
   }
   // Grouped by first line; within a group the later lines stay ascending.
@@ -68,14 +75,15 @@ std::size_t LineIndex::repeated_line_from(std::size_t first, std::size_t from) c
   return at_or_after != repeats_.end() && at_or_after->first == first ? at_or_after->second : first;
 }
 
-std::size_t LineIndex::find(std::string_view text, std::size_t from) {
+LineIndex::Cursor LineIndex::find(std::string_view text, std::size_t from) {
   if (!built_) build();
-  if (line_count() == 0) return kNone;
-  const Slot& slot = slots_[slot_of(text, hash_of(text))];
-  if (slot.first_line_plus_one == 0) return kNone;
-  const std::size_t first = slot.first_line_plus_one - 1;
-  if (first >= from || (slot.tag & kRepeated) == 0) return first;
-  return repeated_line_from(first, from);
+  if (line_count() == 0) return {kNone, 0};
+  const std::uint64_t slot = slots_[slot_of(text, hash_of(text))];
+  if (slot == 0) return {kNone, 0};
+  const Cursor first{header_at(offset_in(slot)).line, offset_in(slot)};
+  if (first.line >= from || (slot & kRepeated) == 0) return first;
+  const std::size_t later = repeated_line_from(first.line, from);
+  return later == first.line ? first : cursor(later);
 }
 
 }  // namespace lum
