@@ -5,6 +5,8 @@
 #include <limits>
 #include <new>
 
+#include "platform/memory_advice.h"
+
 namespace lum {
 namespace {
 
@@ -41,6 +43,8 @@ void LineIndex::build() {
   // At most half full, so that probes stay short.
   std::size_t capacity = 2;
   while (capacity < 2 * lines) capacity *= 2;
+  slots_.reserve(capacity);
+  advise_random_access_table(slots_.data(), capacity * sizeof(std::uint64_t));
   slots_.assign(capacity, 0);
   // The lines' home slots lie at random in a table far larger than the
   // caches: each hash is taken some lines ahead and its slot fetched early,
