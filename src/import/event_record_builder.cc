@@ -1,5 +1,11 @@
 #include "import/event_record_builder.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <initializer_list>
+
+#include "import/gedcom_text.h"
 #include "shell/locations.h"
 
 namespace lum {
@@ -44,32 +50,67 @@ std::string_view date_for_record(std::string_view date) {
   return date.size() > 12 ? cut_date(date) : date;
 }
 
-std::string person_number_of(std::string_view cross_reference) {
-  return pad_number(cross_reference_number(cross_reference));
+// reorder_name() appended to `out`.
+void append_reordered_name(std::string& out, std::string_view line) {
+  std::string_view name = drop_first(line, 7);
+  std::size_t slash = name.find('/');
+  std::string_view given = name.substr(0, slash);
+  if (slash != std::string_view::npos) {
+    for (char c : name.substr(slash + 1)) {
+      if (c != '/') out.push_back(c);
+    }
+  }
+  out += ", ";
+  out += given;
 }
+
+void assign_padded_number(std::string& out, std::string_view text) {
+  out.clear();
+  if (text.size() < 6) out.assign(6 - text.size(), '0');
+  out += text;
+}
+
+void assign_person_number(std::string& out, std::string_view cross_reference) {
+  assign_padded_number(out, cross_reference_number(cross_reference));
+}
+
+// `prefix` and reorder_name() in place of `out`, whose storage is reused from
+// record to record: names are on most lines that the scan keeps.
+void assign_reordered_name(std::string& out, std::string_view prefix, std::string_view line) {
+  out.assign(prefix);
+  append_reordered_name(out, line);
+}
+
+// Texts joined into one field value in a fixed buffer, without an
+// allocation; a field holds at most a record's bytes, and the field cuts the
+// value to its width.
+class JoinedText {
+ public:
+  JoinedText(std::initializer_list<std::string_view> parts) {
+    for (std::string_view part : parts) {
+      const std::size_t n = std::min(part.size(), buffer_.size() - used_);
+      if (n != 0) std::memcpy(buffer_.data() + used_, part.data(), n);
+      used_ += n;
+    }
+  }
+  std::string_view text() const { return std::string_view(buffer_.data(), used_); }
+
+ private:
+  std::array<char, kRecordLength> buffer_;
+  std::size_t used_ = 0;
+};
 
 }  // namespace
 
 std::string reorder_name(std::string_view line) {
-  std::string_view name = drop_first(line, 7);
-  std::size_t slash = name.find('/');
-  std::string_view given = name.substr(0, slash);
-  std::string surname;
-  if (slash != std::string_view::npos) {
-    for (char c : name.substr(slash + 1)) {
-      if (c != '/') surname.push_back(c);
-    }
-  }
-  std::string result = std::move(surname);
-  result += ", ";
-  result += given;
+  std::string result;
+  append_reordered_name(result, line);
   return result;
 }
 
 std::string pad_number(std::string_view text) {
   std::string result;
-  if (text.size() < 6) result.assign(6 - text.size(), '0');
-  result += text;
+  assign_padded_number(result, text);
   return result;
 }
 
@@ -92,7 +133,7 @@ void fill_person_event(Record& record, const RecordValues& values, PersonEvent e
   record.set(event_field::kEventType, values[ev.type]);
   record.set(event_field::kEventDate, date_for_record(values[ev.date]));
   record.set(event_field::kEventPlace, values[ev.place]);
-  record.set(event_field::kRelatives, values[rv::kFather] + "  " + values[rv::kMother]);
+  record.set(event_field::kRelatives, JoinedText{values[rv::kFather], "  ", values[rv::kMother]}.text());
   record.set(event_field::kFatherNumber, values[rv::kFatherNumber]);
   record.set(event_field::kMotherNumber, values[rv::kMotherNumber]);
 }
@@ -110,7 +151,7 @@ void fill_marriage(Record& record, const RecordValues& values) {
     record.set(event_field::kName, values[rv::kFather]);
     record.set(event_field::kSex, "M");
     record.set(event_field::kPersonNumber, values[rv::kFatherNumber]);
-    record.set(event_field::kRelatives, "S-" + values[rv::kMother]);
+    record.set(event_field::kRelatives, JoinedText{"S-", values[rv::kMother]}.text());
     record.set(event_field::kFatherNumber, values[rv::kMotherNumber]);
   }
 }
@@ -127,51 +168,66 @@ void show_records_written(Screen& screen, std::int64_t written, std::int64_t exp
 
 // The tests of the line scan, in their fixed order: a later test sees what an
 // earlier one did to the same line (a "2 PLAC" closes the context only after
-// the date test has looked at it).
+// the date test has looked at it). Apart from the two header tests every test
+// looks for a level-1 or a level-2 tag, and no line has both, so the first
+// two bytes pass most lines on to one group of tests or to none.
 void EventRecordBuilder::scan_line(std::string_view line) {
-  if (line.ends_with("@ INDI")) {
-    values_[rv::kNumber] = person_number_of(drop_ends(line, 2, 5));
+  scan_header(line);
+  if (line.size() < 5 || line[1] != ' ') return;  // the shortest tag is "1 SEX"
+  if (line[0] == '1') scan_level_one(line);
+  if (line[0] == '2') scan_level_two(line);
+}
+
+void EventRecordBuilder::scan_header(std::string_view line) {
+  if (ends_with(line, "@ INDI")) {
+    assign_person_number(values_[rv::kNumber], drop_ends(line, 2, 5));
     individual_ = true;
   }
-  if (line.ends_with("@ FAM")) {
+  if (ends_with(line, "@ FAM")) {
     values_[rv::kNumber] = cross_reference_number(drop_ends(line, 2, 4));
     values_[rv::kMarriage] = "MARRIAGE";
     family_ = true;
   }
-  if (line.starts_with("1 NAME")) values_[rv::kName] = reorder_name(line);
-  if (line.starts_with("1 SEX")) values_[rv::kSex] = drop_first(line, 6);
-  if (line.starts_with("1 BIRT")) {
+}
+
+void EventRecordBuilder::scan_level_one(std::string_view line) {
+  if (begins_with(line, "1 NAME")) assign_reordered_name(values_[rv::kName], "", line);
+  if (begins_with(line, "1 SEX")) values_[rv::kSex] = drop_first(line, 6);
+  if (begins_with(line, "1 BIRT")) {
     values_[rv::kBirth] = "BIRTH";
     event_context_ = 1;
   }
-  if (line.starts_with("1 CHR")) {
+  if (begins_with(line, "1 CHR")) {
     values_[rv::kChristening] = "CHRISTENING";
     event_context_ = 2;
   }
-  if (line.starts_with("1 DEAT")) {
+  if (begins_with(line, "1 DEAT")) {
     values_[rv::kDeath] = "DEATH";
     event_context_ = 3;
   }
-  if (line.starts_with("1 BURI")) {
+  if (begins_with(line, "1 BURI")) {
     values_[rv::kBurial] = "BURIAL";
     event_context_ = 4;
   }
-  if (line.starts_with("1 MARR")) event_context_ = 5;
-  if (line.starts_with("2 DATE") && event_context_ != 0 &&
+  if (begins_with(line, "1 MARR")) event_context_ = 5;
+  if (begins_with(line, "1 FATH") && individual_) assign_reordered_name(values_[rv::kFather], "F-", line);
+  if (begins_with(line, "1 NOTE")) values_[rv::kNote] = drop_first(line, 7);
+  if (begins_with(line, "1 MOTH") && individual_) assign_reordered_name(values_[rv::kMother], "M-", line);
+  if (begins_with(line, "1 FATH") && family_) assign_reordered_name(values_[rv::kFather], "", line);
+  if (begins_with(line, "1 MOTH") && family_) assign_reordered_name(values_[rv::kMother], "", line);
+}
+
+void EventRecordBuilder::scan_level_two(std::string_view line) {
+  if (begins_with(line, "2 DATE") && event_context_ != 0 &&
       values_[date_value_of_context(event_context_)].empty()) {
     values_[date_value_of_context(event_context_)] = drop_first(line, 7);
   }
-  if (line.starts_with("2 PLAC") && event_context_ != 0) {
+  if (begins_with(line, "2 PLAC") && event_context_ != 0) {
     values_[place_value_of_context(event_context_)] = drop_first(line, 7);
     event_context_ = 0;
   }
-  if (line.starts_with("1 FATH") && individual_) values_[rv::kFather] = "F-" + reorder_name(line);
-  if (line.starts_with("1 NOTE")) values_[rv::kNote] = drop_first(line, 7);
-  if (line.starts_with("1 MOTH") && individual_) values_[rv::kMother] = "M-" + reorder_name(line);
-  if (line.starts_with("2 FNUM")) values_[rv::kFatherNumber] = person_number_of(drop_first(line, 7));
-  if (line.starts_with("2 MNUM")) values_[rv::kMotherNumber] = person_number_of(drop_first(line, 7));
-  if (line.starts_with("1 FATH") && family_) values_[rv::kFather] = reorder_name(line);
-  if (line.starts_with("1 MOTH") && family_) values_[rv::kMother] = reorder_name(line);
+  if (begins_with(line, "2 FNUM")) assign_person_number(values_[rv::kFatherNumber], drop_first(line, 7));
+  if (begins_with(line, "2 MNUM")) assign_person_number(values_[rv::kMotherNumber], drop_first(line, 7));
 }
 
 void EventRecordBuilder::write_records() {

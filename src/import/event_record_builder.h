@@ -84,6 +84,9 @@ class EventRecordBuilder {
   const RecordValues& values() const { return values_; }
 
  private:
+  void scan_header(std::string_view line);
+  void scan_level_one(std::string_view line);
+  void scan_level_two(std::string_view line);
   void write_current(Location at);
   void start_next_record();
 

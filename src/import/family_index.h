@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "import/line_index.h"
 
 namespace lum {
 
@@ -26,14 +27,14 @@ namespace lum {
 // first line, and an entry whose cross-reference line is missing has an
 // empty cross-reference. The read position never rests past the last line.
 //
-// A look-up costs a hash probe and a binary search among the lines of the
-// same text; the entries are read in at most five steps.
+// A look-up costs a hash probe and, for a text on several lines, a binary
+// search among them; the entries are read in at most five steps.
 class FamilyIndex {
  public:
-  // FAM.TMP's lines in file order. Line numbers are held in 32 bits: a file
-  // of 2^32 - 1 lines or more (far beyond what memory holds as lines) throws
-  // std::bad_alloc.
-  explicit FamilyIndex(std::vector<std::string> lines);
+  // FAM.TMP's lines in file order (more may follow through add_line).
+  explicit FamilyIndex(const std::vector<std::string>& lines);
+  // One more line of FAM.TMP; none may be added after the first look-up.
+  void add_line(std::string_view line) { lines_.add_line(line); }
 
   // Each entry is empty or begins with "1 F" (father) or "1 M" (mother), and
   // its cross-reference is empty when the entry is. All four are empty when
@@ -42,32 +43,18 @@ class FamilyIndex {
     std::string father_entry, father_xref, mother_entry, mother_xref;
   };
   Parents lookup(std::string_view sought);
+  // The same into `parents`, whose texts keep their storage from one look-up
+  // to the next: a conversion makes one look-up per family and "1 FAMC" line.
+  void lookup(std::string_view sought, Parents& parents);
 
   // The line the next look-up reads first (0 for the first line).
   std::size_t read_position() const { return position_; }
-  std::size_t line_count() const { return starts_.size() - 1; }
+  std::size_t line_count() const { return lines_.line_count(); }
 
  private:
-  std::string_view line(std::size_t n) const {
-    return std::string_view(text_).substr(starts_[n], starts_[n + 1] - starts_[n]);
-  }
-  // The slot of the hash table that holds the text, or the empty slot where
-  // it would go.
-  std::size_t slot_of(std::string_view text) const;
-  // The first line equal to sought that the on-disk reading would meet, or
-  // line_count() when there is none.
-  std::size_t first_match(std::string_view sought) const;
-  void read_parent_entries(Parents& parents);
+  void read_parent_entries(LineIndex::Cursor at, Parents& parents);
 
-  std::string text_;                 // all lines, one after another
-  std::vector<std::size_t> starts_;  // line n is text_[starts_[n], starts_[n + 1])
-  // Line numbers grouped by text, ascending within a group; group g takes
-  // lines_by_text_[group_starts_[g], group_starts_[g + 1]).
-  std::vector<std::uint32_t> lines_by_text_;
-  std::vector<std::uint32_t> group_starts_;
-  // Open addressing, at most two thirds full: group + 1, or 0 for an empty
-  // slot.
-  std::vector<std::uint32_t> slots_;
+  LineIndex lines_;
   std::size_t position_ = 0;
 };
 

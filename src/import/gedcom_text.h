@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -10,12 +11,16 @@
 
 namespace lum {
 
+// Both compare a fixed count of bytes once the size is known to suffice, so
+// that with a literal the compare is a few instructions, not a call: they
+// run several times on every line of every pass.
 inline bool begins_with(std::string_view line, std::string_view head) {
-  return line.substr(0, head.size()) == head;
+  return line.size() >= head.size() && std::memcmp(line.data(), head.data(), head.size()) == 0;
 }
 
 inline bool ends_with(std::string_view line, std::string_view tail) {
-  return line.size() >= tail.size() && line.substr(line.size() - tail.size()) == tail;
+  return line.size() >= tail.size() &&
+         std::memcmp(line.data() + line.size() - tail.size(), tail.data(), tail.size()) == 0;
 }
 
 // `count` characters from the 0-based position `from`. A count that comes out
@@ -37,10 +42,17 @@ inline std::string_view cut_after(std::string_view line, std::size_t head) {
 }
 
 // Leading and trailing blanks and tabs removed: exporters indent their lines
-// and leave blanks after tags.
-std::string_view trim_blanks(std::string_view line);
+// and leave blanks after tags. Inline: it runs on every line of every pass.
+inline std::string_view trim_blanks(std::string_view line) {
+  auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
+  std::size_t begin = 0;
+  std::size_t end = line.size();
+  while (begin < end && is_blank(line[begin])) ++begin;
+  while (end > begin && is_blank(line[end - 1])) --end;
+  return line.substr(begin, end - begin);
+}
 
-// Reads a GEDCOM file line by line into one reused buffer. Every line comes
+// Reads a GEDCOM file line by line, in place in the file's buffer. Every line comes
 // without its surrounding blanks and tabs, the first one also without a
 // UTF-8 byte-order mark.
 class GedcomLineReader {
@@ -54,7 +66,6 @@ class GedcomLineReader {
   FileTable& files_;
   int number_;
   bool first_ = true;
-  std::string buffer_;
 };
 
 }  // namespace lum

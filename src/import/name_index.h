@@ -1,11 +1,9 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
+
+#include "import/line_index.h"
 
 namespace lum {
 
@@ -17,7 +15,7 @@ namespace lum {
 class NameIndex {
  public:
   // The lines in file order, as they are written to NAME.TMP.
-  void add_line(std::string_view line);
+  void add_line(std::string_view line) { lines_.add_line(line); }
 
   struct Found {
     bool found = false;
@@ -32,36 +30,10 @@ class NameIndex {
 
   // The number of the line the next read would take (0 = the first).
   std::size_t read_position() const { return position_; }
-  std::size_t line_count() const { return offsets_.size() - 1; }
+  std::size_t line_count() const { return lines_.line_count(); }
 
  private:
-  // One distinct text: the number of its first line, plus one (0 for a free
-  // slot), and a part of its hash, so that most slots are passed over
-  // without reading their text; the lowest bit tells that the text stands
-  // on more than one line.
-  struct Slot {
-    std::size_t first_line_plus_one = 0;
-    std::uint32_t tag = 0;
-  };
-  static constexpr std::uint32_t kRepeated = 1;
-
-  std::string_view line(std::size_t n) const {
-    return std::string_view(text_).substr(offsets_[n], offsets_[n + 1] - offsets_[n]);
-  }
-  static std::uint32_t tag_of(std::size_t hash) { return static_cast<std::uint32_t>(hash >> 32) & ~kRepeated; }
-  void build();
-  // The slot where `text` lies or would go.
-  std::size_t slot_of(std::string_view text, std::size_t hash) const;
-  // The line holding the same text as `first` that a reading from
-  // `position_` meets first.
-  std::size_t repeated_line_from(std::size_t first) const;
-
-  std::string text_;                     // every line, end to end
-  std::vector<std::size_t> offsets_{0};  // line n is [offsets_[n], offsets_[n + 1])
-  bool built_ = false;
-  std::vector<Slot> slots_;
-  // For texts on more than one line: (first line, later line), ascending.
-  std::vector<std::pair<std::size_t, std::size_t>> repeats_;
+  LineIndex lines_;
   std::size_t position_ = 0;
 };
 

@@ -28,14 +28,14 @@ void RecordAssembler::close_record() {
 }
 
 void RecordAssembler::family_lookup(std::string_view sought) {
-  FamilyIndex::Parents parents = families_.lookup(sought);
-  if (begins_with(parents.father_entry, "1 F")) {
-    store(parents.father_entry);
-    store_reference("2 FNUM ", parents.father_xref);
+  families_.lookup(sought, parents_);
+  if (begins_with(parents_.father_entry, "1 F")) {
+    store(parents_.father_entry);
+    store_reference("2 FNUM ", parents_.father_xref);
   }
-  if (begins_with(parents.mother_entry, "1 M")) {
-    store(parents.mother_entry);
-    store_reference("2 MNUM ", parents.mother_xref);
+  if (begins_with(parents_.mother_entry, "1 M")) {
+    store(parents_.mother_entry);
+    store_reference("2 MNUM ", parents_.mother_xref);
   }
 }
 

@@ -37,6 +37,8 @@ class RecordAssembler {
   FamilyIndex& families_;
   RecordSink& sink_;
   bool in_record_ = false;
+  // Reused from record to record, so that storing costs no allocation.
+  FamilyIndex::Parents parents_;
   std::string reference_;
 };
 

@@ -19,14 +19,13 @@ constexpr int kGedcomIn = 1;
 constexpr int kFamilyIndexIn = 2;
 constexpr int kDataFile = 3;
 
-std::vector<std::string> read_family_index(FileTable& files) {
-  std::vector<std::string> lines;
-  std::string line;
+// FAM.TMP's lines go straight into the index, read in place.
+void read_family_index(FileTable& files, FamilyIndex& families) {
+  std::string_view line;
   while (!files.at_end(kFamilyIndexIn, loc::kAssemblyReadFamilyIndex)) {
     files.read_line(kFamilyIndexIn, line, loc::kAssemblyReadFamilyIndex);
-    lines.push_back(line);
+    families.add_line(line);
   }
-  return lines;
 }
 
 // The builder scans each line as it is stored; a record's lines are not kept.
@@ -60,7 +59,8 @@ void assemble_records(Session& session, const std::string& gedcom_file, const st
   FileTable& files = session.files;
   files.open_input(kGedcomIn, gedcom_file, loc::kAssemblyOpenGedcom);
   files.open_input(kFamilyIndexIn, kFamilyIndexFile, loc::kAssemblyOpenFamilyIndex);
-  FamilyIndex families(read_family_index(files));
+  FamilyIndex families(std::vector<std::string>{});
+  read_family_index(files, families);
 
   session.error_stage = stage::kImportAssembly;
   FamilyDataFile data(files, kDataFile);

@@ -1,9 +1,32 @@
 #include "platform/buffered_line_reader.h"
 
-#include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lum {
+namespace {
+
+// The first CR or LF in [from, to), or `to`. Both line ends are looked for
+// in one sweep, 16 bytes at a time where the processor offers it: every
+// line of every pass goes through here, and most lines are short.
+const char* find_line_end(const char* from, const char* to) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; to - from >= 16; from += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+    if (hits != 0) return from + __builtin_ctz(static_cast<unsigned>(hits));
+  }
+#endif
+  while (from != to && *from != '\r' && *from != '\n') ++from;
+  return from;
+}
+
+}  // namespace
 
 bool BufferedLineReader::refill(ErrorCode& code) {
   code = error_code::kNone;
@@ -19,19 +42,12 @@ bool BufferedLineReader::refill(ErrorCode& code) {
     return false;
   }
   len_ = got;
-  ends_known_ = false;
   return true;
 }
 
-std::size_t BufferedLineReader::line_end() {
-  auto find = [&](char c) {
-    const void* hit = std::memchr(buffer_.data() + pos_, c, len_ - pos_);
-    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - buffer_.data()) : len_;
-  };
-  if (!ends_known_ || next_lf_ < pos_) next_lf_ = find('\n');
-  if (!ends_known_ || next_cr_ < pos_) next_cr_ = find('\r');
-  ends_known_ = true;
-  return std::min(next_lf_, next_cr_);
+std::size_t BufferedLineReader::line_end() const {
+  const char* start = buffer_.data();
+  return static_cast<std::size_t>(find_line_end(start + pos_, start + len_) - start);
 }
 
 bool BufferedLineReader::at_end() {
@@ -41,24 +57,45 @@ bool BufferedLineReader::at_end() {
 }
 
 ErrorCode BufferedLineReader::read_line(std::string& line) {
-  line.clear();
+  std::string_view view;
+  ErrorCode code = read_line(view);
+  line.assign(view);
+  return code;
+}
+
+// Most lines lie in the buffer whole, line end included: they are handed out
+// in place, without a copy.
+ErrorCode BufferedLineReader::read_line(std::string_view& line) {
+  line = {};
   ErrorCode code;
   if (!refill(code)) return code != error_code::kNone ? code : error_code::kInputPastEndOfFile;
+  const std::size_t end = line_end();
+  const bool held_whole = end != len_ && (buffer_[end] == '\n' || end + 1 < len_);
+  if (!held_whole) return read_spanning_line(line);
+  line = std::string_view(buffer_.data() + pos_, end - pos_);
+  pos_ = end + 1;
+  if (buffer_[end] == '\r' && buffer_[pos_] == '\n') ++pos_;
+  return error_code::kNone;
+}
+
+ErrorCode BufferedLineReader::read_spanning_line(std::string_view& line) {
+  spill_.clear();
+  ErrorCode code = error_code::kNone;
   for (;;) {
     const std::size_t end = line_end();
-    line.append(buffer_.data() + pos_, end - pos_);
+    spill_.append(buffer_.data() + pos_, end - pos_);
     if (end != len_) {
       const char terminator = buffer_[end];
       pos_ = end + 1;
-      if (terminator == '\r') {
-        if (!refill(code)) return code;
-        if (buffer_[pos_] == '\n') ++pos_;
-      }
-      return error_code::kNone;
+      // A CR as the buffer's last byte: an LF may begin the next fill.
+      if (terminator == '\r' && refill(code) && buffer_[pos_] == '\n') ++pos_;
+      break;
     }
     pos_ = len_;
-    if (!refill(code)) return code;  // a last line without a line end
+    if (!refill(code)) break;  // a last line without a line end
   }
+  line = spill_;
+  return code;
 }
 
 }  // namespace lum

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -15,6 +16,7 @@ class BufferedLineReader : public InputFile {
   explicit BufferedLineReader(std::size_t buffer_size = 64 * 1024) : buffer_(buffer_size) {}
 
   ErrorCode read_line(std::string& line) override;
+  ErrorCode read_line(std::string_view& line) override;
   bool at_end() override;
 
  protected:
@@ -26,18 +28,16 @@ class BufferedLineReader : public InputFile {
   bool refill(ErrorCode& code);
   // Where the line that starts at pos_ ends in the buffer: the next CR or
   // LF, or len_ when the buffer holds neither.
-  std::size_t line_end();
+  std::size_t line_end() const;
+  // A line that the buffer does not hold whole with its line end (it
+  // spans refills, or its CR is the buffer's last byte), gathered in spill_.
+  ErrorCode read_spanning_line(std::string_view& line);
 
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   bool ended_ = false;
-  // The next LF and the next CR at or after the position they were found
-  // from (len_ when there is none), so that every byte is searched once
-  // even in files that end their lines with CR alone.
-  std::size_t next_lf_ = 0;
-  std::size_t next_cr_ = 0;
-  bool ends_known_ = false;
+  std::string spill_;
 };
 
 }  // namespace lum

@@ -24,6 +24,9 @@ class InputFile {
   // CR, and a last line without a line end is a line. Past the last line:
   // kInputPastEndOfFile.
   virtual ErrorCode read_line(std::string& line) = 0;
+  // The same line in place, without a copy: the view stays valid until the
+  // next read or the close.
+  virtual ErrorCode read_line(std::string_view& line) = 0;
   virtual bool at_end() = 0;
   virtual ErrorCode close() = 0;
 };

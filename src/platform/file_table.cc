@@ -103,6 +103,12 @@ void FileTable::read_line(int number, std::string& line, Location at) {
   check(slot.input->read_line(line), at);
 }
 
+void FileTable::read_line(int number, std::string_view& line, Location at) {
+  Slot& slot = open_slot(number, at);
+  if (!slot.input) fail(error_code::kBadFileMode, at);
+  check(slot.input->read_line(line), at);
+}
+
 bool FileTable::at_end(int number, Location at) {
   Slot& slot = open_slot(number, at);
   if (!slot.input) fail(error_code::kBadFileMode, at);

@@ -33,6 +33,8 @@ class FileTable {
   std::string open_records(int number, std::string_view pc_name, bool writable, Location at);
 
   void read_line(int number, std::string& line, Location at);
+  // Without a copy; the view is valid until the file's next read or close.
+  void read_line(int number, std::string_view& line, Location at);
   bool at_end(int number, Location at);
   void write_line(int number, std::string_view line, Location at);
   void read_record(int number, std::int64_t n, char* record, Location at);

@@ -1,12 +1,28 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace lum {
 
+namespace {
+
+// Room for a blank or "-", 19 digits and one blank more.
+using NumberBuffer = std::array<char, 24>;
+
+// number_text() written into `out`, with no allocation: the progress rows
+// print a number for every name, family and record of a conversion.
+std::size_t format_number(long long value, NumberBuffer& out) {
+  char* first = out.data();
+  if (value >= 0) *first++ = ' ';
+  return static_cast<std::size_t>(std::to_chars(first, out.data() + out.size(), value).ptr - out.data());
+}
+
+}  // namespace
+
 std::string number_text(long long value) {
-  if (value < 0) return "-" + std::to_string(-(value + 1) + 1ULL);
-  return " " + std::to_string(value);
+  NumberBuffer text;
+  return std::string(text.data(), format_number(value, text));
 }
 
 Screen::Screen() { clear(); }
@@ -58,14 +74,18 @@ void Screen::next_row() {
   }
 }
 
-void Screen::put(std::uint8_t ch) {
-  if (cursor_.column > kColumns) next_row();
-  cells_[index(cursor_.row, cursor_.column)] = Cell{ch, colour_};
-  ++cursor_.column;
-}
-
+// A row's worth at a time, so that the wrap is tested once per row, not per
+// character: progress rows are printed for every record of a conversion.
 void Screen::print(std::string_view text) {
-  for (char c : text) put(static_cast<std::uint8_t>(c));
+  while (!text.empty()) {
+    if (cursor_.column > kColumns) next_row();
+    const std::size_t room = static_cast<std::size_t>(kColumns - cursor_.column + 1);
+    const std::size_t n = std::min(room, text.size());
+    Cell* cell = &cells_[index(cursor_.row, cursor_.column)];
+    for (std::size_t i = 0; i < n; ++i) cell[i] = Cell{static_cast<std::uint8_t>(text[i]), colour_};
+    cursor_.column += static_cast<int>(n);
+    text.remove_prefix(n);
+  }
   ++version_;
 }
 
@@ -79,7 +99,12 @@ void Screen::print_line(std::string_view text) {
   line_end();
 }
 
-void Screen::print_number(long long value) { print(number_text(value) + " "); }
+void Screen::print_number(long long value) {
+  NumberBuffer text;
+  std::size_t length = format_number(value, text);
+  text[length++] = ' ';
+  print(std::string_view(text.data(), length));
+}
 
 std::string Screen::text(int row, int column, int length) const {
   std::string out;

@@ -69,7 +69,6 @@ class Screen {
   static std::size_t index(int row, int column) {
     return static_cast<std::size_t>((row - 1) * kColumns + (column - 1));
   }
-  void put(std::uint8_t ch);
   void next_row();
   void scroll_up();
 

@@ -100,6 +100,34 @@ TEST_F(PosixFilesTest, LongLinesAndLineEndsAcrossTheReadBufferSurvive) {
   EXPECT_EQ(lines_of("split.ged"), (std::vector<std::string>{std::string(65535, 'y'), "z"}));
 }
 
+// In-place reads at the ends of the 64 KiB read buffer: a CR LF split over
+// two fills, a CR as a fill's last byte with no LF after it, a line that
+// fills a buffer exactly, a line over two buffers.
+TEST_F(PosixFilesTest, LinesReadInPlaceSurviveTheReadBufferBoundary) {
+  constexpr std::size_t kFill = 65536;
+  const std::vector<std::string> expected = {
+      std::string(kFill - 1, 'a'), "z",                        // CR at offset kFill - 1, LF after it
+      std::string(kFill - 4, 'b'), "w",                        // CR at offset 2 kFill - 1, then "w"
+      std::string(kFill - 3, 'p'), std::string(kFill, 'f'),  // "f..." is the fourth fill exactly
+      std::string(70000, 'l'),     "end"};
+  const std::string bytes = expected[0] + "\r\n" + expected[1] + "\r" + expected[2] + "\r" + expected[3] +
+                            "\n" + expected[4] + "\n" + expected[5] + "\n" + expected[6] + "\r\n" +
+                            expected[7];
+  ASSERT_EQ(bytes.find('f'), 3 * kFill);
+  ASSERT_EQ(bytes[2 * kFill - 1], '\r');
+  put("b.ged", bytes);
+  files->open_input(1, "b.ged", kAt);
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (!files->at_end(1, kAt)) {
+    files->read_line(1, line, kAt);
+    lines.emplace_back(line);
+  }
+  EXPECT_EQ(code_of([&] { files->read_line(1, line, kAt); }), error_code::kInputPastEndOfFile);
+  files->close(1, kAt);
+  EXPECT_EQ(lines, expected);
+}
+
 TEST_F(PosixFilesTest, WrittenLinesEndInCrLfAndBytesStayBytes) {
   files->open_output(2, "OUT.GED", kAt);
   files->write_line(2, "0 HEAD", kAt);

@@ -1,5 +1,7 @@
 #include "platform/screen.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace lum {
@@ -58,6 +60,11 @@ TEST(Screen, NumbersAreShownAsNumberTextAndOneBlank) {
   s.print_number(0);
   EXPECT_EQ(s.text(1, 1, 10), " 12 -3  0 ");
   EXPECT_EQ(number_text(1234567890123), " 1234567890123");
+  // The widest numbers fill the fixed buffer they are formed in.
+  EXPECT_EQ(number_text(std::numeric_limits<long long>::min()), "-9223372036854775808");
+  s.locate(2, 1);
+  s.print_number(std::numeric_limits<long long>::max());
+  EXPECT_EQ(s.text(2, 1, 22), " 9223372036854775807  ");
 }
 
 TEST(Screen, CursorStylesAndColours) {

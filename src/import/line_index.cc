@@ -1,0 +1,93 @@
+#include "import/line_index.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <new>
+
+#include "platform/memory_advice.h"
+
+namespace lum {
+namespace {
+
+std::size_t hash_of(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+constexpr std::uint64_t kMaxOffset = std::uint64_t{1} << 40;
+
+}  // namespace
+
+void LineIndex::add_line(std::string_view line) {
+  if (line_count() + 1 >= std::numeric_limits<std::uint32_t>::max() ||
+      line.size() > std::numeric_limits<std::uint32_t>::max() || text_.size() + kHeader + line.size() >= kMaxOffset) {
+    throw std::bad_alloc();
+  }
+  const Header header{static_cast<std::uint32_t>(line.size()), static_cast<std::uint32_t>(line_count())};
+  text_.append(reinterpret_cast<const char*>(&header), kHeader);
+  text_.append(line);
+  offsets_.push_back(text_.size());
+}
+
+std::size_t LineIndex::slot_of(std::string_view text, std::size_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  const std::uint64_t tag = tag_of(hash);
+  for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
+    const std::uint64_t slot = slots_[s];
+    if (slot == 0) return s;
+    if ((slot & kTagMask & ~kRepeated) == tag && text_at(offset_in(slot)) == text) return s;
+  }
+}
+
+void LineIndex::build() {
+  built_ = true;
+  const std::size_t lines = line_count();
+  // At most half full, so that probes stay short.
+  std::size_t capacity = 2;
+  while (capacity < 2 * lines) capacity *= 2;
+  slots_.reserve(capacity);
+  advise_random_access_table(slots_.data(), capacity * sizeof(std::uint64_t));
+  slots_.assign(capacity, 0);
+  // The lines' home slots lie at random in a table far larger than the
+  // caches: each hash is taken some lines ahead and its slot fetched early,
+  // so that the fetches overlap instead of waiting one after another.
+  constexpr std::size_t kAhead = 16;
+  std::size_t hashes[kAhead];
+  auto fetch_ahead = [&](std::size_t n) {
+    hashes[n % kAhead] = hash_of(line(n));
+    __builtin_prefetch(&slots_[hashes[n % kAhead] & (capacity - 1)]);
+  };
+  for (std::size_t n = 0; n < std::min(kAhead, lines); ++n) fetch_ahead(n);
+  for (std::size_t n = 0; n < lines; ++n) {
+    const std::size_t hash = hashes[n % kAhead];
+    if (n + kAhead < lines) fetch_ahead(n + kAhead);
+    std::uint64_t& slot = slots_[slot_of(line(n), hash)];
+    if (slot == 0) {
+      slot = (static_cast<std::uint64_t>(offsets_[n]) + 1) << kTagBits | tag_of(hash);
+    } else {
+      slot |= kRepeated;
+      repeats_.emplace_back(header_at(offset_in(slot)).line, static_cast<std::uint32_t>(n));
+    }
+  }
+  // Grouped by first line; within a group the later lines stay ascending.
+  std::stable_sort(repeats_.begin(), repeats_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+std::size_t LineIndex::repeated_line_from(std::size_t first, std::size_t from) const {
+  const std::pair<std::uint32_t, std::uint32_t> key(static_cast<std::uint32_t>(first),
+                                                    static_cast<std::uint32_t>(from));
+  auto at_or_after = std::lower_bound(repeats_.begin(), repeats_.end(), key);
+  return at_or_after != repeats_.end() && at_or_after->first == first ? at_or_after->second : first;
+}
+
+LineIndex::Cursor LineIndex::find(std::string_view text, std::size_t from) {
+  if (!built_) build();
+  if (line_count() == 0) return {kNone, 0};
+  const std::uint64_t slot = slots_[slot_of(text, hash_of(text))];
+  if (slot == 0) return {kNone, 0};
+  const Cursor first{header_at(offset_in(slot)).line, offset_in(slot)};
+  if (first.line >= from || (slot & kRepeated) == 0) return first;
+  const std::size_t later = repeated_line_from(first.line, from);
+  return later == first.line ? first : cursor(later);
+}
+
+}  // namespace lum
