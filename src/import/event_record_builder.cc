@@ -25,6 +25,12 @@ std::string_view drop_ends(std::string_view line, std::size_t first, std::size_t
   return line.substr(first, line.size() - first - last);
 }
 
+// The value is exactly `word`; compared as begins_with compares, without a
+// call: five tests for every record.
+bool holds(std::string_view value, std::string_view word) {
+  return value.size() == word.size() && begins_with(value, word);
+}
+
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 struct EventValues {
@@ -232,23 +238,23 @@ void EventRecordBuilder::scan_level_two(std::string_view line) {
 
 void EventRecordBuilder::write_records() {
   Record& record = data_file_.current();
-  if (values_[rv::kBirth] == "BIRTH") {
+  if (holds(values_[rv::kBirth], "BIRTH")) {
     fill_person_event(record, values_, PersonEvent::kBirth);
     write_current(loc::kWriteBirthRecord);
   }
-  if (values_[rv::kChristening] == "CHRISTENING") {
+  if (holds(values_[rv::kChristening], "CHRISTENING")) {
     fill_person_event(record, values_, PersonEvent::kChristening);
     write_current(loc::kWriteChristeningRecord);
   }
-  if (values_[rv::kDeath] == "DEATH") {
+  if (holds(values_[rv::kDeath], "DEATH")) {
     fill_person_event(record, values_, PersonEvent::kDeath);
     write_current(loc::kWriteDeathRecord);
   }
-  if (values_[rv::kBurial] == "BURIAL") {
+  if (holds(values_[rv::kBurial], "BURIAL")) {
     fill_person_event(record, values_, PersonEvent::kBurial);
     write_current(loc::kWriteBurialRecord);
   }
-  if (values_[rv::kMarriage] == "MARRIAGE") {
+  if (holds(values_[rv::kMarriage], "MARRIAGE")) {
     fill_marriage(record, values_);
     write_current(loc::kWriteMarriageRecord);
   }
