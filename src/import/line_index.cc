@@ -23,8 +23,25 @@ void LineIndex::add_line(std::string_view line) {
   }
   const Header header{static_cast<std::uint32_t>(line.size()), static_cast<std::uint32_t>(line_count())};
   text_.append(reinterpret_cast<const char*>(&header), kHeader);
-  text_.append(line);
+  text_.append(line.data(), line.size());
   offsets_.push_back(text_.size());
+}
+
+void LineIndex::Text::append(const char* bytes, std::size_t n) {
+  if (size_ + n > capacity_) grow(size_ + n);
+  if (n != 0) std::memcpy(data_.get() + size_, bytes, n);
+  size_ += n;
+}
+
+void LineIndex::Text::grow(std::size_t needed) {
+  std::size_t capacity = std::max<std::size_t>(capacity_ * 2, 64 * 1024);
+  while (capacity < needed) capacity *= 2;
+  // Left unwritten, so that the advice comes before the pages are touched.
+  std::unique_ptr<char[]> grown(new char[capacity]);
+  advise_random_access_table(grown.get(), capacity);
+  if (size_ != 0) std::memcpy(grown.get(), data_.get(), size_);
+  data_ = std::move(grown);
+  capacity_ = capacity;
 }
 
 std::size_t LineIndex::slot_of(std::string_view text, std::size_t hash) const {
