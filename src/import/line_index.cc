@@ -84,9 +84,10 @@ void LineIndex::build() {
       repeats_.emplace_back(header_at(offset_in(slot)).line, static_cast<std::uint32_t>(n));
     }
   }
-  // Grouped by first line; within a group the later lines stay ascending.
-  std::stable_sort(repeats_.begin(), repeats_.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Grouped by first line, the later lines ascending within a group: each
+  // pair is unique, so a plain sort of the pairs gives that order, without
+  // the merge buffer of a stable sort.
+  std::sort(repeats_.begin(), repeats_.end());
 }
 
 std::size_t LineIndex::repeated_line_from(std::size_t first, std::size_t from) const {
