@@ -84,10 +84,20 @@ void LineIndex::build() {
       repeats_.emplace_back(header_at(offset_in(slot)).line, static_cast<std::uint32_t>(n));
     }
   }
-  // Grouped by first line, the later lines ascending within a group: each
-  // pair is unique, so a plain sort of the pairs gives that order, without
-  // the merge buffer of a stable sort.
-  std::sort(repeats_.begin(), repeats_.end());
+  group_repeats_by_first_line();
+}
+
+// Grouped by first line, the later lines ascending within a group as they
+// were found. A counting sort by first line keeps that order in two linear
+// sweeps: a comparison sort of millions of pairs costs several times more.
+void LineIndex::group_repeats_by_first_line() {
+  if (repeats_.empty()) return;
+  std::vector<std::uint32_t> starts(line_count() + 1, 0);
+  for (const auto& repeat : repeats_) ++starts[repeat.first + 1];
+  for (std::size_t n = 1; n < starts.size(); ++n) starts[n] += starts[n - 1];
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> grouped(repeats_.size());
+  for (const auto& repeat : repeats_) grouped[starts[repeat.first]++] = repeat;
+  repeats_ = std::move(grouped);
 }
 
 std::size_t LineIndex::repeated_line_from(std::size_t first, std::size_t from) const {

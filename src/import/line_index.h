@@ -75,6 +75,7 @@ class LineIndex {
     return std::string_view(text_.data() + offset + kHeader, header_at(offset).length);
   }
   void build();
+  void group_repeats_by_first_line();
   // The slot where `text` lies or would go.
   std::size_t slot_of(std::string_view text, std::size_t hash) const;
   // The first line at or after `from` among the later lines of the text
