@@ -62,9 +62,13 @@ void append_reordered_name(std::string& out, std::string_view line) {
   std::size_t slash = name.find('/');
   std::string_view given = name.substr(0, slash);
   if (slash != std::string_view::npos) {
-    for (char c : name.substr(slash + 1)) {
-      if (c != '/') out.push_back(c);
+    // The stretches between slashes appended whole, not byte by byte: a
+    // name is formed for most individuals and for every parent line.
+    std::string_view rest = name.substr(slash + 1);
+    for (std::size_t next; (next = rest.find('/')) != std::string_view::npos; rest.remove_prefix(next + 1)) {
+      out.append(rest.data(), next);
     }
+    out.append(rest);
   }
   out += ", ";
   out += given;
