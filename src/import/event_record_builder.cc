@@ -25,6 +25,12 @@ std::string_view drop_ends(std::string_view line, std::size_t first, std::size_t
   return line.substr(first, line.size() - first - last);
 }
 
+// The value is exactly `word`; compared as begins_with compares, without a
+// call: five tests for every record.
+bool holds(std::string_view value, std::string_view word) {
+  return value.size() == word.size() && begins_with(value, word);
+}
+
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 struct EventValues {
@@ -56,9 +62,13 @@ void append_reordered_name(std::string& out, std::string_view line) {
   std::size_t slash = name.find('/');
   std::string_view given = name.substr(0, slash);
   if (slash != std::string_view::npos) {
-    for (char c : name.substr(slash + 1)) {
-      if (c != '/') out.push_back(c);
+    // The stretches between slashes appended whole, not byte by byte: a
+    // name is formed for most individuals and for every parent line.
+    std::string_view rest = name.substr(slash + 1);
+    for (std::size_t next; (next = rest.find('/')) != std::string_view::npos; rest.remove_prefix(next + 1)) {
+      out.append(rest.data(), next);
     }
+    out.append(rest);
   }
   out += ", ";
   out += given;
@@ -156,14 +166,29 @@ void fill_marriage(Record& record, const RecordValues& values) {
   }
 }
 
-void show_records_written(Screen& screen, std::int64_t written, std::int64_t expected) {
+namespace {
+
+// What follows the count of written records; the same for every record.
+std::string records_written_tail(std::int64_t expected) {
+  return " of " + number_text(expected) + "  Records Written";
+}
+
+void show_records_written(Screen& screen, std::int64_t written, std::string_view tail) {
   screen.set_colour(Screen::kCyan);
   screen.locate(9, 40);
   screen.print_number(written);
-  screen.print(" of ");
-  screen.print_number(expected);
-  screen.print(" Records Written");
+  screen.print(tail);
   screen.set_colour(Screen::kYellow);
+}
+
+}  // namespace
+
+void show_records_written(Screen& screen, std::int64_t written, std::int64_t expected) {
+  show_records_written(screen, written, records_written_tail(expected));
+}
+
+void EventRecordBuilder::set_expected_record_count(std::int64_t count) {
+  progress_tail_ = records_written_tail(count);
 }
 
 // The tests of the line scan, in their fixed order: a later test sees what an
@@ -232,23 +257,23 @@ void EventRecordBuilder::scan_level_two(std::string_view line) {
 
 void EventRecordBuilder::write_records() {
   Record& record = data_file_.current();
-  if (values_[rv::kBirth] == "BIRTH") {
+  if (holds(values_[rv::kBirth], "BIRTH")) {
     fill_person_event(record, values_, PersonEvent::kBirth);
     write_current(loc::kWriteBirthRecord);
   }
-  if (values_[rv::kChristening] == "CHRISTENING") {
+  if (holds(values_[rv::kChristening], "CHRISTENING")) {
     fill_person_event(record, values_, PersonEvent::kChristening);
     write_current(loc::kWriteChristeningRecord);
   }
-  if (values_[rv::kDeath] == "DEATH") {
+  if (holds(values_[rv::kDeath], "DEATH")) {
     fill_person_event(record, values_, PersonEvent::kDeath);
     write_current(loc::kWriteDeathRecord);
   }
-  if (values_[rv::kBurial] == "BURIAL") {
+  if (holds(values_[rv::kBurial], "BURIAL")) {
     fill_person_event(record, values_, PersonEvent::kBurial);
     write_current(loc::kWriteBurialRecord);
   }
-  if (values_[rv::kMarriage] == "MARRIAGE") {
+  if (holds(values_[rv::kMarriage], "MARRIAGE")) {
     fill_marriage(record, values_);
     write_current(loc::kWriteMarriageRecord);
   }
@@ -257,7 +282,7 @@ void EventRecordBuilder::write_records() {
 
 void EventRecordBuilder::write_current(Location at) {
   data_file_.write_event_record(at);
-  show_records_written(screen_, data_file_.next_record_number() - 2, expected_);
+  show_records_written(screen_, data_file_.next_record_number() - 2, progress_tail_);
 }
 
 void EventRecordBuilder::start_next_record() {

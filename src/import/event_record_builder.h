@@ -66,10 +66,12 @@ void show_records_written(Screen& screen, std::int64_t written, std::int64_t exp
 class EventRecordBuilder {
  public:
   EventRecordBuilder(FamilyDataFile& data_file, Screen& screen)
-      : data_file_(data_file), screen_(screen) {}
+      : data_file_(data_file), screen_(screen) {
+    set_expected_record_count(0);
+  }
 
   // The count of expected records shown in the progress line.
-  void set_expected_record_count(std::int64_t count) { expected_ = count; }
+  void set_expected_record_count(std::int64_t count);
 
   // One line of the current record, in the order the lines are stored.
   void scan_line(std::string_view line);
@@ -92,7 +94,9 @@ class EventRecordBuilder {
 
   FamilyDataFile& data_file_;
   Screen& screen_;
-  std::int64_t expected_ = 0;
+  // The progress line after the count, formed once: it is shown after every
+  // event record.
+  std::string progress_tail_;
   RecordValues values_;
   int event_context_ = 0;  // 0 none, 1 to 5 birth, christening, death, burial, marriage
   bool individual_ = false;

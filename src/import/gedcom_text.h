@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -11,16 +12,31 @@
 
 namespace lum {
 
-// Both compare a fixed count of bytes once the size is known to suffice, so
-// that with a literal the compare is a few instructions, not a call: they
-// run several times on every line of every pass.
+// True when the `n` bytes at `a` and `b` agree. Up to 16 bytes are compared
+// as two overlapping loads of 1, 2, 4 or 8 bytes, so that with a literal the
+// compare is a few instructions: the compiler calls memcmp for counts such
+// as 3, 5 or 7, and these tests run several times on every line of every pass.
+inline bool same_bytes(const char* a, const char* b, std::size_t n) {
+  auto same = [&](std::size_t at, auto width) {
+    decltype(width) x, y;
+    std::memcpy(&x, a + at, sizeof x);
+    std::memcpy(&y, b + at, sizeof y);
+    return x == y;
+  };
+  if (n > 8 && n <= 16) return same(0, std::uint64_t{}) && same(n - 8, std::uint64_t{});
+  if (n >= 4 && n <= 8) return same(0, std::uint32_t{}) && same(n - 4, std::uint32_t{});
+  if (n >= 2 && n < 4) return same(0, std::uint16_t{}) && same(n - 2, std::uint16_t{});
+  if (n == 1) return *a == *b;
+  return std::memcmp(a, b, n) == 0;
+}
+
 inline bool begins_with(std::string_view line, std::string_view head) {
-  return line.size() >= head.size() && std::memcmp(line.data(), head.data(), head.size()) == 0;
+  return line.size() >= head.size() && same_bytes(line.data(), head.data(), head.size());
 }
 
 inline bool ends_with(std::string_view line, std::string_view tail) {
   return line.size() >= tail.size() &&
-         std::memcmp(line.data() + line.size() - tail.size(), tail.data(), tail.size()) == 0;
+         same_bytes(line.data() + line.size() - tail.size(), tail.data(), tail.size());
 }
 
 // `count` characters from the 0-based position `from`. A count that comes out

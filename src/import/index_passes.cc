@@ -32,6 +32,12 @@ void show_count(Session& session, int row, std::int64_t count, std::string_view 
   screen.set_colour(Screen::kYellow);
 }
 
+// Every tag this pass tests for at a line's start is of level 0 or 1: the
+// other lines (most of them) skip those tests.
+bool begins_at_level_0_or_1(std::string_view line) {
+  return line.size() >= 2 && (line[0] == '0' || line[0] == '1') && line[1] == ' ';
+}
+
 bool announces_event_record(std::string_view line) {
   return begins_with(line, "1 BIRT") || begins_with(line, "1 CHR") || begins_with(line, "1 DEAT") ||
          begins_with(line, "1 BURI") || ends_with(line, "@ FAM");
@@ -70,6 +76,11 @@ std::int64_t build_name_index(Session& session, NameIndex& names) {
       std::string_view xref = cut_between(line, 2, 5);
       files.write_line(kNameIndexOut, xref, loc::kNameIndexWriteXref);
       names.add_line(xref);
+    }
+    if (!begins_at_level_0_or_1(line)) {
+      // Only the tests of a line's end can hold.
+      if (ends_with(line, "@ FAM")) ++expected_records;
+      continue;
     }
     if (begins_with(line, "0 TRLR")) more = false;
     if (announces_event_record(line)) ++expected_records;

@@ -23,8 +23,25 @@ void LineIndex::add_line(std::string_view line) {
   }
   const Header header{static_cast<std::uint32_t>(line.size()), static_cast<std::uint32_t>(line_count())};
   text_.append(reinterpret_cast<const char*>(&header), kHeader);
-  text_.append(line);
+  text_.append(line.data(), line.size());
   offsets_.push_back(text_.size());
+}
+
+void LineIndex::Text::append(const char* bytes, std::size_t n) {
+  if (size_ + n > capacity_) grow(size_ + n);
+  if (n != 0) std::memcpy(data_.get() + size_, bytes, n);
+  size_ += n;
+}
+
+void LineIndex::Text::grow(std::size_t needed) {
+  std::size_t capacity = std::max<std::size_t>(capacity_ * 2, 64 * 1024);
+  while (capacity < needed) capacity *= 2;
+  // Left unwritten, so that the advice comes before the pages are touched.
+  std::unique_ptr<char[]> grown(new char[capacity]);
+  advise_random_access_table(grown.get(), capacity);
+  if (size_ != 0) std::memcpy(grown.get(), data_.get(), size_);
+  data_ = std::move(grown);
+  capacity_ = capacity;
 }
 
 std::size_t LineIndex::slot_of(std::string_view text, std::size_t hash) const {
@@ -67,9 +84,20 @@ void LineIndex::build() {
       repeats_.emplace_back(header_at(offset_in(slot)).line, static_cast<std::uint32_t>(n));
     }
   }
-  // Grouped by first line; within a group the later lines stay ascending.
-  std::stable_sort(repeats_.begin(), repeats_.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  group_repeats_by_first_line();
+}
+
+// Grouped by first line, the later lines ascending within a group as they
+// were found. A counting sort by first line keeps that order in two linear
+// sweeps: a comparison sort of millions of pairs costs several times more.
+void LineIndex::group_repeats_by_first_line() {
+  if (repeats_.empty()) return;
+  std::vector<std::uint32_t> starts(line_count() + 1, 0);
+  for (const auto& repeat : repeats_) ++starts[repeat.first + 1];
+  for (std::size_t n = 1; n < starts.size(); ++n) starts[n] += starts[n - 1];
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> grouped(repeats_.size());
+  for (const auto& repeat : repeats_) grouped[starts[repeat.first]++] = repeat;
+  repeats_ = std::move(grouped);
 }
 
 std::size_t LineIndex::repeated_line_from(std::size_t first, std::size_t from) const {

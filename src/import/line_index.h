@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -74,13 +75,30 @@ class LineIndex {
     return std::string_view(text_.data() + offset + kHeader, header_at(offset).length);
   }
   void build();
+  void group_repeats_by_first_line();
   // The slot where `text` lies or would go.
   std::size_t slot_of(std::string_view text, std::size_t hash) const;
   // The first line at or after `from` among the later lines of the text
   // whose first line is `first`, else `first`.
   std::size_t repeated_line_from(std::size_t first, std::size_t from) const;
 
-  std::string text_;                     // every line behind its header, end to end
+  // Storage that grows by doubling, each new block asked for huge pages
+  // before it is written: the look-ups read it at random too, and its growth
+  // then faults in 2 MiB at a time instead of 4 KiB.
+  class Text {
+   public:
+    const char* data() const { return data_.get(); }
+    std::size_t size() const { return size_; }
+    void append(const char* bytes, std::size_t n);
+
+   private:
+    void grow(std::size_t needed);
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+  };
+
+  Text text_;                            // every line behind its header, end to end
   std::vector<std::size_t> offsets_{0};  // where line n is stored; then the end
   bool built_ = false;
   std::vector<std::uint64_t> slots_;

@@ -9,17 +9,29 @@
 namespace lum {
 namespace {
 
-// The first CR or LF in [from, to), or `to`. Both line ends are looked for
-// in one sweep, 16 bytes at a time where the processor offers it: every
-// line of every pass goes through here, and most lines are short.
-const char* find_line_end(const char* from, const char* to) {
 #if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
+// One bit for each CR or LF among the 16 bytes at `at`.
+inline unsigned line_end_bits(const char* at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+  return static_cast<unsigned>(_mm_movemask_epi8(ends));
+}
+#endif
+
+// The first CR or LF in [from, to), or `to`. Both line ends are looked for
+// in one sweep, 32 bytes at a time where the processor offers it: every
+// line of every pass goes through here, and most lines are short, so that
+// nearly all are found by the first test, which then is rarely mispredicted.
+inline const char* find_line_end(const char* from, const char* to) {
+#if defined(__SSE2__)
+  for (; to - from >= 32; from += 32) {
+    const unsigned hits = line_end_bits(from) | line_end_bits(from + 16) << 16;
+    if (hits != 0) return from + __builtin_ctz(hits);
+  }
   for (; to - from >= 16; from += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
-    if (hits != 0) return from + __builtin_ctz(static_cast<unsigned>(hits));
+    const unsigned hits = line_end_bits(from);
+    if (hits != 0) return from + __builtin_ctz(hits);
   }
 #endif
   while (from != to && *from != '\r' && *from != '\n') ++from;
@@ -67,9 +79,12 @@ ErrorCode BufferedLineReader::read_line(std::string& line) {
 // in place, without a copy.
 ErrorCode BufferedLineReader::read_line(std::string_view& line) {
   line = {};
-  ErrorCode code;
-  if (!refill(code)) return code != error_code::kNone ? code : error_code::kInputPastEndOfFile;
-  const std::size_t end = line_end();
+  if (pos_ >= len_) {  // tested here: refill() is a call, and most lines need none
+    ErrorCode code;
+    if (!refill(code)) return code != error_code::kNone ? code : error_code::kInputPastEndOfFile;
+  }
+  const char* start = buffer_.data();
+  const std::size_t end = static_cast<std::size_t>(find_line_end(start + pos_, start + len_) - start);
   const bool held_whole = end != len_ && (buffer_[end] == '\n' || end + 1 < len_);
   if (!held_whole) return read_spanning_line(line);
   line = std::string_view(buffer_.data() + pos_, end - pos_);

@@ -102,5 +102,21 @@ TEST(NameIndex, TakesTheOccurrenceAtOrAfterTheReadPositionElseTheFirst) {
   EXPECT_EQ(index.read_position(), 1u);  // after the first line, read once more
 }
 
+// Far more text than the index's first block, and one name longer than it:
+// every line keeps its text as its storage grows.
+TEST(NameIndex, KeepsEveryLineAcrossTheGrowthOfItsStorage) {
+  NameIndex index;
+  const std::string long_name = std::string(200 * 1024, 'x') + " /Long/";
+  for (int n = 0; n < 30000; ++n) {
+    index.add_line("@I" + std::to_string(n) + "@");
+    index.add_line("1 NAME " + (n == 777 ? long_name : "Given" + std::to_string(n) + " /Surname/"));
+  }
+  for (int n : {0, 1, 777, 12345, 29999}) {
+    NameIndex::Found found = index.lookup("@I" + std::to_string(n) + "@");
+    ASSERT_TRUE(found.found) << n;
+    EXPECT_EQ(found.name, n == 777 ? long_name : "Given" + std::to_string(n) + " /Surname/") << n;
+  }
+}
+
 }  // namespace
 }  // namespace lum::testing

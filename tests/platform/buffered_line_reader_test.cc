@@ -87,5 +87,24 @@ TEST(BufferedLineReaderTest, LinesInPlaceMatchTheRuleAtEveryBufferBoundary) {
   }
 }
 
+// Lines of every length up to 80 bytes put each line end at every place of
+// the 16- and 32-byte blocks that the search tests at once, in buffers that
+// hold many lines.
+TEST(BufferedLineReaderTest, LinesOfEveryLengthEndWhereTheRuleEndsThem) {
+  std::mt19937 random(11);
+  std::string text;
+  for (int repeat = 0; repeat < 4; ++repeat) {
+    for (std::size_t length = 0; length <= 80; ++length) {
+      for (std::size_t k = 0; k < length; ++k) text.push_back(static_cast<char>('a' + random() % 26));
+      text += std::string_view("\r\n\n\r").substr(random() % 3, 1 + random() % 2);
+    }
+  }
+  for (std::size_t buffer : {33, 64, 1000, 64 * 1024}) {
+    SCOPED_TRACE(::testing::Message() << "buffer " << buffer);
+    StringReader in_place(text, buffer);
+    EXPECT_EQ(read_all(in_place, [](std::size_t) { return true; }), reference_lines(text));
+  }
+}
+
 }  // namespace
 }  // namespace lum::testing
