@@ -61,15 +61,8 @@ CleanRun clean_export(const std::function<bool(FsOperation)>& chosen) {
 }
 
 void expect_following_export_succeeds(Harness& h, const CleanRun& clean, const std::string& what) {
-  type_export(h);
-  h.then([&h, what] { EXPECT_EQ(h.text(12, 29, 21), "Successful Completion") << what; });
-  h.any_key();
-  h.then([&h, &clean, what] {
-    EXPECT_EQ(h.text(4, 33, 9), "Main Menu") << what;
-    EXPECT_EQ(h.read_file("out.GED"), clean.gedcom) << what;
-    EXPECT_EQ(h.memory()->file_names(), (std::vector<std::string>{"family.DAT", "keep.txt", "out.GED"}))
-        << what;
-  });
+  expect_following_run_succeeds(h, [](Harness& again) { type_export(again); }, "out.GED", clean.gedcom,
+                                {"family.DAT", "keep.txt", "out.GED"}, what);
 }
 
 void expect_inputs_unchanged(Harness& h, const std::string& what) {
@@ -90,11 +83,7 @@ TEST(ExportFaults, ADiskFullAtEveryWriteDeletesThePartialGedcomFile) {
     h.any_key();
     type_export(h);
     if (k == writes) press_final_key(h);
-    h.then([&] {
-      EXPECT_EQ(h.text(11, 6, 67), "The disk is full, please provide more room for the conversion file.")
-          << what;
-      EXPECT_EQ(h.text(12, 27, 25), "Press any key to continue") << what;
-    });
+    h.then([&] { expect_disk_full_message(h, what); });
     h.any_key();
     h.then([&] {
       ASSERT_TRUE(plan.fired) << what;
@@ -126,10 +115,7 @@ TEST(ExportFaults, OtherErrorsAtEveryOpenAndWriteAreUnrecoverableAndLeaveTheFile
       // The data file's opens come before the GEDCOM file is named.
       type_export(h, path != "family.DAT");
       if (k == operations) press_final_key(h);
-      h.then([&] {
-        EXPECT_EQ(h.text(15, 20, 35), "Unrecoverable error #" + number_text(code) + "  on line  ") << what;
-        EXPECT_EQ(h.text(16, 27, 25), "Press any key to continue") << what;
-      });
+      h.then([&] { expect_unrecoverable_message(h, code, what); });
       h.any_key();
       h.then([&] {
         ASSERT_TRUE(plan.fired) << what;

@@ -6,7 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/program_error.h"
+#include "platform/screen.h"
+#include "support/harness.h"
 #include "support/memory_file_system.h"
 
 namespace lum::testing {
@@ -68,5 +72,31 @@ struct FaultPlan {
     return code;
   }
 };
+
+// The message blocks that the checks expect at the program's wait.
+inline void expect_disk_full_message(Harness& h, const std::string& what) {
+  EXPECT_EQ(h.text(11, 6, 67), "The disk is full, please provide more room for the conversion file.") << what;
+  EXPECT_EQ(h.text(12, 27, 25), "Press any key to continue") << what;
+}
+
+inline void expect_unrecoverable_message(Harness& h, ErrorCode code, const std::string& what) {
+  EXPECT_EQ(h.text(15, 20, 35), "Unrecoverable error #" + number_text(code) + "  on line  ") << what;
+  EXPECT_EQ(h.text(16, 27, 25), "Press any key to continue") << what;
+}
+
+// The menu is back with nothing left over: the same conversion typed again
+// (by `type`) in the same run writes the same output as a clean run did.
+inline void expect_following_run_succeeds(Harness& h, const std::function<void(Harness&)>& type,
+                                          const std::string& output, const std::string& clean_output,
+                                          const std::vector<std::string>& files, const std::string& what) {
+  type(h);
+  h.then([&h, what] { EXPECT_EQ(h.text(12, 29, 21), "Successful Completion") << what; });
+  h.any_key();
+  h.then([&h, output, &clean_output, files, what] {
+    EXPECT_EQ(h.text(4, 33, 9), "Main Menu") << what;
+    EXPECT_EQ(h.read_file(output), clean_output) << what;
+    EXPECT_EQ(h.memory()->file_names(), files) << what;
+  });
+}
 
 }  // namespace lum::testing

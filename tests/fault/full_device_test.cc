@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "export/export_fixtures.h"
+#include "fault/fault_plan.h"
 #include "support/harness.h"
 
 namespace lum::testing {
@@ -28,18 +29,13 @@ bool link_exists(Harness& h, const std::string& name) {
   return fs::is_symlink(fs::symlink_status(fs::path(h.folder()) / name, error));
 }
 
-void expect_disk_full_message(Harness& h) {
-  EXPECT_EQ(h.text(11, 6, 67), "The disk is full, please provide more room for the conversion file.");
-  EXPECT_EQ(h.text(12, 27, 25), "Press any key to continue");
-}
-
 TEST(FullDevice, AnExportToAFullDeviceShowsTheDiskFullMessageAndRemovesTheName) {
   Harness h;
   const std::string data = data_file_bytes(" 1", {{.name = "Smith, John", .sex = "M", .type = "BIRTH"}});
   h.write_file("family.DAT", data);
   if (!link_to_full_device(h, "out.GED")) GTEST_SKIP() << "no /dev/full to link to";
   h.any_key().keys("2").type("family").type("out");
-  h.then([&] { expect_disk_full_message(h); });
+  h.then([&] { expect_disk_full_message(h, "a full device"); });
   h.any_key();
   h.then([&] {
     EXPECT_EQ(h.text(4, 33, 9), "Main Menu");
@@ -55,7 +51,7 @@ TEST(FullDevice, AnImportWhoseNameIndexIsAFullDeviceShowsTheDiskFullMessageAndCl
   h.write_file("family.ged", text);
   if (!link_to_full_device(h, "NAME.TMP")) GTEST_SKIP() << "no /dev/full to link to";
   h.any_key().keys("1").type("family").type("out");
-  h.then([&] { expect_disk_full_message(h); });
+  h.then([&] { expect_disk_full_message(h, "a full device"); });
   h.any_key();
   h.then([&] {
     EXPECT_EQ(h.text(4, 33, 9), "Main Menu");

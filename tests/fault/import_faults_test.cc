@@ -80,18 +80,9 @@ CleanRun clean_import(const std::function<bool(FsOperation)>& chosen) {
   return {counting.operations, h.read_file("out.DAT")};
 }
 
-// The menu is back with nothing left over: a second import in the same run
-// writes the same data file as a clean one.
 void expect_following_import_succeeds(Harness& h, const CleanRun& clean, const std::string& what) {
-  type_import(h);
-  h.then([&h, what] { EXPECT_EQ(h.text(12, 29, 21), "Successful Completion") << what; });
-  h.any_key();
-  h.then([&h, &clean, what] {
-    EXPECT_EQ(h.text(4, 33, 9), "Main Menu") << what;
-    EXPECT_EQ(h.read_file("out.DAT"), clean.data_file) << what;
-    EXPECT_EQ(h.memory()->file_names(), (std::vector<std::string>{"family.ged", "keep.txt", "out.DAT"}))
-        << what;
-  });
+  expect_following_run_succeeds(h, [](Harness& again) { type_import(again); }, "out.DAT", clean.data_file,
+                                {"family.ged", "keep.txt", "out.DAT"}, what);
 }
 
 // The cell of the disk-full row for the file whose write failed.
@@ -114,11 +105,7 @@ TEST(ImportFaults, ADiskFullAtEveryWriteDeletesTheFilesOfItsStage) {
     plan.install(*h.memory());
     h.any_key();
     type_import(h);
-    h.then([&] {
-      EXPECT_EQ(h.text(11, 6, 67), "The disk is full, please provide more room for the conversion file.")
-          << what;
-      EXPECT_EQ(h.text(12, 27, 25), "Press any key to continue") << what;
-    });
+    h.then([&] { expect_disk_full_message(h, what); });
     h.any_key();
     h.then([&] {
       ASSERT_TRUE(plan.fired) << what;
@@ -151,10 +138,7 @@ TEST(ImportFaults, OtherErrorsAtEveryOpenAndWriteAreUnrecoverableAndLeaveTheFile
       h.any_key();
       // The first operation opens the GEDCOM file, before the data file is named.
       type_import(h, k > 1);
-      h.then([&] {
-        EXPECT_EQ(h.text(15, 20, 35), "Unrecoverable error #" + number_text(code) + "  on line  ") << what;
-        EXPECT_EQ(h.text(16, 27, 25), "Press any key to continue") << what;
-      });
+      h.then([&] { expect_unrecoverable_message(h, code, what); });
       h.any_key();
       h.then([&] {
         ASSERT_TRUE(plan.fired) << what;
