@@ -42,26 +42,12 @@ void type_export(Harness& h, bool gedcom_name = true) {
 // a key given before would be taken by the record loop's poll for Esc.
 void press_final_key(Harness& h) { h.key_when_shown(' ', "Successful Completion"); }
 
-struct CleanRun {
-  std::vector<std::pair<FsOperation, std::string>> operations;
-  std::string gedcom;
-};
-
 CleanRun clean_export(const std::function<bool(FsOperation)>& chosen) {
-  Harness h(Harness::Storage::kMemory);
-  prepare(h);
-  FaultPlan counting(chosen);
-  counting.install(*h.memory());
-  h.any_key();
-  type_export(h);
-  h.then([&] { EXPECT_EQ(h.text(12, 29, 21), "Successful Completion"); });
-  h.any_key();
-  h.run();
-  return {counting.operations, h.read_file("out.GED")};
+  return clean_run(chosen, prepare, [](Harness& h) { type_export(h); }, "out.GED");
 }
 
 void expect_following_export_succeeds(Harness& h, const CleanRun& clean, const std::string& what) {
-  expect_following_run_succeeds(h, [](Harness& again) { type_export(again); }, "out.GED", clean.gedcom,
+  expect_following_run_succeeds(h, [](Harness& again) { type_export(again); }, "out.GED", clean.output,
                                 {"family.DAT", "keep.txt", "out.GED"}, what);
 }
 

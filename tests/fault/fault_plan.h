@@ -84,6 +84,27 @@ inline void expect_unrecoverable_message(Harness& h, ErrorCode code, const std::
   EXPECT_EQ(h.text(16, 27, 25), "Press any key to continue") << what;
 }
 
+// What a clean run of a conversion does: the operations of the chosen
+// kinds, in order, and the output file it writes.
+struct CleanRun {
+  std::vector<std::pair<FsOperation, std::string>> operations;
+  std::string output;
+};
+
+inline CleanRun clean_run(const std::function<bool(FsOperation)>& chosen, const std::function<void(Harness&)>& prepare,
+                          const std::function<void(Harness&)>& type, const std::string& output) {
+  Harness h(Harness::Storage::kMemory);
+  prepare(h);
+  FaultPlan counting(chosen);
+  counting.install(*h.memory());
+  h.any_key();
+  type(h);
+  h.then([&] { EXPECT_EQ(h.text(12, 29, 21), "Successful Completion"); });
+  h.any_key();
+  h.run();
+  return {counting.operations, h.read_file(output)};
+}
+
 // The menu is back with nothing left over: the same conversion typed again
 // (by `type`) in the same run writes the same output as a clean run did.
 inline void expect_following_run_succeeds(Harness& h, const std::function<void(Harness&)>& type,

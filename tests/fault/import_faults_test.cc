@@ -60,28 +60,12 @@ void type_import(Harness& h, bool data_file_name = true) {
   if (data_file_name) h.type("out");
 }
 
-// What a clean import does: how many operations of the plan's kinds, and
-// the data file it writes.
-struct CleanRun {
-  std::vector<std::pair<FsOperation, std::string>> operations;
-  std::string data_file;
-};
-
 CleanRun clean_import(const std::function<bool(FsOperation)>& chosen) {
-  Harness h(Harness::Storage::kMemory);
-  prepare(h);
-  FaultPlan counting(chosen);
-  counting.install(*h.memory());
-  h.any_key();
-  type_import(h);
-  h.then([&] { EXPECT_EQ(h.text(12, 29, 21), "Successful Completion"); });
-  h.any_key();
-  h.run();
-  return {counting.operations, h.read_file("out.DAT")};
+  return clean_run(chosen, prepare, [](Harness& h) { type_import(h); }, "out.DAT");
 }
 
 void expect_following_import_succeeds(Harness& h, const CleanRun& clean, const std::string& what) {
-  expect_following_run_succeeds(h, [](Harness& again) { type_import(again); }, "out.DAT", clean.data_file,
+  expect_following_run_succeeds(h, [](Harness& again) { type_import(again); }, "out.DAT", clean.output,
                                 {"family.ged", "keep.txt", "out.DAT"}, what);
 }
 
