@@ -10,7 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/posix_file_system.h"
 #include "platform/screen.h"
-#include "shell/program.h"
+#include "app/program.h"
 #include "shell/session.h"
 
 namespace lum::bench {

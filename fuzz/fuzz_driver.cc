@@ -7,7 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
-#include "shell/program.h"
+#include "app/program.h"
 #include "shell/session.h"
 
 namespace lum::fuzz {

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-# Writes docs/LOCATIONS.md from src/shell/locations.h: run it from the project root after adding a
+# Writes docs/LOCATIONS.md from src/common/locations.h: run it from the project root after adding a
 # location number (the comment beside each constant becomes its description).
 import re,sys
-src=open('src/shell/locations.h').read()
+src=open('src/common/locations.h').read()
 out=["# Location numbers","",
 "\"Unrecoverable error # N on line L\" names the error code N and the location L: the step of the",
 "program at which the error arose. Each step that can fail has its own number, in blocks by part of",

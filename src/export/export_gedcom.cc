@@ -4,13 +4,14 @@
 #include <cstdio>
 #include <string>
 
+#include "common/error_stage.h"
+#include "common/locations.h"
 #include "datafile/family_data_file.h"
 #include "export/event_classification.h"
 #include "export/gedcom_writers.h"
 #include "shell/build_settings.h"
 #include "shell/error_handler.h"
 #include "shell/file_name_field.h"
-#include "shell/locations.h"
 
 namespace lum {
 namespace {

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "shell/locations.h"
+#include "common/locations.h"
 
 namespace lum {
 namespace {

@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "import/gedcom_text.h"
-#include "shell/locations.h"
+#include "common/locations.h"
 
 namespace lum {
 namespace {

@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "common/error_stage.h"
+#include "common/locations.h"
+#include "import/data_file_pass.h"
 #include "import/index_passes.h"
 #include "import/name_index.h"
-#include "import/record_assembly.h"
 #include "shell/error_handler.h"
 #include "shell/file_name_field.h"
-#include "shell/locations.h"
 
 namespace lum {
 namespace {

@@ -2,9 +2,11 @@
 
 #include <string_view>
 
+#include "common/error_stage.h"
+#include "common/locations.h"
+#include "common/temporary_files.h"
 #include "import/gedcom_text.h"
 #include "shell/error_handler.h"
-#include "shell/locations.h"
 #include "shell/operation.h"
 
 namespace lum {

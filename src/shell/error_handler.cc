@@ -4,7 +4,7 @@
 
 #include "platform/file_system.h"
 #include "platform/pc_file_name.h"
-#include "shell/locations.h"
+#include "common/locations.h"
 
 namespace lum {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "shell/build_settings.h"
 #include "shell/error_handler.h"
-#include "shell/locations.h"
+#include "common/locations.h"
 #include "shell/product_information.h"
 
 namespace lum {

@@ -1,6 +1,6 @@
 #include "shell/session.h"
 
-#include "shell/locations.h"
+#include "common/locations.h"
 
 namespace lum {
 

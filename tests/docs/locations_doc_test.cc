@@ -18,7 +18,7 @@ std::string slurp(const std::string& path) {
 // Every location number the program can show is listed for users, once,
 // and the numbers ascend through the header as the blocks say.
 TEST(LocationsDoc, ListsEveryLocationNumberOfTheProgram) {
-  std::string header = slurp(LUM_SOURCE_DIR "/src/shell/locations.h");
+  std::string header = slurp(LUM_SOURCE_DIR "/src/common/locations.h");
   std::string doc = slurp(LUM_SOURCE_DIR "/docs/LOCATIONS.md");
   ASSERT_FALSE(header.empty());
   ASSERT_FALSE(doc.empty());

@@ -8,7 +8,7 @@
 #include "datafile/family_data_file.h"
 #include "platform/file_table.h"
 #include "platform/screen.h"
-#include "shell/locations.h"
+#include "common/locations.h"
 #include "support/memory_file_system.h"
 
 namespace lum::testing {

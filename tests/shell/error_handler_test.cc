@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/file_name_field.h"
-#include "shell/locations.h"
+#include "common/locations.h"
 #include "support/harness.h"
 
 namespace lum::testing {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/posix_file_system.h"
-#include "shell/program.h"
+#include "app/program.h"
 #include "shell/session.h"
 
 namespace lum::testing {

@@ -1,15 +1,17 @@
-#include "import/record_assembly.h"
+#include "import/data_file_pass.h"
 
 #include <string_view>
 #include <vector>
 
+#include "common/error_stage.h"
+#include "common/locations.h"
+#include "common/temporary_files.h"
 #include "datafile/family_data_file.h"
 #include "import/event_record_builder.h"
 #include "import/family_index.h"
 #include "import/gedcom_text.h"
 #include "import/record_assembler.h"
 #include "shell/error_handler.h"
-#include "shell/locations.h"
 #include "shell/operation.h"
 
 namespace lum {

@@ -2,7 +2,7 @@
 #include "platform/posix_file_system.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
-#include "shell/program.h"
+#include "app/program.h"
 #include "shell/session.h"
 
 int main() {

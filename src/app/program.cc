@@ -1,4 +1,4 @@
-#include "shell/program.h"
+#include "app/program.h"
 
 #include "export/export_gedcom.h"
 #include "import/import_gedcom.h"
