@@ -13,7 +13,7 @@ for line in src.splitlines():
     m=re.match(r'// (.*), (\d+) to (\d+)',line)
     if m:
         out.append(f"| **{m.group(2)}–{m.group(3)}** | **{m.group(1)}** | |")
-    m=re.match(r'inline constexpr Location (k\w+) = (\d+);\s*(?://\s*(.*))?',line)
+    m=re.match(r'inline constexpr Location (k\w+)\{(\d+)\};\s*(?://\s*(.*))?',line)
     if m:
         out.append(f"| {m.group(2)} | {m.group(3) or ''} | `{m.group(1)}` |")
 out += ["", "Error codes are listed in the manual page, `man lumconvert`, under DIAGNOSTICS."]

@@ -10,93 +10,93 @@
 namespace lum::loc {
 
 // Shell, 100 to 199.
-inline constexpr Location kFlushBeforeKeyWait = 101;  // writing buffered output before a key wait
-inline constexpr Location kDiskFullCleanup = 110;     // deleting files after a full disk
-inline constexpr Location kOutOfMemory = 190;         // memory ran out (any step)
+inline constexpr Location kFlushBeforeKeyWait{101};  // writing buffered output before a key wait
+inline constexpr Location kDiskFullCleanup{110};     // deleting files after a full disk
+inline constexpr Location kOutOfMemory{190};         // memory ran out (any step)
 
 // Family data file, 200 to 299 (its operations take the caller's location;
 // this block is for steps of its own).
 
 // Import set-up and index passes, 300 to 399.
-inline constexpr Location kImportOpenGedcom = 300;        // set-up: opening the GEDCOM file
-inline constexpr Location kImportTrialCreate = 301;       // set-up: trial creation of the data file
-inline constexpr Location kImportTrialClose = 302;        // set-up: closing the trial data file
-inline constexpr Location kImportTrialDelete = 303;       // set-up: deleting the trial data file
-inline constexpr Location kNameIndexCreate = 304;         // pass 1: creating NAME.TMP
-inline constexpr Location kNameIndexEscDelete = 305;      // pass 1, Esc: deleting NAME.TMP
-inline constexpr Location kNameIndexReadGedcom = 306;     // pass 1: reading a GEDCOM line
-inline constexpr Location kNameIndexWriteXref = 307;      // pass 1: writing an individual line
-inline constexpr Location kNameIndexWriteName = 308;      // pass 1: writing a name line
-inline constexpr Location kNameIndexClose = 309;          // pass 1: closing its files
-inline constexpr Location kFamilyIndexOpenNames = 310;    // pass 2: opening NAME.TMP
-inline constexpr Location kFamilyIndexOpenGedcom = 311;   // pass 2: opening the GEDCOM file
-inline constexpr Location kFamilyIndexCreate = 312;       // pass 2: creating FAM.TMP
-inline constexpr Location kFamilyIndexEscDelete = 313;    // pass 2, Esc: deleting FAM.TMP
-inline constexpr Location kFamilyIndexReadGedcom = 314;   // pass 2: reading a GEDCOM line
-inline constexpr Location kFamilyIndexWriteFamily = 315;  // pass 2: writing a family line
-inline constexpr Location kNameLookupWriteEntry = 316;    // pass 2: writing a parent entry's name
-inline constexpr Location kNameLookupWriteXref = 317;     // pass 2: writing a parent entry's reference
-inline constexpr Location kFamilyIndexWriteTrailer = 318; // pass 2: writing "0 TRLR"
-inline constexpr Location kFamilyIndexClose = 319;        // pass 2: closing its files
+inline constexpr Location kImportOpenGedcom{300};        // set-up: opening the GEDCOM file
+inline constexpr Location kImportTrialCreate{301};       // set-up: trial creation of the data file
+inline constexpr Location kImportTrialClose{302};        // set-up: closing the trial data file
+inline constexpr Location kImportTrialDelete{303};       // set-up: deleting the trial data file
+inline constexpr Location kNameIndexCreate{304};         // pass 1: creating NAME.TMP
+inline constexpr Location kNameIndexEscDelete{305};      // pass 1, Esc: deleting NAME.TMP
+inline constexpr Location kNameIndexReadGedcom{306};     // pass 1: reading a GEDCOM line
+inline constexpr Location kNameIndexWriteXref{307};      // pass 1: writing an individual line
+inline constexpr Location kNameIndexWriteName{308};      // pass 1: writing a name line
+inline constexpr Location kNameIndexClose{309};          // pass 1: closing its files
+inline constexpr Location kFamilyIndexOpenNames{310};    // pass 2: opening NAME.TMP
+inline constexpr Location kFamilyIndexOpenGedcom{311};   // pass 2: opening the GEDCOM file
+inline constexpr Location kFamilyIndexCreate{312};       // pass 2: creating FAM.TMP
+inline constexpr Location kFamilyIndexEscDelete{313};    // pass 2, Esc: deleting FAM.TMP
+inline constexpr Location kFamilyIndexReadGedcom{314};   // pass 2: reading a GEDCOM line
+inline constexpr Location kFamilyIndexWriteFamily{315};  // pass 2: writing a family line
+inline constexpr Location kNameLookupWriteEntry{316};    // pass 2: writing a parent entry's name
+inline constexpr Location kNameLookupWriteXref{317};     // pass 2: writing a parent entry's reference
+inline constexpr Location kFamilyIndexWriteTrailer{318}; // pass 2: writing "0 TRLR"
+inline constexpr Location kFamilyIndexClose{319};        // pass 2: closing its files
 
 // Import record assembly, 400 to 499.
-inline constexpr Location kAssemblyOpenGedcom = 400;       // pass 3: opening the GEDCOM file
-inline constexpr Location kAssemblyOpenFamilyIndex = 401;  // pass 3: opening FAM.TMP
-inline constexpr Location kAssemblyReadFamilyIndex = 402;  // pass 3: reading FAM.TMP
-inline constexpr Location kAssemblyOpenDataFile = 403;     // pass 3: opening the data file
-inline constexpr Location kAssemblyFirstHeader = 404;      // pass 3: the provisional header
-inline constexpr Location kAssemblyEscDelete = 405;        // pass 3, Esc: deleting the data file
-inline constexpr Location kAssemblyReadGedcom = 406;       // pass 3: reading a GEDCOM line
-inline constexpr Location kAssemblyFinalHeader = 407;      // finish: the final header
-inline constexpr Location kAssemblyClose = 408;            // finish: closing the files
-inline constexpr Location kAssemblyDeleteNameIndex = 409;  // finish: deleting NAME.TMP
-inline constexpr Location kAssemblyDeleteFamilyIndex = 410;  // finish: deleting FAM.TMP
+inline constexpr Location kAssemblyOpenGedcom{400};       // pass 3: opening the GEDCOM file
+inline constexpr Location kAssemblyOpenFamilyIndex{401};  // pass 3: opening FAM.TMP
+inline constexpr Location kAssemblyReadFamilyIndex{402};  // pass 3: reading FAM.TMP
+inline constexpr Location kAssemblyOpenDataFile{403};     // pass 3: opening the data file
+inline constexpr Location kAssemblyFirstHeader{404};      // pass 3: the provisional header
+inline constexpr Location kAssemblyEscDelete{405};        // pass 3, Esc: deleting the data file
+inline constexpr Location kAssemblyReadGedcom{406};       // pass 3: reading a GEDCOM line
+inline constexpr Location kAssemblyFinalHeader{407};      // finish: the final header
+inline constexpr Location kAssemblyClose{408};            // finish: closing the files
+inline constexpr Location kAssemblyDeleteNameIndex{409};  // finish: deleting NAME.TMP
+inline constexpr Location kAssemblyDeleteFamilyIndex{410};  // finish: deleting FAM.TMP
 
 // Import event records, 500 to 599.
-inline constexpr Location kWriteBirthRecord = 500;        // writing a BIRTH record
-inline constexpr Location kWriteChristeningRecord = 501;  // writing a CHRISTENING record
-inline constexpr Location kWriteDeathRecord = 502;        // writing a DEATH record
-inline constexpr Location kWriteBurialRecord = 503;       // writing a BURIAL record
-inline constexpr Location kWriteMarriageRecord = 504;     // writing a MARRIAGE record
+inline constexpr Location kWriteBirthRecord{500};        // writing a BIRTH record
+inline constexpr Location kWriteChristeningRecord{501};  // writing a CHRISTENING record
+inline constexpr Location kWriteDeathRecord{502};        // writing a DEATH record
+inline constexpr Location kWriteBurialRecord{503};       // writing a BURIAL record
+inline constexpr Location kWriteMarriageRecord{504};     // writing a MARRIAGE record
 
 // Export driver, 600 to 699.
-inline constexpr Location kExportTestDataFile = 600;       // data file opened as file 3 to prove it exists
-inline constexpr Location kExportCloseTestFile = 601;      // file 3 closed again
-inline constexpr Location kExportOpenDataFile = 602;       // data file opened for reading as file 2
-inline constexpr Location kExportCreateGedcom = 603;       // GEDCOM file created as file 1
-inline constexpr Location kExportReadHeader = 604;         // header record read for its count
-inline constexpr Location kExportFileLength = 605;         // data file's length asked for
-inline constexpr Location kExportWriteHead = 606;          // "0 HEAD" written
-inline constexpr Location kExportWriteHeaderNote = 607;    // header's "1 NOTE" line written
-inline constexpr Location kExportWriteHeaderCont = 608;    // header's five "2 CONT" lines written
-inline constexpr Location kExportWriteSource = 609;        // "1 SOUR" written
-inline constexpr Location kExportWriteDate = 610;          // "1 DATE" written
-inline constexpr Location kExportRemoveOnEsc = 611;        // GEDCOM file deleted after Esc
-inline constexpr Location kExportReadEventRecord = 612;    // event record read
-inline constexpr Location kExportWriteTrailer = 613;       // "0 TRLR" written after the final key
-inline constexpr Location kExportCloseFiles = 614;         // every file closed at the end
+inline constexpr Location kExportTestDataFile{600};       // data file opened as file 3 to prove it exists
+inline constexpr Location kExportCloseTestFile{601};      // file 3 closed again
+inline constexpr Location kExportOpenDataFile{602};       // data file opened for reading as file 2
+inline constexpr Location kExportCreateGedcom{603};       // GEDCOM file created as file 1
+inline constexpr Location kExportReadHeader{604};         // header record read for its count
+inline constexpr Location kExportFileLength{605};         // data file's length asked for
+inline constexpr Location kExportWriteHead{606};          // "0 HEAD" written
+inline constexpr Location kExportWriteHeaderNote{607};    // header's "1 NOTE" line written
+inline constexpr Location kExportWriteHeaderCont{608};    // header's five "2 CONT" lines written
+inline constexpr Location kExportWriteSource{609};        // "1 SOUR" written
+inline constexpr Location kExportWriteDate{610};          // "1 DATE" written
+inline constexpr Location kExportRemoveOnEsc{611};        // GEDCOM file deleted after Esc
+inline constexpr Location kExportReadEventRecord{612};    // event record read
+inline constexpr Location kExportWriteTrailer{613};       // "0 TRLR" written after the final key
+inline constexpr Location kExportCloseFiles{614};         // every file closed at the end
 
 // Export writers, 700 to 799.
-inline constexpr Location kWriteEventIndividualHead = 700;  // event individual's "0 @I..@ INDI"
-inline constexpr Location kWriteEventIndividualName = 701;  // event individual's "1 NAME"
-inline constexpr Location kWriteEventIndividualSex = 702;   // event individual's "1 SEX"
-inline constexpr Location kWriteEventLine = 703;            // "1 BIRT", "1 CHR", "1 DEAT" or "1 BURI"
-inline constexpr Location kWriteDate = 704;                 // "2 DATE"
-inline constexpr Location kWritePlace = 705;                // "2 PLAC"
-inline constexpr Location kWriteRelativesNote = 706;        // "1 NOTE" from Relatives
-inline constexpr Location kWriteNoteCont = 707;             // "2 CONT" from Note
-inline constexpr Location kWriteNote = 708;                 // "1 NOTE" from Note
-inline constexpr Location kWriteFamilyHead = 709;           // "0 @F..@ FAM"
-inline constexpr Location kWriteHusband = 710;              // "1 HUSB"
-inline constexpr Location kWriteWife = 711;                 // "1 WIFE"
-inline constexpr Location kWriteMarriageLine = 712;         // "1 MARR"
-inline constexpr Location kWriteRecordPersonHead = 713;     // marriage record person's "0 @I..@ INDI"
-inline constexpr Location kWriteRecordPersonName = 714;     // marriage record person's "1 NAME"
-inline constexpr Location kWriteRecordPersonSex = 715;      // marriage record person's "1 SEX"
-inline constexpr Location kWriteRecordPersonFams = 716;     // marriage record person's "1 FAMS"
-inline constexpr Location kWriteSpouseHead = 717;           // spouse's "0 @I..@ INDI"
-inline constexpr Location kWriteSpouseName = 718;           // spouse's "1 NAME"
-inline constexpr Location kWriteSpouseSex = 719;            // spouse's "1 SEX"
-inline constexpr Location kWriteSpouseFams = 720;           // spouse's "1 FAMS"
+inline constexpr Location kWriteEventIndividualHead{700};  // event individual's "0 @I..@ INDI"
+inline constexpr Location kWriteEventIndividualName{701};  // event individual's "1 NAME"
+inline constexpr Location kWriteEventIndividualSex{702};   // event individual's "1 SEX"
+inline constexpr Location kWriteEventLine{703};            // "1 BIRT", "1 CHR", "1 DEAT" or "1 BURI"
+inline constexpr Location kWriteDate{704};                 // "2 DATE"
+inline constexpr Location kWritePlace{705};                // "2 PLAC"
+inline constexpr Location kWriteRelativesNote{706};        // "1 NOTE" from Relatives
+inline constexpr Location kWriteNoteCont{707};             // "2 CONT" from Note
+inline constexpr Location kWriteNote{708};                 // "1 NOTE" from Note
+inline constexpr Location kWriteFamilyHead{709};           // "0 @F..@ FAM"
+inline constexpr Location kWriteHusband{710};              // "1 HUSB"
+inline constexpr Location kWriteWife{711};                 // "1 WIFE"
+inline constexpr Location kWriteMarriageLine{712};         // "1 MARR"
+inline constexpr Location kWriteRecordPersonHead{713};     // marriage record person's "0 @I..@ INDI"
+inline constexpr Location kWriteRecordPersonName{714};     // marriage record person's "1 NAME"
+inline constexpr Location kWriteRecordPersonSex{715};      // marriage record person's "1 SEX"
+inline constexpr Location kWriteRecordPersonFams{716};     // marriage record person's "1 FAMS"
+inline constexpr Location kWriteSpouseHead{717};           // spouse's "0 @I..@ INDI"
+inline constexpr Location kWriteSpouseName{718};           // spouse's "1 NAME"
+inline constexpr Location kWriteSpouseSex{719};            // spouse's "1 SEX"
+inline constexpr Location kWriteSpouseFams{720};           // spouse's "1 FAMS"
 
 }  // namespace lum::loc

@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(LUM_PORTABLE_SCAN)
 #include <emmintrin.h>
 #endif
 
 namespace lum {
 namespace {
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(LUM_PORTABLE_SCAN)
 // One bit for each CR or LF among the 16 bytes at `at`.
 inline unsigned line_end_bits(const char* at) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
@@ -24,7 +24,7 @@ inline unsigned line_end_bits(const char* at) {
 // line of every pass goes through here, and most lines are short, so that
 // nearly all are found by the first test, which then is rarely mispredicted.
 inline const char* find_line_end(const char* from, const char* to) {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(LUM_PORTABLE_SCAN)
   for (; to - from >= 32; from += 32) {
     const unsigned hits = line_end_bits(from) | line_end_bits(from + 16) << 16;
     if (hits != 0) return from + __builtin_ctz(hits);

@@ -5,31 +5,46 @@
 
 namespace lum {
 
-using ErrorCode = int;
-using Location = int;
+// A PC error code and the number of the step that failed are types of their
+// own, so that one is never passed where the other is expected.
+struct ErrorCode {
+  int value = 0;
+  constexpr ErrorCode() = default;
+  constexpr explicit ErrorCode(int code) : value(code) {}
+  // True for a failure, so that `if (ErrorCode e = step()) return e;` reads.
+  constexpr explicit operator bool() const { return value != 0; }
+  friend constexpr bool operator==(ErrorCode, ErrorCode) = default;
+};
+
+struct Location {
+  int value = 0;
+  constexpr Location() = default;
+  constexpr explicit Location(int number) : value(number) {}
+  friend constexpr bool operator==(Location, Location) = default;
+};
 
 namespace error_code {
-inline constexpr ErrorCode kNone = 0;
-inline constexpr ErrorCode kIllegalFunctionCall = 5;
-inline constexpr ErrorCode kOutOfMemory = 7;
-inline constexpr ErrorCode kOutOfStringSpace = 14;
-inline constexpr ErrorCode kBadFileNameOrNumber = 52;
-inline constexpr ErrorCode kFileNotFound = 53;
-inline constexpr ErrorCode kBadFileMode = 54;
-inline constexpr ErrorCode kFileAlreadyOpen = 55;
-inline constexpr ErrorCode kDeviceIoError = 57;
-inline constexpr ErrorCode kDiskFull = 61;
-inline constexpr ErrorCode kInputPastEndOfFile = 62;
-inline constexpr ErrorCode kBadRecordNumber = 63;
-inline constexpr ErrorCode kBadFileName = 64;
-inline constexpr ErrorCode kTooManyFiles = 67;
-inline constexpr ErrorCode kPermissionDenied = 70;
-inline constexpr ErrorCode kDiskNotReady = 71;
-inline constexpr ErrorCode kDiskMediaError = 72;
-inline constexpr ErrorCode kPathFileAccessError = 75;
-inline constexpr ErrorCode kPathNotFound = 76;
+inline constexpr ErrorCode kNone{0};
+inline constexpr ErrorCode kIllegalFunctionCall{5};
+inline constexpr ErrorCode kOutOfMemory{7};
+inline constexpr ErrorCode kOutOfStringSpace{14};
+inline constexpr ErrorCode kBadFileNameOrNumber{52};
+inline constexpr ErrorCode kFileNotFound{53};
+inline constexpr ErrorCode kBadFileMode{54};
+inline constexpr ErrorCode kFileAlreadyOpen{55};
+inline constexpr ErrorCode kDeviceIoError{57};
+inline constexpr ErrorCode kDiskFull{61};
+inline constexpr ErrorCode kInputPastEndOfFile{62};
+inline constexpr ErrorCode kBadRecordNumber{63};
+inline constexpr ErrorCode kBadFileName{64};
+inline constexpr ErrorCode kTooManyFiles{67};
+inline constexpr ErrorCode kPermissionDenied{70};
+inline constexpr ErrorCode kDiskNotReady{71};
+inline constexpr ErrorCode kDiskMediaError{72};
+inline constexpr ErrorCode kPathFileAccessError{75};
+inline constexpr ErrorCode kPathNotFound{76};
 // A system failure that none of the codes above describes.
-inline constexpr ErrorCode kUnknownSystemError = 99;
+inline constexpr ErrorCode kUnknownSystemError{99};
 }  // namespace error_code
 
 struct ProgramError {

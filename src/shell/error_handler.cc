@@ -28,24 +28,24 @@ bool file_is_missing(Session& session, const std::string& pc_name) {
 
 RecoveryPlan plan_recovery(ErrorCode code, int error_stage) {
   using namespace error_code;
-  switch (code) {
-    case kFileNotFound:
+  switch (code.value) {
+    case kFileNotFound.value:
       if (error_stage == stage::kImportOpenGedcom) return no_such_file(ResumePoint::kImportGedcomFilePrompt);
       if (error_stage == stage::kExportOpenDataFile) return no_such_file(ResumePoint::kExportDataFilePrompt);
       if (error_stage == stage::kImportDataFile) return no_such_file(ResumePoint::kImportDataFilePrompt);
       break;
-    case kBadFileName:
+    case kBadFileName.value:
       if (error_stage == stage::kImportOpenGedcom) return no_such_file(ResumePoint::kImportGedcomFilePrompt);
       if (error_stage == stage::kExportOpenDataFile) return no_such_file(ResumePoint::kExportDataFilePrompt);
       if (error_stage == stage::kExportWriteGedcom) return no_such_file(ResumePoint::kExportGedcomFilePrompt);
       break;
-    case kPathNotFound:
+    case kPathNotFound.value:
       if (error_stage == stage::kImportOpenGedcom) return no_such_file(ResumePoint::kImportGedcomFilePrompt);
       if (error_stage == stage::kExportOpenDataFile) return no_such_file(ResumePoint::kExportDataFilePrompt);
       if (error_stage == stage::kExportWriteGedcom) return no_such_file(ResumePoint::kExportGedcomFilePrompt);
       if (error_stage == stage::kImportDataFile) return no_such_file(ResumePoint::kImportDataFilePrompt);
       break;
-    case kDiskFull:
+    case kDiskFull.value:
       if (error_stage == stage::kExportWriteGedcom) return disk_full({""});
       if (error_stage == stage::kImportNameIndex) return disk_full({kNameIndexFile});
       if (error_stage == stage::kImportFamilyIndex) return disk_full({kFamilyIndexFile, kNameIndexFile});
@@ -115,9 +115,9 @@ void show_unrecoverable_error(Session& session, ErrorCode code, Location locatio
   Screen& screen = session.screen;
   screen.locate(15, 20);
   screen.print("Unrecoverable error #");
-  screen.print_number(code);
+  screen.print_number(code.value);
   screen.print(" on line ");
-  screen.print_number(location);
+  screen.print_number(location.value);
   screen.line_end();
   screen.locate(16, 27, CursorStyle::kWaiting);
   screen.print("Press any key to continue");

@@ -8,7 +8,7 @@
 namespace lum::testing {
 namespace {
 
-constexpr Location kAt = 1;
+constexpr Location kAt{1};
 
 class DataFileTest : public ::testing::Test {
  protected:
@@ -74,11 +74,11 @@ TEST_F(DataFileTest, ReadingBeyondTheEndGivesZeroBytes) {
 TEST_F(DataFileTest, ARecordNumberBelowOneIsError63) {
   data.open("F.DAT", true, kAt);
   try {
-    data.read_event_record(0, 42);
+    data.read_event_record(0, Location{42});
     FAIL();
   } catch (const ProgramError& e) {
     EXPECT_EQ(e.code, error_code::kBadRecordNumber);
-    EXPECT_EQ(e.location, 42);
+    EXPECT_EQ(e.location, Location{42});
   }
 }
 

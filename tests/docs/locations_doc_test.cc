@@ -23,7 +23,7 @@ TEST(LocationsDoc, ListsEveryLocationNumberOfTheProgram) {
   ASSERT_FALSE(header.empty());
   ASSERT_FALSE(doc.empty());
 
-  std::regex constant(R"(inline constexpr Location (k\w+) = (\d+);)");
+  std::regex constant(R"(inline constexpr Location (k\w+)\{(\d+)\};)");
   std::set<int> seen;
   int previous = 0;
   for (auto it = std::sregex_iterator(header.begin(), header.end(), constant); it != std::sregex_iterator(); ++it) {

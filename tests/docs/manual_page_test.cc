@@ -28,7 +28,7 @@ std::string letters(const std::string& text) {
 // lower-case letters only ("kDiskFull = 61" gives 61 and "diskfull").
 std::vector<std::pair<int, std::string>> declared_error_codes() {
   std::string header = read_text_file(LUM_SOURCE_DIR "/src/platform/program_error.h");
-  std::regex declaration(R"(constexpr ErrorCode k(\w+) = (\d+);)");
+  std::regex declaration(R"(constexpr ErrorCode k(\w+)\{(\d+)\};)");
   std::vector<std::pair<int, std::string>> codes;
   for (std::sregex_iterator it(header.begin(), header.end(), declaration), end; it != end; ++it) {
     int code = std::stoi((*it)[2]);

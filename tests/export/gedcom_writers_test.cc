@@ -15,7 +15,7 @@ const std::string kBlankRelatives(51, ' ');
 // A writer on an in-memory output file, with its current record.
 class Writers : public ::testing::Test {
  protected:
-  void SetUp() override { files_.open_output(1, "OUT.GED", 0); }
+  void SetUp() override { files_.open_output(1, "OUT.GED", Location{0}); }
 
   void use(const EventFields& fields) { record_ = event_record(fields); }
   Lines lines() const { return split_lines(fs_.file("OUT.GED")); }

@@ -91,7 +91,7 @@ TEST(ExportFaults, OtherErrorsAtEveryOpenAndWriteAreUnrecoverableAndLeaveTheFile
   for (ErrorCode code : {error_code::kDeviceIoError, error_code::kPermissionDenied,
                          error_code::kPathFileAccessError}) {
     for (long long k = 1; k <= operations; ++k) {
-      const std::string what = "code " + std::to_string(code) + ", operation " + std::to_string(k);
+      const std::string what = "code " + std::to_string(code.value) + ", operation " + std::to_string(k);
       const std::string& path = clean.operations[static_cast<std::size_t>(k - 1)].second;
       Harness h(Harness::Storage::kMemory);
       prepare(h);

@@ -80,7 +80,7 @@ inline void expect_disk_full_message(Harness& h, const std::string& what) {
 }
 
 inline void expect_unrecoverable_message(Harness& h, ErrorCode code, const std::string& what) {
-  EXPECT_EQ(h.text(15, 20, 35), "Unrecoverable error #" + number_text(code) + "  on line  ") << what;
+  EXPECT_EQ(h.text(15, 20, 35), "Unrecoverable error #" + number_text(code.value) + "  on line  ") << what;
   EXPECT_EQ(h.text(16, 27, 25), "Press any key to continue") << what;
 }
 

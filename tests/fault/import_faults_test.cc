@@ -114,7 +114,7 @@ TEST(ImportFaults, OtherErrorsAtEveryOpenAndWriteAreUnrecoverableAndLeaveTheFile
   for (ErrorCode code : {error_code::kDeviceIoError, error_code::kPermissionDenied,
                          error_code::kPathFileAccessError}) {
     for (long long k = 1; k <= static_cast<long long>(clean.operations.size()); ++k) {
-      const std::string what = "code " + std::to_string(code) + ", operation " + std::to_string(k);
+      const std::string what = "code " + std::to_string(code.value) + ", operation " + std::to_string(k);
       Harness h(Harness::Storage::kMemory);
       prepare(h);
       FaultPlan plan(is_open_or_write, k, code);

@@ -43,8 +43,8 @@ std::string record_bytes(const Expected& e) {
 class EventRecordBuilderTest : public ::testing::Test {
  protected:
   EventRecordBuilderTest() {
-    data_.open("TEST.DAT", true, 0);
-    data_.write_header(1, "", 0);
+    data_.open("TEST.DAT", true, Location{0});
+    data_.write_header(1, "", Location{0});
     data_.clear_event_record();
     builder_.set_expected_record_count(12);
   }

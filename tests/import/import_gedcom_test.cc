@@ -247,7 +247,7 @@ std::int64_t expected_records_of(const std::string& text) {
   FixedClock clock(Date{1992, 3, 5});
   Session session(screen, keyboard, fs, clock);
   fs.set_file("f.ged", text);
-  session.files.open_input(1, "f.ged", 0);
+  session.files.open_input(1, "f.ged", Location{0});
   NameIndex names;
   return build_name_index(session, names);
 }

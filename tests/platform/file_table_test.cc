@@ -17,7 +17,7 @@ namespace lum::testing {
 namespace {
 
 namespace stdfs = std::filesystem;
-constexpr Location kAt = 7;
+constexpr Location kAt{7};
 
 ErrorCode code_of(const std::function<void()>& step) {
   try {

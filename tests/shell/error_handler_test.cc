@@ -35,24 +35,25 @@ std::string cell(const RecoveryPlan& plan) {
 }
 
 TEST(HandleError, EveryCodeAndStageHasItsCell) {
-  const std::vector<std::string> row53 = {"U", "N:import-gedcom", "N:export-data", "U", "U", "U", "N:import-data"};
-  const std::vector<std::string> row64 = {"U", "N:import-gedcom", "N:export-data", "N:export-gedcom", "U", "U", "U"};
+  const std::vector<std::string> row53 = {"U", "N:import-gedcom", "N:export-data", "U", "U", "U", "N:import-data", "U"};
+  const std::vector<std::string> row64 = {"U", "N:import-gedcom", "N:export-data", "N:export-gedcom", "U", "U", "U", "U"};
   const std::vector<std::string> row76 = {"U", "N:import-gedcom", "N:export-data", "N:export-gedcom", "U", "U",
-                                          "N:import-data"};
+                                          "N:import-data", "U"};
   const std::vector<std::string> row61 = {"U", "U", "U", "D:output", "D:NAME.TMP", "D:FAM.TMP:NAME.TMP",
+                                          "D:FAM.TMP:NAME.TMP:output",
                                           "D:FAM.TMP:NAME.TMP:output"};
-  const std::vector<std::string> other(7, "U");
+  const std::vector<std::string> other(8, "U");
   struct Row {
     ErrorCode code;
     const std::vector<std::string>& cells;
   };
-  const std::vector<Row> table = {{53, row53}, {64, row64}, {76, row76}, {61, row61}, {5, other},  {7, other},
-                                  {52, other}, {54, other}, {55, other}, {57, other}, {62, other}, {63, other},
-                                  {67, other}, {70, other}, {71, other}, {72, other}, {75, other}, {99, other}};
+  const std::vector<Row> table = {{ErrorCode{53}, row53}, {ErrorCode{64}, row64}, {ErrorCode{76}, row76}, {ErrorCode{61}, row61}, {ErrorCode{5}, other},  {ErrorCode{7}, other},
+                                  {ErrorCode{52}, other}, {ErrorCode{54}, other}, {ErrorCode{55}, other}, {ErrorCode{57}, other}, {ErrorCode{62}, other}, {ErrorCode{63}, other},
+                                  {ErrorCode{67}, other}, {ErrorCode{70}, other}, {ErrorCode{71}, other}, {ErrorCode{72}, other}, {ErrorCode{75}, other}, {ErrorCode{99}, other}};
   for (const Row& row : table) {
-    for (int stage = 0; stage <= 6; ++stage) {
+    for (int stage = 0; stage <= stage::kImportAssembly; ++stage) {
       EXPECT_EQ(cell(plan_recovery(row.code, stage)), row.cells[static_cast<std::size_t>(stage)])
-          << "code " << row.code << ", stage " << stage;
+          << "code " << row.code.value << ", stage " << stage;
     }
   }
 }
@@ -73,7 +74,7 @@ class TwoPrompts : public Operation {
       s_.screen.locate(4, 13, CursorStyle::kEntry);
       std::string name = file_name_field(s_) + ".DAT";
       s_.error_stage = stage::kExportOpenDataFile;
-      s_.files.open_input(3, name, 601);
+      s_.files.open_input(3, name, Location{601});
       log_.push_back("opened " + name);
     }
     log_.push_back(std::string("file 3 open: ") + (s_.files.is_open(3) ? "yes" : "no"));
@@ -82,15 +83,15 @@ class TwoPrompts : public Operation {
     s_.screen.locate(5, 14, CursorStyle::kEntry);
     output_ = file_name_field(s_) + ".GED";
     s_.error_stage = stage::kExportWriteGedcom;
-    s_.files.open_output(1, output_, 602);
+    s_.files.open_output(1, output_, Location{602});
     log_.push_back("created " + output_);
-    s_.files.write_line(1, "0 HEAD", 603);
-    if (fail_with_) throw ProgramError{fail_with_, 604};
+    s_.files.write_line(1, "0 HEAD", Location{603});
+    if (fail_with_) throw ProgramError{fail_with_, Location{604}};
     return_to_menu();
   }
   std::string output_file_name() const override { return output_; }
 
-  ErrorCode fail_with_ = 0;
+  ErrorCode fail_with_;
 
  private:
   Session& s_;
@@ -99,7 +100,7 @@ class TwoPrompts : public Operation {
 };
 
 struct ProbeHarness : Harness {
-  explicit ProbeHarness(Storage storage = Storage::kTemporaryFolder, ErrorCode fail_with = 0) : Harness(storage) {
+  explicit ProbeHarness(Storage storage = Storage::kTemporaryFolder, ErrorCode fail_with = {}) : Harness(storage) {
     operations.export_gedcom = [this, fail_with](Session& s) {
       auto op = std::make_unique<TwoPrompts>(s, log);
       op->fail_with_ = fail_with;
@@ -154,7 +155,7 @@ TEST(HandleError, DiskFullCleanupSkipsMissingFilesAndSurvivesAFailingDelete) {
     h.keys(" ");
     Session session = h.session();
     session.error_stage = stage_value;
-    EXPECT_THROW(handle_error(session, nullptr, ProgramError{error_code::kDiskFull, 1}), ReturnToMenu);
+    EXPECT_THROW(handle_error(session, nullptr, ProgramError{error_code::kDiskFull, Location{1}}), ReturnToMenu);
     EXPECT_FALSE(h.exists("FAM.TMP"));
     EXPECT_TRUE(h.exists("other.txt"));
     EXPECT_EQ(session.error_stage, 0);
@@ -168,7 +169,7 @@ TEST(HandleError, DiskFullCleanupSkipsMissingFilesAndSurvivesAFailingDelete) {
   h.keys("  ");
   Session session = h.session();
   session.error_stage = stage::kImportNameIndex;
-  EXPECT_THROW(handle_error(session, nullptr, ProgramError{error_code::kDiskFull, 1}), ReturnToMenu);
+  EXPECT_THROW(handle_error(session, nullptr, ProgramError{error_code::kDiskFull, Location{1}}), ReturnToMenu);
   EXPECT_EQ(h.row(15), "                   Unrecoverable error # 70  on line  110");
   EXPECT_TRUE(h.keyboard().empty());  // both messages were shown, each once
 }
@@ -191,7 +192,7 @@ TEST(HandleError, AnErrorAtStageZeroIsUnrecoverable) {
   Harness h;
   h.keys(" ");
   Session session = h.session();
-  EXPECT_THROW(handle_error(session, nullptr, ProgramError{error_code::kFileNotFound, 5}), ReturnToMenu);
+  EXPECT_THROW(handle_error(session, nullptr, ProgramError{error_code::kFileNotFound, Location{5}}), ReturnToMenu);
   EXPECT_EQ(h.text(15, 20, 21), "Unrecoverable error #");
 }
 
