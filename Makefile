@@ -13,12 +13,15 @@ $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja
 
 $(ASAN_BUILD)/build.ninja:
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DLUM_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DLUM_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DLUM_WERROR=ON
 
 run: all
 	./$(BUILD)/lumconvert
 
-test-fast: all
+# The test builds treat warnings as errors; a plain build (make, make run) does not.
+test-fast: $(BUILD)/build.ninja
+	cmake -S . -B $(BUILD) -DLUM_WERROR=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan: $(ASAN_BUILD)/build.ninja

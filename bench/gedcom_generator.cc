@@ -145,7 +145,7 @@ class Generator {
  public:
   Generator(const GeneratorOptions& options, std::FILE* out)
       : options_(options),
-        out_(out, options.line_end),
+        out_(out, std::string(options.line_end)),
         families_(plan_families(options.individuals, options.seed)),
         sources_(options.individuals / 50 + 1) {}
 

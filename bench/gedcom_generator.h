@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace lum::bench {
 
@@ -15,7 +16,7 @@ struct GeneratorOptions {
   // Records in a shuffled order, so that references point far backwards
   // and forwards; else individuals, then families, then sources.
   bool random_order = false;
-  std::string line_end = "\r\n";
+  std::string_view line_end = "\r\n";  // a literal: CR LF, LF or CR
   // Every n-th individual gets a record of more than a hundred lines
   // (0: none).
   std::uint64_t long_record_every = 0;

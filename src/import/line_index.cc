@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <new>
+#include <stdexcept>
 
 #include "platform/memory_advice.h"
 
@@ -17,6 +18,7 @@ constexpr std::uint64_t kMaxOffset = std::uint64_t{1} << 40;
 }  // namespace
 
 void LineIndex::add_line(std::string_view line) {
+  if (built_) throw std::logic_error("LineIndex: a line added after the first look-up");
   if (line_count() + 1 >= std::numeric_limits<std::uint32_t>::max() ||
       line.size() > std::numeric_limits<std::uint32_t>::max() || text_.size() + kHeader + line.size() >= kMaxOffset) {
     throw std::bad_alloc();

@@ -11,6 +11,10 @@
 
 namespace lum {
 
+// The slots hold 40-bit text offsets above a tag taken from the top of a
+// std::size_t hash: both need a 64-bit size_t.
+static_assert(sizeof(std::size_t) >= 8, "LineIndex needs a 64-bit std::size_t");
+
 // The lines of an index file held in memory, with a hash from a line's text
 // to the lines that hold it: the search that NAME.TMP's and FAM.TMP's
 // look-ups share.
@@ -35,7 +39,8 @@ class LineIndex {
     std::size_t offset;
   };
 
-  // The lines in file order. No line may be added after the first find().
+  // The lines in file order. The table is built at the first find(), so no
+  // line may be added after it: that throws std::logic_error.
   void add_line(std::string_view line);
 
   std::size_t line_count() const { return offsets_.size() - 1; }

@@ -18,8 +18,11 @@
 #include "platform/cp437.h"
 #include "platform/key_translation.h"
 
-// Last: curses and its terminal database define many macros.
+// Last: curses and its terminal database define many macros. The wide API
+// (get_wch, setcchar) is asked for here rather than got by way of a C
+// library's default feature macros.
 #define NCURSES_NOMACROS
+#define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <term.h>
 
@@ -162,7 +165,10 @@ Terminal::Terminal(const Screen& screen, ::screen* curses_screen)
   }
   set_up_colours();
   std::string shape = capability("Ss");
-  if (!shape.empty()) underline_cursor_ = tiparm(shape.c_str(), 4);
+  if (!shape.empty()) {
+    // NULL when the capability's parameters do not fit.
+    if (const char* underline = tiparm(shape.c_str(), 4)) underline_cursor_ = underline;
+  }
   default_cursor_ = capability("Se");
   prepare_restore_bytes(default_cursor_);
   show_cursor(ShownCursor::kHidden);
