@@ -13,18 +13,6 @@ namespace {
 
 namespace rv = record_value;
 
-// Cuts by fixed counts. A cut that would come out negative, or start beyond
-// the end, gives an empty text: a bare "1 NOTE" or "1 SEX" is an empty value,
-// never a failure.
-std::string_view drop_first(std::string_view line, std::size_t n) {
-  return n >= line.size() ? std::string_view() : line.substr(n);
-}
-
-std::string_view drop_ends(std::string_view line, std::size_t first, std::size_t last) {
-  if (first + last >= line.size()) return {};
-  return line.substr(first, line.size() - first - last);
-}
-
 // The value is exactly `word`; compared as begins_with compares, without a
 // call: five tests for every record.
 bool holds(std::string_view value, std::string_view word) {
@@ -58,7 +46,7 @@ std::string_view date_for_record(std::string_view date) {
 
 // reorder_name() appended to `out`.
 void append_reordered_name(std::string& out, std::string_view line) {
-  std::string_view name = drop_first(line, 7);
+  std::string_view name = cut_after(line, 7);
   std::size_t slash = name.find('/');
   std::string_view given = name.substr(0, slash);
   if (slash != std::string_view::npos) {
@@ -205,11 +193,11 @@ void EventRecordBuilder::scan_line(std::string_view line) {
 
 void EventRecordBuilder::scan_header(std::string_view line) {
   if (ends_with(line, "@ INDI")) {
-    assign_person_number(values_[rv::kNumber], drop_ends(line, 2, 5));
+    assign_person_number(values_[rv::kNumber], cut_between(line, 2, 5));
     individual_ = true;
   }
   if (ends_with(line, "@ FAM")) {
-    values_[rv::kNumber] = cross_reference_number(drop_ends(line, 2, 4));
+    values_[rv::kNumber] = cross_reference_number(cut_between(line, 2, 4));
     values_[rv::kMarriage] = "MARRIAGE";
     family_ = true;
   }
@@ -217,7 +205,7 @@ void EventRecordBuilder::scan_header(std::string_view line) {
 
 void EventRecordBuilder::scan_level_one(std::string_view line) {
   if (begins_with(line, "1 NAME")) assign_reordered_name(values_[rv::kName], "", line);
-  if (begins_with(line, "1 SEX")) values_[rv::kSex] = drop_first(line, 6);
+  if (begins_with(line, "1 SEX")) values_[rv::kSex] = cut_after(line, 6);
   if (begins_with(line, "1 BIRT")) {
     values_[rv::kBirth] = "BIRTH";
     event_context_ = 1;
@@ -236,7 +224,7 @@ void EventRecordBuilder::scan_level_one(std::string_view line) {
   }
   if (begins_with(line, "1 MARR")) event_context_ = 5;
   if (begins_with(line, "1 FATH") && individual_) assign_reordered_name(values_[rv::kFather], "F-", line);
-  if (begins_with(line, "1 NOTE")) values_[rv::kNote] = drop_first(line, 7);
+  if (begins_with(line, "1 NOTE")) values_[rv::kNote] = cut_after(line, 7);
   if (begins_with(line, "1 MOTH") && individual_) assign_reordered_name(values_[rv::kMother], "M-", line);
   if (begins_with(line, "1 FATH") && family_) assign_reordered_name(values_[rv::kFather], "", line);
   if (begins_with(line, "1 MOTH") && family_) assign_reordered_name(values_[rv::kMother], "", line);
@@ -245,14 +233,14 @@ void EventRecordBuilder::scan_level_one(std::string_view line) {
 void EventRecordBuilder::scan_level_two(std::string_view line) {
   if (begins_with(line, "2 DATE") && event_context_ != 0 &&
       values_[date_value_of_context(event_context_)].empty()) {
-    values_[date_value_of_context(event_context_)] = drop_first(line, 7);
+    values_[date_value_of_context(event_context_)] = cut_after(line, 7);
   }
   if (begins_with(line, "2 PLAC") && event_context_ != 0) {
-    values_[place_value_of_context(event_context_)] = drop_first(line, 7);
+    values_[place_value_of_context(event_context_)] = cut_after(line, 7);
     event_context_ = 0;
   }
-  if (begins_with(line, "2 FNUM")) assign_person_number(values_[rv::kFatherNumber], drop_first(line, 7));
-  if (begins_with(line, "2 MNUM")) assign_person_number(values_[rv::kMotherNumber], drop_first(line, 7));
+  if (begins_with(line, "2 FNUM")) assign_person_number(values_[rv::kFatherNumber], cut_after(line, 7));
+  if (begins_with(line, "2 MNUM")) assign_person_number(values_[rv::kMotherNumber], cut_after(line, 7));
 }
 
 void EventRecordBuilder::write_records() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
+#include "platform/host_path.h"
 #include "platform/pc_file_name.h"
 
 namespace lum {
@@ -18,17 +19,6 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
   auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                             [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-std::string host_parent(const std::string& path) {
-  std::size_t cut = path.find_last_of('/');
-  if (cut == std::string::npos) return "";
-  return cut == 0 ? "/" : path.substr(0, cut);
-}
-
-std::string host_leaf(const std::string& path) {
-  std::size_t cut = path.find_last_of('/');
-  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/buffered_line_reader.h"
+#include "platform/host_path.h"
 
 namespace lum {
 namespace {
@@ -205,12 +206,6 @@ class PosixRecords : public RecordFile {
   std::size_t cache_bytes_ = 0;
 };
 
-std::string parent_of(const std::string& path) {
-  std::size_t cut = path.find_last_of('/');
-  if (cut == std::string::npos) return "";
-  return cut == 0 ? "/" : path.substr(0, cut);
-}
-
 }  // namespace
 
 ErrorCode error_code_from_errno(int error_number) {
@@ -246,7 +241,7 @@ std::string PosixFileSystem::full(const std::string& path) const {
 
 ErrorCode PosixFileSystem::open_error(int error_number, const std::string& path) {
   if (error_number == ENOENT) {
-    std::string parent = parent_of(path);
+    std::string parent = host_parent(path);
     if (!parent.empty() && kind(parent) != PathKind::kDirectory) return error_code::kPathNotFound;
   }
   return error_code_from_errno(error_number);

@@ -15,7 +15,6 @@ namespace fs = std::filesystem;
 // The build tree that made the binary under test: the folder holding it.
 const std::string kBuildDirectory = fs::path(LUM_BINARY).parent_path().string();
 
-
 TEST(Install, PutsTheProgramAndItsManualPageUnderThePrefix) {
   if (!program_available("cmake")) GTEST_SKIP() << "cmake is not installed";
   TemporaryFolder prefix;
@@ -29,12 +28,14 @@ TEST(Install, PutsTheProgramAndItsManualPageUnderThePrefix) {
             read_text_file(LUM_SOURCE_DIR "/man/lumconvert.1"));
 }
 
-TEST(Install, MakeInstallHonoursDestdir) {
-  if (!program_available("cmake") || !program_available("make")) GTEST_SKIP() << "cmake or make is not installed";
+// A packager's staged install: DESTDIR reaches cmake --install (which `make
+// install` runs) and puts every file under it. The tree under test is
+// installed as it is, never rebuilt while the tests run from it.
+TEST(Install, HonoursDestdir) {
+  if (!program_available("cmake")) GTEST_SKIP() << "cmake is not installed";
   TemporaryFolder staging;
-  CommandResult result = run_command("make -s -C " + shell_quoted(LUM_SOURCE_DIR) + " install BUILD=" +
-                                     shell_quoted(kBuildDirectory) + " PREFIX=/usr/local DESTDIR=" +
-                                     shell_quoted(staging.path().string()) + " 2>&1");
+  CommandResult result = run_command("DESTDIR=" + shell_quoted(staging.path().string()) + " cmake --install " +
+                                     shell_quoted(kBuildDirectory) + " --prefix /usr/local 2>&1");
   ASSERT_EQ(result.status, 0) << result.output;
   EXPECT_TRUE(fs::is_regular_file(staging.path() / "usr/local/bin/lumconvert"));
   EXPECT_TRUE(fs::is_regular_file(staging.path() / "usr/local/share/man/man1/lumconvert.1"));

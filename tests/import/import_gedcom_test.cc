@@ -11,6 +11,7 @@
 #include "datafile/record.h"
 #include "import/index_passes.h"
 #include "support/harness.h"
+#include "support/real_gedcom_files.h"
 
 namespace lum::testing {
 namespace {
@@ -457,8 +458,8 @@ std::string read_bytes(const std::filesystem::path& path) {
 }
 
 TEST(ImportRealFiles, ImportToTheEnd) {
-  const std::filesystem::path folder = LUM_SOURCE_DIR "/../shared/gedcom-real";
-  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no folder of real GEDCOM files beside the project";
+  const std::filesystem::path folder = real_gedcom_folder();
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << missing_real_gedcom_folder_message();
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     std::string name = entry.path().filename().string();

@@ -4,15 +4,10 @@
 #include <cstring>
 
 #include "platform/buffered_line_reader.h"
+#include "platform/host_path.h"
 
 namespace lum::testing {
 namespace {
-
-std::string parent_of(const std::string& path) {
-  std::size_t cut = path.find_last_of('/');
-  if (cut == std::string::npos) return "";
-  return cut == 0 ? "/" : path.substr(0, cut);
-}
 
 class MemoryInput : public BufferedLineReader {
  public:
@@ -99,11 +94,11 @@ class MemoryRecords : public RecordFile {
 MemoryFileSystem::MemoryFileSystem() { directories_.insert(""); }
 
 void MemoryFileSystem::add_directory(const std::string& path) {
-  for (std::string p = path; !p.empty() && p != "/"; p = parent_of(p)) directories_.insert(p);
+  for (std::string p = path; !p.empty() && p != "/"; p = host_parent(p)) directories_.insert(p);
 }
 
 void MemoryFileSystem::set_file(const std::string& path, std::string bytes) {
-  add_directory(parent_of(path));
+  add_directory(host_parent(path));
   files_[path] = std::move(bytes);
 }
 
@@ -114,7 +109,7 @@ std::vector<std::string> MemoryFileSystem::file_names() const {
 }
 
 ErrorCode MemoryFileSystem::check_parent(const std::string& path) const {
-  std::string parent = parent_of(path);
+  std::string parent = host_parent(path);
   if (parent != "/" && directories_.count(parent) == 0) return error_code::kPathNotFound;
   if (directories_.count(path) != 0) return error_code::kPathFileAccessError;
   return error_code::kNone;
@@ -166,9 +161,8 @@ ErrorCode MemoryFileSystem::list_directory(const std::string& path, std::vector<
   if (directories_.count(path) == 0 && path != "/") return error_code::kPathNotFound;
   names.clear();
   for (const auto& [name, data] : files_) {
-    if (parent_of(name) != path) continue;
-    std::size_t cut = name.find_last_of('/');
-    names.push_back(cut == std::string::npos ? name : name.substr(cut + 1));
+    if (host_parent(name) != path) continue;
+    names.push_back(host_leaf(name));
   }
   return error_code::kNone;
 }
