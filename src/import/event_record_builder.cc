@@ -33,10 +33,20 @@ EventValues values_of(PersonEvent event) {
   return {type, type + 1, type + 2};
 }
 
-// Event contexts 1 to 5 own the date values 5, 8, 11, 14, 17 and the place
-// values one after each.
-int date_value_of_context(int context) { return 3 * context + 2; }
-int place_value_of_context(int context) { return 3 * context + 3; }
+// The date and place values that each event context fills.
+struct ContextValues {
+  int date;
+  int place;
+};
+constexpr std::array<ContextValues, 6> kContextValues = {{
+    {0, 0},  // kNone: fills nothing
+    {rv::kBirth + 1, rv::kBirth + 2},
+    {rv::kChristening + 1, rv::kChristening + 2},
+    {rv::kDeath + 1, rv::kDeath + 2},
+    {rv::kBurial + 1, rv::kBurial + 2},
+    {rv::kMarriageDate, rv::kMarriagePlace},
+}};
+constexpr ContextValues values_of(EventContext context) { return kContextValues[static_cast<std::size_t>(context)]; }
 
 // Dates longer than 12 characters lose everything from their first "/": the
 // second form of a double-dated year.
@@ -208,21 +218,21 @@ void EventRecordBuilder::scan_level_one(std::string_view line) {
   if (begins_with(line, "1 SEX")) values_[rv::kSex] = cut_after(line, 6);
   if (begins_with(line, "1 BIRT")) {
     values_[rv::kBirth] = "BIRTH";
-    event_context_ = 1;
+    event_context_ = EventContext::kBirth;
   }
   if (begins_with(line, "1 CHR")) {
     values_[rv::kChristening] = "CHRISTENING";
-    event_context_ = 2;
+    event_context_ = EventContext::kChristening;
   }
   if (begins_with(line, "1 DEAT")) {
     values_[rv::kDeath] = "DEATH";
-    event_context_ = 3;
+    event_context_ = EventContext::kDeath;
   }
   if (begins_with(line, "1 BURI")) {
     values_[rv::kBurial] = "BURIAL";
-    event_context_ = 4;
+    event_context_ = EventContext::kBurial;
   }
-  if (begins_with(line, "1 MARR")) event_context_ = 5;
+  if (begins_with(line, "1 MARR")) event_context_ = EventContext::kMarriage;
   if (begins_with(line, "1 FATH") && individual_) assign_reordered_name(values_[rv::kFather], "F-", line);
   if (begins_with(line, "1 NOTE")) values_[rv::kNote] = cut_after(line, 7);
   if (begins_with(line, "1 MOTH") && individual_) assign_reordered_name(values_[rv::kMother], "M-", line);
@@ -231,13 +241,13 @@ void EventRecordBuilder::scan_level_one(std::string_view line) {
 }
 
 void EventRecordBuilder::scan_level_two(std::string_view line) {
-  if (begins_with(line, "2 DATE") && event_context_ != 0 &&
-      values_[date_value_of_context(event_context_)].empty()) {
-    values_[date_value_of_context(event_context_)] = cut_after(line, 7);
+  const ContextValues open = values_of(event_context_);
+  if (begins_with(line, "2 DATE") && event_context_ != EventContext::kNone && values_[open.date].empty()) {
+    values_[open.date] = cut_after(line, 7);
   }
-  if (begins_with(line, "2 PLAC") && event_context_ != 0) {
-    values_[place_value_of_context(event_context_)] = cut_after(line, 7);
-    event_context_ = 0;
+  if (begins_with(line, "2 PLAC") && event_context_ != EventContext::kNone) {
+    values_[open.place] = cut_after(line, 7);
+    event_context_ = EventContext::kNone;
   }
   if (begins_with(line, "2 FNUM")) assign_person_number(values_[rv::kFatherNumber], cut_after(line, 7));
   if (begins_with(line, "2 MNUM")) assign_person_number(values_[rv::kMotherNumber], cut_after(line, 7));
@@ -275,7 +285,7 @@ void EventRecordBuilder::write_current(Location at) {
 
 void EventRecordBuilder::start_next_record() {
   for (std::string& value : values_.values) value.clear();
-  event_context_ = 0;
+  event_context_ = EventContext::kNone;
   individual_ = false;
   family_ = false;
 }

@@ -39,6 +39,10 @@ struct RecordValues {
 // The four events of an individual, in the order their records are written.
 enum class PersonEvent { kBirth, kChristening, kDeath, kBurial };
 
+// The event whose "2 DATE" and "2 PLAC" lines the scan is reading: set by an
+// event's level-1 line, closed by its place.
+enum class EventContext { kNone, kBirth, kChristening, kDeath, kBurial, kMarriage };
+
 // The name of a "1 NAME", "1 FATH" or "1 MOTH" line, surname first: the part
 // after the first "/" without any "/", ", ", then the part before the first
 // "/" (its trailing blank kept).
@@ -98,7 +102,7 @@ class EventRecordBuilder {
   // event record.
   std::string progress_tail_;
   RecordValues values_;
-  int event_context_ = 0;  // 0 none, 1 to 5 birth, christening, death, burial, marriage
+  EventContext event_context_ = EventContext::kNone;
   bool individual_ = false;
   bool family_ = false;
 };
