@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -282,6 +283,26 @@ TEST(CommandLine, ASignalDuringTheExportCleansUpAsEsc) {
   EXPECT_EQ(r.err, "lumconvert: stopped by signal 15; the conversion was abandoned\n");
   EXPECT_FALSE(fs::exists(folder.path() / "back.GED"));
   EXPECT_TRUE(fs::exists(folder.path() / "big.DAT"));
+}
+
+TEST(CommandLine, ProgressOnATerminalIsOneLineRedrawnAtMostTenTimesASecond) {
+  if (!program_available("script")) GTEST_SKIP() << "script (util-linux) is not installed";
+  TemporaryFolder folder("lumconvert-cli");
+  write_bytes(folder.path() / "big.ged", large_gedcom(100000));
+  // Standard error on a terminal of its own, standard output elsewhere.
+  const std::string command = "cd " + shell_quoted(folder.path().string()) + " && " + shell_quoted(LUM_BINARY) +
+                              " import big out 2>&1 >/dev/null";
+  auto start = std::chrono::steady_clock::now();
+  CommandResult r = run_command("script -qec " + shell_quoted(command) + " /dev/null");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string summary = "big.ged -> out.DAT: 100,000 names, 50,000 families, 250,000 records";
+  ASSERT_GE(r.output.size(), summary.size() + 2);
+  EXPECT_EQ(r.output.substr(r.output.size() - summary.size() - 2), summary + "\r\n");  // the terminal's CR LF
+  long long redraws = std::count(r.output.begin(), r.output.end(), '\r') - 3;  // the clearing, the CR LF
+  EXPECT_GE(redraws, 1);
+  EXPECT_LE(redraws, static_cast<long long>(seconds * 10) + 1) << seconds << " s";
+  EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "one line only";
 }
 
 // --- show ---------------------------------------------------------------------
