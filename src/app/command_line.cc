@@ -43,10 +43,12 @@ CommandLine usage_error(std::string problem) {
   return command;
 }
 
-void write_error(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
+void write_to(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
 }
+
+void write_error(std::string_view text) { write_to(stderr, text); }
 
 std::string error_line(std::string_view text) {
   return std::string(kProgram) + ": " + std::string(text) + "\n";
@@ -67,12 +69,14 @@ std::string with_extension(const std::string& name, std::string_view extension) 
 // summary at the end.
 class StandardErrorReport : public ConversionReport {
  public:
-  StandardErrorReport(bool importing, std::string from, std::string to, bool quiet)
+  StandardErrorReport(bool importing, std::string from, std::string to, bool quiet, std::FILE* err,
+                      bool err_is_terminal)
       : importing_(importing),
         from_(std::move(from)),
         to_(std::move(to)),
         quiet_(quiet),
-        live_(!quiet && isatty(STDERR_FILENO) == 1) {}
+        err_(err),
+        live_(!quiet && err_is_terminal) {}
 
   void names_found(std::int64_t count) override { names_ = count; }
   void families_found(std::int64_t count) override { families_ = count; }
@@ -88,7 +92,7 @@ class StandardErrorReport : public ConversionReport {
 
   void error(std::string_view text) {
     clear_line();
-    write_error(error_line(text));
+    write_to(err_, error_line(text));
   }
 
   // Called at every poll of the conversion: the line is redrawn at most ten
@@ -106,13 +110,13 @@ class StandardErrorReport : public ConversionReport {
       return;
     }
     clear_line();
-    write_error(progress_text() + "\n");
+    write_to(err_, progress_text() + "\n");
   }
 
   void interrupted(int signal_number) {
     clear_line();
     if (!quiet_) {
-      write_error(error_line("stopped by signal " + std::to_string(signal_number) +
+      write_to(err_, error_line("stopped by signal " + std::to_string(signal_number) +
                              (completed_ ? "" : "; the conversion was abandoned")));
     }
   }
@@ -134,13 +138,13 @@ class StandardErrorReport : public ConversionReport {
   void draw(const std::string& text) {
     std::string line = "\r" + text;
     if (text.size() < drawn_) line.append(drawn_ - text.size(), ' ');
-    write_error(line);
+    write_to(err_, line);
     drawn_ = text.size();
   }
 
   void clear_line() {
     if (drawn_ == 0) return;
-    write_error("\r" + std::string(drawn_, ' ') + "\r");
+    write_to(err_, "\r" + std::string(drawn_, ' ') + "\r");
     drawn_ = 0;
   }
 
@@ -148,6 +152,7 @@ class StandardErrorReport : public ConversionReport {
   std::string from_;
   std::string to_;
   bool quiet_;
+  std::FILE* err_;
   bool live_;
   bool completed_ = false;
   std::int64_t names_ = 0;
@@ -213,18 +218,17 @@ bool drive(Session& session, Operation& operation, StandardErrorReport& report, 
   return false;
 }
 
-int run_conversion(const CommandLine& command) {
+}  // namespace
+
+int run_conversion(const CommandLine& command, const CommandPlatform& platform) {
   const bool importing = command.action == Action::kImport;
   const std::string first = with_extension(command.names[0], importing ? ".ged" : ".DAT");
   const std::string second = with_extension(command.names[1], importing ? ".DAT" : ".GED");
-  defer_interrupts();
 
-  StandardErrorReport report(importing, first, second, command.quiet);
+  StandardErrorReport report(importing, first, second, command.quiet, platform.err, platform.err_is_terminal);
   Screen screen;
   NoKeyboard keyboard(report);
-  PosixFileSystem files;
-  SystemClock clock;
-  Session session(screen, keyboard, files, clock);
+  Session session(screen, keyboard, platform.files, platform.clock);
   session.files.use_system_paths();
   session.given_file_names = std::deque<std::string>{command.names[0], command.names[1]};
   session.report = &report;
@@ -243,6 +247,8 @@ int run_conversion(const CommandLine& command) {
   }
   return done ? 0 : 1;
 }
+
+namespace {
 
 // --- show ----------------------------------------------------------------------
 
@@ -364,8 +370,12 @@ int run_command(const CommandLine& command) {
       return print_to(stderr,
                       error_line(command.problem) + std::string(kProgram) + ": try 'lumconvert --help'\n", 2);
     case Action::kImport:
-    case Action::kExport:
-      return run_conversion(command);
+    case Action::kExport: {
+      defer_interrupts();
+      PosixFileSystem files;
+      SystemClock clock;
+      return run_conversion(command, CommandPlatform{files, clock, stderr, isatty(STDERR_FILENO) == 1});
+    }
     case Action::kShow:
       return run_show(command);
     case Action::kMenu:

@@ -7,6 +7,8 @@
 
 #include "app/data_file_csv.h"
 #include "shell/file_name_field.h"
+#include "support/harness.h"
+#include "support/memory_file_system.h"
 
 namespace lum {
 namespace {
@@ -94,6 +96,87 @@ TEST(CommandLineTexts, VersionAndUsage) {
   EXPECT_NE(usage_text().find("lumconvert import GEDCOM DATA"), std::string::npos);
   EXPECT_NE(usage_text().find("lumconvert export DATA GEDCOM"), std::string::npos);
   EXPECT_NE(usage_text().find("lumconvert show DATA"), std::string::npos);
+}
+
+// --- A conversion in-process, on files in memory that can fail -------------
+
+using testing::FsOperation;
+using testing::MemoryFileSystem;
+
+struct Converted {
+  int status;
+  std::string err;
+};
+
+Converted convert(MemoryFileSystem& files, const std::vector<std::string>& arguments) {
+  FixedClock clock(Date{1992, 3, 5});
+  std::FILE* err = std::tmpfile();
+  int status = run_conversion(parse_command_line(arguments), CommandPlatform{files, clock, err, false});
+  std::string text;
+  std::rewind(err);
+  for (int c; (c = std::fgetc(err)) != EOF;) text.push_back(static_cast<char>(c));
+  std::fclose(err);
+  return {status, text};
+}
+
+const std::string kSmallGedcom = testing::gedcom({"0 HEAD", "0 @I1@ INDI", "1 NAME Ann /Lee/", "1 BIRT",
+                                                  "2 DATE 1 JAN 1900", "0 @F1@ FAM", "1 WIFE @I1@", "0 TRLR"});
+
+TEST(CommandLineConversion, SystemPathsThroughTheMenusOperations) {
+  MemoryFileSystem files;
+  files.add_directory("tree.d");
+  files.set_file("tree.d/smith_family_2024", kSmallGedcom);  // no extension: ".ged" is added
+  files.set_file("tree.d/smith_family_2024.ged", kSmallGedcom);
+  Converted c = convert(files, {"import", "tree.d/smith_family_2024", "tree.d/out.v2"});
+  EXPECT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(c.err, "tree.d/smith_family_2024.ged -> tree.d/out.v2: 1 names, 1 families, 2 records\n");
+  EXPECT_EQ(files.file("tree.d/out.v2").size(), 3 * 256u);
+  EXPECT_FALSE(files.has_file("NAME.TMP"));
+
+  c = convert(files, {"export", "tree.d/out.v2", "back"});
+  EXPECT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(c.err, "tree.d/out.v2 -> back.GED: 2 records\n");
+  EXPECT_NE(files.file("back.GED").find("0 TRLR\r\n"), std::string::npos);
+}
+
+TEST(CommandLineConversion, AFullDiskCleansUpAsTheMenuDoes) {
+  MemoryFileSystem files;
+  files.set_file("family.ged", kSmallGedcom);
+  files.add_directory("tree.d");
+  files.set_fault([](FsOperation op, const std::string& path) {
+    return op == FsOperation::kWriteRecord && path == "tree.d/out.v2" ? error_code::kDiskFull : error_code::kNone;
+  });
+  Converted c = convert(files, {"import", "family", "tree.d/out.v2"});
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.err, "lumconvert: The disk is full, please provide more room for the conversion file.\n");
+  // Its output and both index files are deleted, by their exact names.
+  EXPECT_FALSE(files.has_file("tree.d/out.v2"));
+  EXPECT_FALSE(files.has_file("NAME.TMP"));
+  EXPECT_FALSE(files.has_file("FAM.TMP"));
+
+  files.set_file("out.DAT", std::string(256, ' '));
+  files.set_fault([](FsOperation op, const std::string&) {
+    return op == FsOperation::kWriteLine ? error_code::kDiskFull : error_code::kNone;
+  });
+  c = convert(files, {"-q", "export", "out", "back.ged"});
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.err, "lumconvert: The disk is full, please provide more room for the conversion file.\n");
+  EXPECT_FALSE(files.has_file("back.ged"));
+}
+
+TEST(CommandLineConversion, AFailureOfTheCleanUpIsASecondLine) {
+  MemoryFileSystem files;
+  files.set_file("family.ged", kSmallGedcom);
+  files.set_fault([](FsOperation op, const std::string& path) {
+    if (op == FsOperation::kWriteRecord) return error_code::kDiskFull;
+    if (op == FsOperation::kRemove && path == "NAME.TMP") return error_code::kPermissionDenied;
+    return error_code::kNone;
+  });
+  Converted c = convert(files, {"import", "family", "out"});
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.err,
+            "lumconvert: The disk is full, please provide more room for the conversion file.\n"
+            "lumconvert: Unrecoverable error # 70 on line 110\n");
 }
 
 }  // namespace
