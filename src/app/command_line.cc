@@ -93,7 +93,9 @@ class StandardErrorReport : public ConversionReport {
   void error(std::string_view text) {
     clear_line();
     write_to(err_, error_line(text));
+    told_error_ = true;
   }
+  bool told_error() const { return told_error_; }
 
   // Called at every poll of the conversion: the line is redrawn at most ten
   // times a second, the clock asked only every few hundred polls.
@@ -155,6 +157,7 @@ class StandardErrorReport : public ConversionReport {
   std::FILE* err_;
   bool live_;
   bool completed_ = false;
+  bool told_error_ = false;
   std::int64_t names_ = 0;
   std::int64_t families_ = 0;
   std::int64_t records_ = 0;
@@ -245,7 +248,11 @@ int run_conversion(const CommandLine& command, const CommandPlatform& platform) 
     report.interrupted(signal_number);
     return 128 + signal_number;
   }
-  return done ? 0 : 1;
+  if (done) return 0;
+  // Ended without its completion and without a message of the error handler
+  // (a refusal that returns to the menu): still one line to say so.
+  if (!report.told_error()) report.error("the conversion did not complete");
+  return 1;
 }
 
 namespace {
