@@ -3,11 +3,16 @@
 // order. Prints figures only; nothing here passes or fails.
 //
 //   lum_bench [--large] [--sizes n,n,...] [--repeat r] [--order file|random]
-//             [--folder dir] [--keep]
+//             [--folder dir] [--keep] [--binary lumconvert]
+//
+// The command-line rows run the built program (by default the lumconvert
+// beside this folder) as a child, as a script would.
 //
 // Every measurement runs in a process of its own, so that the peak memory
 // it prints is that measurement's alone.
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,9 +63,51 @@ std::uint64_t size_of(const fs::path& path) {
   return error ? 0 : size;
 }
 
+// The program as a script runs it, in `folder`, its outputs to /dev/null:
+// the wall time and its peak memory.
+bool run_program(const std::string& binary, const std::vector<std::string>& arguments,
+                 const std::string& folder, Figures& f) {
+  std::vector<std::string> words{binary};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  auto start = Clock::now();
+  pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    if (null < 0 || chdir(folder.c_str()) != 0) _exit(126);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (wait4(pid, &status, 0, &usage) != pid) return false;
+  f.seconds = elapsed(start);
+  f.peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 int child(const std::string& what, const std::string& folder, const std::string& argument) {
   const fs::path dir(folder);
   Figures f;
+  if (what == "cli-import" || what == "cli-export") {
+    // The peak is the program's, not this child's.
+    bool import = what == "cli-import";
+    f.ok = import ? run_program(argument, {"-q", "import", "bench", "cli"}, folder, f)
+                  : run_program(argument, {"-q", "export", "bench", "cli"}, folder, f);
+    if (!f.ok) {
+      std::fprintf(stderr, "lum_bench: %s %s failed\n", argument.c_str(), what.c_str());
+      return 3;
+    }
+    if (!import) f.output_bytes = size_of(dir / "cli.GED");
+    std::printf("%.6f %.6f %.3f %.3f %" PRIu64 "\n", f.seconds, 0.0, f.peak_mib, 0.0, f.output_bytes);
+    return 0;
+  }
   if (what == "reads2" || what == "reads3") {
     auto start = Clock::now();
     lum::bench::read_lines((dir / "bench.ged").string(), what == "reads2" ? 2 : 3);
@@ -134,6 +181,7 @@ struct Options {
   bool random_order = true;
   std::string folder;
   bool keep = false;
+  std::string binary;
 };
 
 // The best time and the largest peak of the repeats.
@@ -155,7 +203,8 @@ struct Best {
 struct SizeResult {
   lum::bench::GeneratedFile file;
   std::uint64_t data_bytes = 0, records = 0, gedcom_out_bytes = 0;
-  Best reads2, reads3, import, exporting, copy;
+  Best reads2, reads3, import, exporting, copy, cli_import, cli_export;
+  bool cli_same = true;  // the command line's outputs are the in-process run's
 };
 
 std::string grouped(std::uint64_t n) {
@@ -211,6 +260,11 @@ SizeResult run_size(const Options& options, const std::string& folder, std::uint
     r.exporting.add(e);
     if (e.ok) r.gedcom_out_bytes = e.output_bytes;
     r.copy.add(measure("copy", folder, std::to_string(r.gedcom_out_bytes)));
+    if (options.binary.empty()) continue;
+    r.cli_import.add(measure("cli-import", folder, options.binary));
+    r.cli_export.add(measure("cli-export", folder, options.binary));
+    r.cli_same = r.cli_same && size_of(fs::path(folder) / "cli.DAT") == r.data_bytes &&
+                 size_of(fs::path(folder) / "cli.GED") == r.gedcom_out_bytes;
   }
   r.records = r.data_bytes >= 256 ? r.data_bytes / 256 - 1 : 0;
   return r;
@@ -238,6 +292,15 @@ void print_size(std::uint64_t n, const SizeResult& r) {
   row("record copy (baseline)", cp.seconds, dat, r.records, cp.peak_mib, "");
   row("whole export", ex.seconds, dat, r.records, ex.peak_mib,
       ratio_text(ex.seconds, cp.seconds, "record copy", 2));
+  if (r.cli_import.f.ok || r.cli_export.f.ok) {
+    const Figures &ci = r.cli_import.f, &ce = r.cli_export.f;
+    row("command-line import", ci.seconds, ged, r.records, ci.peak_mib,
+        ratio_text(ci.seconds, r3.seconds, "three reads", 3));
+    row("command-line export", ce.seconds, dat, r.records, ce.peak_mib,
+        ratio_text(ce.seconds, cp.seconds, "record copy", 2));
+    std::printf("  command line: the program started as a child; its outputs %s the in-process run's\n",
+                r.cli_same ? "have the sizes of" : "DIFFER IN SIZE FROM");
+  }
   std::printf("  memory: passes 1-2 %.1f MB (limit 200 MB at 1,000,000), whole import %.1f MB "
               "(limit 300 MB at 1,000,000), export %.1f MB (constant)\n",
               im.index_passes_peak_mib, im.peak_mib, ex.peak_mib);
@@ -270,12 +333,14 @@ void print_growth(const std::vector<std::uint64_t>& sizes, const std::vector<Siz
   line("whole import", [](const SizeResult& r) { return r.import.f.seconds; });
   line("record copy", [](const SizeResult& r) { return r.copy.f.seconds; });
   line("whole export", [](const SizeResult& r) { return r.exporting.f.seconds; });
+  line("command-line import", [](const SizeResult& r) { return r.cli_import.f.seconds; });
+  line("command-line export", [](const SizeResult& r) { return r.cli_export.f.seconds; });
 }
 
 [[noreturn]] void usage() {
   std::fputs(
       "usage: lum_bench [--large] [--sizes n,n,...] [--repeat r] [--order file|random]\n"
-      "                 [--folder dir] [--keep]\n",
+      "                 [--folder dir] [--keep] [--binary lumconvert]\n",
       stderr);
   std::exit(2);
 }
@@ -305,6 +370,8 @@ Options parse(int argc, char** argv) {
       o.folder = value();
     } else if (arg == "--keep") {
       o.keep = true;
+    } else if (arg == "--binary") {
+      o.binary = value();
     } else {
       usage();
     }
@@ -317,6 +384,14 @@ Options parse(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--child") return child(argv[2], argv[3], argv[4]);
   Options options = parse(argc, argv);
+  if (options.binary.empty()) {
+    // The build puts the program one folder above this one.
+    std::error_code error;
+    fs::path beside = fs::read_symlink("/proc/self/exe", error).parent_path().parent_path() / "lumconvert";
+    if (!error && fs::exists(beside)) options.binary = beside.string();
+  } else {
+    options.binary = fs::absolute(options.binary).string();
+  }
   try {
     std::string folder = options.folder;
     if (folder.empty()) {

@@ -1,11 +1,18 @@
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/program.h"
 #include "platform/clock.h"
 #include "platform/posix_file_system.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
-#include "app/program.h"
 #include "shell/session.h"
 
-int main() {
+int main(int argc, char** argv) {
+  lum::CommandLine command = lum::parse_command_line(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  if (command.action != lum::CommandLine::Action::kMenu) return lum::run_command(command);
+
   lum::Screen screen;
   std::unique_ptr<lum::Terminal> terminal = lum::Terminal::open(screen);
   if (!terminal) return 1;

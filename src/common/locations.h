@@ -99,4 +99,11 @@ inline constexpr Location kWriteSpouseName{718};           // spouse's "1 NAME"
 inline constexpr Location kWriteSpouseSex{719};            // spouse's "1 SEX"
 inline constexpr Location kWriteSpouseFams{720};           // spouse's "1 FAMS"
 
+// Command line, 800 to 899.
+inline constexpr Location kShowOpenDataFile{800};     // show: opening the data file for reading
+inline constexpr Location kShowFileLength{801};       // show: the data file's length asked for
+inline constexpr Location kShowReadHeader{802};       // show: header record read for its count
+inline constexpr Location kShowReadEventRecord{803};  // show: event record read
+inline constexpr Location kShowClose{804};            // show: closing the data file
+
 }  // namespace lum::loc

@@ -37,6 +37,27 @@ inline constexpr Field kReserved3{201, 6};
 inline constexpr Field kNote{207, 49};
 }  // namespace event_field
 
+// The event record's fields in their order, under their names.
+struct NamedField {
+  std::string_view name;
+  Field field;
+};
+inline constexpr std::array<NamedField, 13> kEventLayout = {{
+    {"Reserved1", event_field::kReserved1},
+    {"Reserved2", event_field::kReserved2},
+    {"Name", event_field::kName},
+    {"Sex", event_field::kSex},
+    {"PersonNumber", event_field::kPersonNumber},
+    {"EventType", event_field::kEventType},
+    {"EventDate", event_field::kEventDate},
+    {"EventPlace", event_field::kEventPlace},
+    {"Relatives", event_field::kRelatives},
+    {"FatherNumber", event_field::kFatherNumber},
+    {"MotherNumber", event_field::kMotherNumber},
+    {"Reserved3", event_field::kReserved3},
+    {"Note", event_field::kNote},
+}};
+
 inline constexpr std::string_view kCompleteTitle = "PAF merge temporary file";
 
 // One record of the family data file, seen through either layout.

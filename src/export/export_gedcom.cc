@@ -74,7 +74,7 @@ class ExportGedcom : public Operation {
     screen.locate(4, 1, CursorStyle::kEntry);
     screen.print_line("Enter LUM Data file name: " + std::string(53, ' '));
     screen.locate(4, 27, CursorStyle::kEntry);
-    std::string typed = file_name_field(session_) + ".DAT";
+    std::string typed = prompted_file_name(session_, ".DAT");
     session_.error_stage = stage::kExportOpenDataFile;
     // A sequential open fails on a missing file, where the record open that
     // follows must not be the one to find out.
@@ -93,7 +93,7 @@ class ExportGedcom : public Operation {
     screen.locate(5, 29);
     screen.print(std::string(51, ' '));
     screen.locate(5, 29, CursorStyle::kEntry);
-    gedcom_file_name_ = file_name_field(session_) + ".GED";
+    gedcom_file_name_ = prompted_file_name(session_, ".GED");
     session_.error_stage = stage::kExportWriteGedcom;
     session_.files.open_output(kGedcomFile, gedcom_file_name_, loc::kExportCreateGedcom);
   }
@@ -106,6 +106,7 @@ class ExportGedcom : public Operation {
     write_header();
     session_.screen.locate(7, 1);
     session_.screen.print_line("Converting " + data_file_name_ + " to " + gedcom_file_name_);
+    if (session_.report) session_.report->records_converted(0, last_record_number_ - 1);
 
     shown_progress_.clear();  // row 8 is drawn whole for the first record
     while (current_record_number_ < last_record_number_ + 1) {
@@ -161,6 +162,9 @@ class ExportGedcom : public Operation {
     screen.line_end();
     screen.set_colour(Screen::kYellow);
     shown_progress_.swap(progress_);
+    if (session_.report) {
+      session_.report->records_converted(current_record_number_ - 1, last_record_number_ - 1);
+    }
   }
 
   // The eight tests, each made on its own.
@@ -186,6 +190,7 @@ class ExportGedcom : public Operation {
   }
 
   [[noreturn]] void complete() {
+    if (session_.report) session_.report->completed();
     session_.print_line_at(12, 29, "Successful Completion");
     session_.print_at(13, 22, "Press any key to return to Main Menu");
     session_.wait_for_key();

@@ -33,12 +33,18 @@ void read_family_index(FileTable& files, FamilyIndex& families) {
 // The builder scans each line as it is stored; a record's lines are not kept.
 class BuilderSink : public RecordSink {
  public:
-  explicit BuilderSink(EventRecordBuilder& builder) : builder_(builder) {}
+  BuilderSink(EventRecordBuilder& builder, const FamilyDataFile& data, ConversionReport* report)
+      : builder_(builder), data_(data), report_(report) {}
   void store(std::string_view line) override { builder_.scan_line(line); }
-  void close_record() override { builder_.write_records(); }
+  void close_record() override {
+    builder_.write_records();
+    if (report_) report_->records_written(data_.next_record_number() - 2);
+  }
 
  private:
   EventRecordBuilder& builder_;
+  const FamilyDataFile& data_;
+  ConversionReport* report_;
 };
 
 [[noreturn]] void finish(Session& session, FamilyDataFile& data) {
@@ -47,6 +53,7 @@ class BuilderSink : public RecordSink {
   files.close_all(loc::kAssemblyClose);
   files.remove(kNameIndexFile, loc::kAssemblyDeleteNameIndex);
   files.remove(kFamilyIndexFile, loc::kAssemblyDeleteFamilyIndex);
+  if (session.report) session.report->completed();
   session.screen.set_colour(Screen::kYellow);
   session.print_line_at(12, 29, "Successful Completion");
   session.print_at(13, 22, "Press any key to return to Main Menu");
@@ -71,7 +78,7 @@ void assemble_records(Session& session, const std::string& gedcom_file, const st
   data.clear_event_record();
   EventRecordBuilder builder(data, session.screen);
   builder.set_expected_record_count(expected_records);
-  BuilderSink sink(builder);
+  BuilderSink sink(builder, data, session.report);
   RecordAssembler records(families, sink);
   session.screen.set_colour(Screen::kYellow);
   session.print_at(9, 1, "Creating " + opened_as + " file");

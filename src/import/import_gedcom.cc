@@ -52,10 +52,10 @@ class ImportGedcom : public Operation {
     screen.print("Enter GEDCOM file name: ");
     screen.print_line(std::string(56, ' '));
     screen.locate(4, 25, CursorStyle::kEntry);
-    std::string typed = file_name_field(session_);
+    std::string typed = prompted_file_name(session_, ".ged");
     session_.error_stage = stage::kImportOpenGedcom;
     // Later passes open the file under the name it was found by.
-    gedcom_file_ = session_.files.open_input(kGedcomIn, typed + ".ged", loc::kImportOpenGedcom);
+    gedcom_file_ = session_.files.open_input(kGedcomIn, typed, loc::kImportOpenGedcom);
   }
 
   void ask_data_file() {
@@ -65,7 +65,7 @@ class ImportGedcom : public Operation {
     screen.locate(5, 31, CursorStyle::kEntry);
     screen.print(std::string(49, ' '));
     screen.locate(5, 31, CursorStyle::kEntry);
-    data_file_ = file_name_field(session_) + ".DAT";
+    data_file_ = prompted_file_name(session_, ".DAT");
     // Proves the file can be made; a file of that name is gone afterwards.
     session_.error_stage = stage::kImportDataFile;
     FileTable& files = session_.files;

@@ -91,6 +91,7 @@ std::int64_t build_name_index(Session& session, NameIndex& names) {
       names.add_line(line);
       ++names_found;
       show_count(session, 7, names_found, " Names Found", true);
+      if (session.report) session.report->names_found(names_found);
     }
   }
   files.close_all(loc::kNameIndexClose);
@@ -122,6 +123,7 @@ void build_family_index(Session& session, NameIndex& names, const std::string& g
       files.write_line(kFamilyIndexOut, line, loc::kFamilyIndexWriteFamily);
       ++families_found;
       show_count(session, 8, families_found, " Families Found", false);
+      if (session.report) session.report->families_found(families_found);
     }
     if (begins_with(line, "1 HUSB")) name_lookup(session, names, cut_after(line, 7), "1 FATH ", entry);
     if (begins_with(line, "1 WIFE")) name_lookup(session, names, cut_after(line, 7), "1 MOTH ", entry);

@@ -42,16 +42,30 @@ bool FileTable::is_open(int number) const {
 }
 
 std::string FileTable::host_path(std::string_view pc_name, Location at) {
+  if (system_paths_) {
+    if (pc_name.empty()) fail(error_code::kBadFileName, at);
+    return std::string(pc_name);
+  }
   std::string path;
   check(pc_name_to_host_path(pc_name, path), at);
   return path;
+}
+
+PathKind FileTable::kind(std::string_view pc_name) {
+  std::string path;
+  if (system_paths_) {
+    path = pc_name;
+  } else if (pc_name_to_host_path(pc_name, path) != error_code::kNone) {
+    return PathKind::kMissing;
+  }
+  return path.empty() ? PathKind::kMissing : fs_.kind(path);
 }
 
 std::string FileTable::resolve_for_reading(std::string_view pc_name, std::string& found_pc_name,
                                            Location at) {
   std::string path = host_path(pc_name, at);
   found_pc_name = std::string(pc_name);
-  if (fs_.kind(path) != PathKind::kMissing) return path;
+  if (system_paths_ || fs_.kind(path) != PathKind::kMissing) return path;
   std::vector<std::string> names;
   std::string parent = host_parent(path);
   if (fs_.list_directory(parent, names) != error_code::kNone) return path;

@@ -55,6 +55,12 @@ class FileTable {
 
   void remove(std::string_view pc_name, Location at);
   bool is_open(int number) const;
+  // What the name is on the disk; kMissing too for a name that cannot be one.
+  PathKind kind(std::string_view pc_name);
+
+  // Names are from here on the system's own paths, as a shell passes them:
+  // neither mapped from PC names nor looked up ignoring case (the command line).
+  void use_system_paths() { system_paths_ = true; }
   FileSystem& file_system() { return fs_; }
 
  private:
@@ -75,6 +81,7 @@ class FileTable {
 
   FileSystem& fs_;
   std::array<Slot, kMaxFiles + 1> slots_{};
+  bool system_paths_ = false;
 };
 
 }  // namespace lum

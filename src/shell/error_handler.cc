@@ -3,7 +3,6 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "platform/pc_file_name.h"
 #include "common/locations.h"
 
 namespace lum {
@@ -19,9 +18,7 @@ RecoveryPlan disk_full(std::vector<std::string> files) {
 
 // True when the file to delete is there (exact name) or its absence is certain.
 bool file_is_missing(Session& session, const std::string& pc_name) {
-  std::string path;
-  if (pc_name_to_host_path(pc_name, path) != error_code::kNone) return true;
-  return session.files.file_system().kind(path) == PathKind::kMissing;
+  return session.files.kind(pc_name) == PathKind::kMissing;
 }
 
 }  // namespace
@@ -103,6 +100,9 @@ void show_no_such_file(Session& session) {
 }
 
 void show_disk_full(Session& session) {
+  if (session.report) {
+    session.report->message("The disk is full, please provide more room for the conversion file.");
+  }
   session.print_line_at(11, 6, "The disk is full, please provide more room for the conversion file.");
   session.screen.locate(12, 27, CursorStyle::kWaiting);
   session.screen.print("Press any key to continue");
@@ -119,6 +119,10 @@ void show_unrecoverable_error(Session& session, ErrorCode code, Location locatio
   screen.print(" on line ");
   screen.print_number(location.value);
   screen.line_end();
+  if (session.report) {
+    session.report->message("Unrecoverable error # " + std::to_string(code.value) + " on line " +
+                            std::to_string(location.value));
+  }
   screen.locate(16, 27, CursorStyle::kWaiting);
   screen.print("Press any key to continue");
   session.wait_for_key();

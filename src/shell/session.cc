@@ -1,6 +1,7 @@
 #include "shell/session.h"
 
 #include "common/locations.h"
+#include "platform/interruption.h"
 
 namespace lum {
 
@@ -15,6 +16,7 @@ std::uint8_t Session::wait_key() {
 }
 
 bool Session::esc_pressed() {
+  if (pending_interrupt() != 0) return true;
   auto k = keyboard.poll_key();
   return k && *k == key::kEsc;
 }

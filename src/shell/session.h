@@ -1,5 +1,8 @@
 #pragma once
 
+#include <deque>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -7,6 +10,7 @@
 #include "platform/file_table.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "shell/conversion_report.h"
 
 namespace lum {
 
@@ -26,6 +30,13 @@ class Session {
   // The file operation under way, which decides how an error is recovered.
   int error_stage = 0;
 
+  // Where set (the command line), the names that the file-name prompts take
+  // in their order instead of a typed name; see prompted_file_name().
+  std::optional<std::deque<std::string>> given_file_names;
+  // Where set, hears the progress, the messages and the completion of a
+  // conversion besides the screen.
+  ConversionReport* report = nullptr;
+
   // Back to the state at program start: every file closed, stage 0.
   void reset();
 
@@ -34,7 +45,8 @@ class Session {
   std::uint8_t wait_key();
   // The key wait: reads one key and discards it.
   void wait_for_key() { wait_key(); }
-  // Takes a waiting key, if any; true when it is Esc.
+  // Takes a waiting key, if any; true when it is Esc, or when a signal is
+  // pending (see platform/interruption.h), which stops a conversion as Esc.
   bool esc_pressed();
 
   void print_at(int row, int column, std::string_view text);

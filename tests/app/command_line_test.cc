@@ -1,0 +1,183 @@
+#include "app/command_line.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/data_file_csv.h"
+#include "shell/file_name_field.h"
+#include "support/harness.h"
+#include "support/memory_file_system.h"
+
+namespace lum {
+namespace {
+
+using Action = CommandLine::Action;
+
+struct ParseCase {
+  std::vector<std::string> arguments;
+  Action action;
+  bool quiet;
+  std::vector<std::string> names;
+  std::string problem;
+};
+
+TEST(ParseCommandLine, Table) {
+  const std::vector<ParseCase> cases = {
+      {{}, Action::kMenu, false, {}, ""},
+      {{"import", "family", "out"}, Action::kImport, false, {"family", "out"}, ""},
+      {{"export", "out.DAT", "back.ged"}, Action::kExport, false, {"out.DAT", "back.ged"}, ""},
+      {{"show", "out"}, Action::kShow, false, {"out"}, ""},
+      {{"-q", "import", "a", "b"}, Action::kImport, true, {"a", "b"}, ""},
+      {{"import", "a", "--quiet", "b"}, Action::kImport, true, {"a", "b"}, ""},
+      // After "--" everything is a name, and "-" alone always is one.
+      {{"import", "--", "-a", "--help"}, Action::kImport, false, {"-a", "--help"}, ""},
+      {{"show", "-"}, Action::kShow, false, {"-"}, ""},
+      {{"--help"}, Action::kHelp, false, {}, ""},
+      {{"import", "a", "-h"}, Action::kHelp, false, {"a"}, ""},
+      {{"--version", "frob"}, Action::kVersion, false, {}, ""},
+      {{"-x", "--help"}, Action::kUsageError, false, {}, "unknown option '-x'"},
+      {{"import", "a", "b", "--force"}, Action::kUsageError, false, {"a", "b"}, "unknown option '--force'"},
+      {{"-q"}, Action::kUsageError, true, {}, "no command given"},
+      {{"frob", "a", "b"}, Action::kUsageError, false, {}, "unknown command 'frob'"},
+      {{"Import", "a", "b"}, Action::kUsageError, false, {}, "unknown command 'Import'"},
+      {{"import", "a"}, Action::kUsageError, false, {}, "'import' takes two file names, 1 given"},
+      {{"export", "a", "b", "c"}, Action::kUsageError, false, {}, "'export' takes two file names, 3 given"},
+      {{"show"}, Action::kUsageError, false, {}, "'show' takes one file name, 0 given"},
+      {{"import", "", "b"}, Action::kUsageError, false, {}, "an empty file name"},
+  };
+  for (const ParseCase& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.arguments) shown += "[" + a + "]";
+    CommandLine got = parse_command_line(c.arguments);
+    EXPECT_EQ(got.action, c.action) << shown;
+    EXPECT_EQ(got.problem, c.problem) << shown;
+    if (c.action == Action::kUsageError) continue;
+    EXPECT_EQ(got.quiet, c.quiet) << shown;
+    EXPECT_EQ(got.names, c.names) << shown;
+  }
+}
+
+TEST(CommandLineTexts, ExtensionsThousandsAndCsvValues) {
+  struct Extension {
+    const char* path;
+    bool has;
+  };
+  for (Extension e : {Extension{"family", false}, {"family.ged", true}, {"tree.v2", true},
+                      {"a.b/family", false}, {".profile", false}, {"dir/.hidden", false},
+                      {"trailing.", true}, {"../up/smith_family_2024", false}}) {
+    EXPECT_EQ(has_extension(e.path), e.has) << e.path;
+  }
+  EXPECT_EQ(with_thousands(0), "0");
+  EXPECT_EQ(with_thousands(999), "999");
+  EXPECT_EQ(with_thousands(1000), "1,000");
+  EXPECT_EQ(with_thousands(1234567), "1,234,567");
+  EXPECT_EQ(with_thousands(-45678), "-45,678");
+
+  struct Value {
+    const char* raw;
+    const char* csv;
+  };
+  for (Value v : {Value{"Hartley     ", "Hartley"}, {"   ", ""}, {"  lead", "  lead"},
+                  {"Leeds, England ", "\"Leeds, England\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""},
+                  {"a\rb", "\"a\rb\""}, {"a\nb  ", "\"a\nb\""}, {"tab\there", "tab\there"}}) {
+    std::string row;
+    append_csv_value(row, v.raw);
+    EXPECT_EQ(row, v.csv) << v.raw;
+  }
+  EXPECT_EQ(csv_header_row(),
+            "Reserved1,Reserved2,Name,Sex,PersonNumber,EventType,EventDate,EventPlace,Relatives,FatherNumber,"
+            "MotherNumber,Reserved3,Note\r\n");
+}
+
+TEST(CommandLineTexts, VersionAndUsage) {
+  EXPECT_EQ(version_text(), "lumconvert 1.0\nLumenvale Genealogy Works\n");
+  EXPECT_NE(usage_text().find("lumconvert import GEDCOM DATA"), std::string::npos);
+  EXPECT_NE(usage_text().find("lumconvert export DATA GEDCOM"), std::string::npos);
+  EXPECT_NE(usage_text().find("lumconvert show DATA"), std::string::npos);
+}
+
+// --- A conversion in-process, on files in memory that can fail -------------
+
+using testing::FsOperation;
+using testing::MemoryFileSystem;
+
+struct Converted {
+  int status;
+  std::string err;
+};
+
+Converted convert(MemoryFileSystem& files, const std::vector<std::string>& arguments) {
+  FixedClock clock(Date{1992, 3, 5});
+  std::FILE* err = std::tmpfile();
+  int status = run_conversion(parse_command_line(arguments), CommandPlatform{files, clock, err, false});
+  std::string text;
+  std::rewind(err);
+  for (int c; (c = std::fgetc(err)) != EOF;) text.push_back(static_cast<char>(c));
+  std::fclose(err);
+  return {status, text};
+}
+
+const std::string kSmallGedcom = testing::gedcom({"0 HEAD", "0 @I1@ INDI", "1 NAME Ann /Lee/", "1 BIRT",
+                                                  "2 DATE 1 JAN 1900", "0 @F1@ FAM", "1 WIFE @I1@", "0 TRLR"});
+
+TEST(CommandLineConversion, SystemPathsThroughTheMenusOperations) {
+  MemoryFileSystem files;
+  files.add_directory("tree.d");
+  files.set_file("tree.d/smith_family_2024", kSmallGedcom);  // no extension: ".ged" is added
+  files.set_file("tree.d/smith_family_2024.ged", kSmallGedcom);
+  Converted c = convert(files, {"import", "tree.d/smith_family_2024", "tree.d/out.v2"});
+  EXPECT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(c.err, "tree.d/smith_family_2024.ged -> tree.d/out.v2: 1 names, 1 families, 2 records\n");
+  EXPECT_EQ(files.file("tree.d/out.v2").size(), 3 * 256u);
+  EXPECT_FALSE(files.has_file("NAME.TMP"));
+
+  c = convert(files, {"export", "tree.d/out.v2", "back"});
+  EXPECT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(c.err, "tree.d/out.v2 -> back.GED: 2 records\n");
+  EXPECT_NE(files.file("back.GED").find("0 TRLR\r\n"), std::string::npos);
+}
+
+TEST(CommandLineConversion, AFullDiskCleansUpAsTheMenuDoes) {
+  MemoryFileSystem files;
+  files.set_file("family.ged", kSmallGedcom);
+  files.add_directory("tree.d");
+  files.set_fault([](FsOperation op, const std::string& path) {
+    return op == FsOperation::kWriteRecord && path == "tree.d/out.v2" ? error_code::kDiskFull : error_code::kNone;
+  });
+  Converted c = convert(files, {"import", "family", "tree.d/out.v2"});
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.err, "lumconvert: The disk is full, please provide more room for the conversion file.\n");
+  // Its output and both index files are deleted, by their exact names.
+  EXPECT_FALSE(files.has_file("tree.d/out.v2"));
+  EXPECT_FALSE(files.has_file("NAME.TMP"));
+  EXPECT_FALSE(files.has_file("FAM.TMP"));
+
+  files.set_file("out.DAT", std::string(256, ' '));
+  files.set_fault([](FsOperation op, const std::string&) {
+    return op == FsOperation::kWriteLine ? error_code::kDiskFull : error_code::kNone;
+  });
+  c = convert(files, {"-q", "export", "out", "back.ged"});
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.err, "lumconvert: The disk is full, please provide more room for the conversion file.\n");
+  EXPECT_FALSE(files.has_file("back.ged"));
+}
+
+TEST(CommandLineConversion, AFailureOfTheCleanUpIsASecondLine) {
+  MemoryFileSystem files;
+  files.set_file("family.ged", kSmallGedcom);
+  files.set_fault([](FsOperation op, const std::string& path) {
+    if (op == FsOperation::kWriteRecord) return error_code::kDiskFull;
+    if (op == FsOperation::kRemove && path == "NAME.TMP") return error_code::kPermissionDenied;
+    return error_code::kNone;
+  });
+  Converted c = convert(files, {"import", "family", "out"});
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.err,
+            "lumconvert: The disk is full, please provide more room for the conversion file.\n"
+            "lumconvert: Unrecoverable error # 70 on line 110\n");
+}
+
+}  // namespace
+}  // namespace lum

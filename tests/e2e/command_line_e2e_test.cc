@@ -1,0 +1,367 @@
+// The commands of the real binary as a script runs them: no terminal, the
+// exit status, standard error and the files left behind; their outputs
+// against the menu's; a signal during a command; show's CSV read back.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/child_process.h"
+#include "support/command_output.h"
+#include "support/harness.h"
+#include "support/temporary_folder.h"
+
+namespace lum::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFamilyGedcom = LUM_SOURCE_DIR "/examples/family.ged";
+const fs::path kRealFiles = LUM_SOURCE_DIR "/../shared/gedcom-real";
+
+ChildResult lumconvert(const fs::path& folder, const std::vector<std::string>& arguments,
+                       const std::function<void(int)>& while_running = {}) {
+  return run_child(LUM_BINARY, arguments, folder.string(), while_running);
+}
+
+void write_bytes(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string read_bytes(const fs::path& path) { return read_text_file(path.string()); }
+
+// The export's "1 DATE" line is today's date: the rest must be the same.
+std::string without_date(const std::string& gedcom_text) {
+  return std::regex_replace(gedcom_text, std::regex("\r\n1 DATE [0-9-]+\r\n"), "\r\n1 DATE (today)\r\n");
+}
+
+// --- The table of command lines ----------------------------------------------
+
+struct CommandCase {
+  std::vector<std::string> arguments;
+  int status;
+  std::string err;  // exactly; "*" for any non-empty text
+  std::vector<std::string> present;
+  std::vector<std::string> absent;
+  bool with_data_file = false;  // out.DAT from family.ged beside family.ged
+};
+
+TEST(CommandLine, TableOfCommandLines) {
+  const std::string usage = "lumconvert: try 'lumconvert --help'\n";
+  const std::vector<CommandCase> cases = {
+      // The menu program still wants a terminal.
+      {{}, 1, "lumconvert: standard input and output must be a terminal\n", {}, {"NAME.TMP"}},
+      {{"import", "family", "out"}, 0, "family.ged -> out.DAT: 7 names, 2 families, 18 records\n",
+       {"out.DAT"}, {"NAME.TMP", "FAM.TMP"}},
+      {{"-q", "import", "family", "out"}, 0, "", {"out.DAT"}, {"NAME.TMP", "FAM.TMP"}},
+      {{"import", "family.ged", "out.dat"}, 0, "family.ged -> out.dat: 7 names, 2 families, 18 records\n",
+       {"out.dat"}, {"out.dat.DAT", "out.DAT"}},
+      {{"export", "out", "back"}, 0, "out.DAT -> back.GED: 18 records\n", {"back.GED", "out.DAT"}, {}, true},
+      {{"export", "--quiet", "out.DAT", "back.ged"}, 0, "", {"back.ged"}, {"back.GED"}, true},
+      // No name is asked again: the run ends.
+      {{"import", "missing", "out"}, 1, "lumconvert: missing.ged: No such file or directory found\n", {},
+       {"out.DAT", "NAME.TMP"}},
+      {{"-q", "import", "missing", "out"}, 1, "lumconvert: missing.ged: No such file or directory found\n", {},
+       {"out.DAT"}},
+      // No search that ignores case, as there is at the prompts.
+      {{"import", "FAMILY", "out"}, 1, "lumconvert: FAMILY.ged: No such file or directory found\n", {},
+       {"out.DAT"}},
+      {{"import", "family", "no/such/folder/out"}, 1,
+       "lumconvert: no/such/folder/out.DAT: No such file or directory found\n", {}, {"NAME.TMP"}},
+      {{"export", "missing", "back"}, 1, "lumconvert: missing.DAT: No such file or directory found\n", {},
+       {"back.GED"}},
+      {{"export", "out", "no/folder/back"}, 1, "lumconvert: no/folder/back.GED: No such file or directory found\n",
+       {"out.DAT"}, {}, true},
+      {{"show", "missing"}, 1, "lumconvert: missing.DAT: No such file or directory found\n", {}, {}},
+      {{"--help"}, 0, "", {}, {}},
+      {{"--version"}, 0, "", {}, {}},
+      {{"frob", "a", "b"}, 2, "lumconvert: unknown command 'frob'\n" + usage, {}, {}},
+      {{"import", "-x", "family", "out"}, 2, "lumconvert: unknown option '-x'\n" + usage, {}, {"out.DAT"}},
+      {{"import", "family"}, 2, "lumconvert: 'import' takes two file names, 1 given\n" + usage, {}, {"family.DAT"}},
+      {{"export", "a", "b", "c"}, 2, "lumconvert: 'export' takes two file names, 3 given\n" + usage, {}, {}},
+      {{"show"}, 2, "lumconvert: 'show' takes one file name, 0 given\n" + usage, {}, {}},
+  };
+  TemporaryFolder data_folder("lumconvert-cli");
+  ASSERT_EQ(lumconvert(data_folder.path(), {"import", kFamilyGedcom, "out"}).status, 0);
+  const std::string family_data = read_bytes(data_folder.path() / "out.DAT");
+
+  for (const CommandCase& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.arguments) shown += " " + a;
+    TemporaryFolder folder("lumconvert-cli");
+    write_bytes(folder.path() / "family.ged", read_bytes(kFamilyGedcom));
+    if (c.with_data_file) write_bytes(folder.path() / "out.DAT", family_data);
+    ChildResult r = lumconvert(folder.path(), c.arguments);
+    EXPECT_EQ(r.status, c.status) << shown << "\n" << r.err;
+    if (c.err == "*") {
+      EXPECT_FALSE(r.err.empty()) << shown;
+    } else {
+      EXPECT_EQ(r.err, c.err) << shown;
+    }
+    const bool prints = c.arguments.size() == 1 && c.status == 0;  // --help, --version
+    EXPECT_EQ(r.out.empty(), !prints) << shown;
+    for (const std::string& name : c.present) EXPECT_TRUE(fs::exists(folder.path() / name)) << shown << ": " << name;
+    for (const std::string& name : c.absent) EXPECT_FALSE(fs::exists(folder.path() / name)) << shown << ": " << name;
+  }
+}
+
+TEST(CommandLine, HelpAndVersionOnStandardOutput) {
+  TemporaryFolder folder("lumconvert-cli");
+  ChildResult help = lumconvert(folder.path(), {"--help"});
+  EXPECT_EQ(help.out.rfind("Usage: lumconvert", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("Exit status"), std::string::npos);
+  EXPECT_EQ(lumconvert(folder.path(), {"--version"}).out, "lumconvert 1.0\nLumenvale Genealogy Works\n");
+}
+
+TEST(CommandLine, AnErrorOfTheTableEndsTheRunWithItsCodeAndLocation) {
+  TemporaryFolder folder("lumconvert-cli");
+  // No "0 TRLR": pass 1 reads past the end.
+  write_bytes(folder.path() / "cut.ged", "0 HEAD\r\n0 @I1@ INDI\r\n1 NAME Ann /Lee/\r\n");
+  ChildResult r = lumconvert(folder.path(), {"import", "cut", "out"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "lumconvert: Unrecoverable error # 62 on line 306\n");
+  // As the menu leaves it: the index file stays for a look, no data file.
+  EXPECT_TRUE(fs::exists(folder.path() / "NAME.TMP"));
+  EXPECT_FALSE(fs::exists(folder.path() / "out.DAT"));
+}
+
+// --- Names the prompts cannot type -------------------------------------------
+
+TEST(CommandLine, NamesThePromptsCannotType) {
+  TemporaryFolder folder("lumconvert-cli");
+  const std::string family = read_bytes(kFamilyGedcom);
+  const std::string deep = "Family Records of the Smith Family, 2024";
+  write_bytes(folder.path() / "smith_family_2024.ged", family);
+  write_bytes(folder.path() / deep / "tree.v2", family);  // an extension of its own: used as it is
+  fs::create_directories(folder.path() / "sub");
+
+  ChildResult a = lumconvert(folder.path() / "sub", {"import", "../smith_family_2024", "../" + deep + "/smith.v1"});
+  EXPECT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(a.err, "../smith_family_2024.ged -> ../" + deep + "/smith.v1: 7 names, 2 families, 18 records\n");
+  EXPECT_TRUE(fs::exists(folder.path() / deep / "smith.v1"));
+
+  ChildResult b = lumconvert(folder.path(), {"import", deep + "/tree.v2", deep + "/tree_from_v2"});
+  EXPECT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(read_bytes(folder.path() / deep / "tree_from_v2.DAT"), read_bytes(folder.path() / deep / "smith.v1"));
+
+  ChildResult c = lumconvert(folder.path(), {"export", deep + "/smith.v1", "smith_family_2024.export"});
+  EXPECT_EQ(c.status, 0) << c.err;
+  EXPECT_TRUE(fs::exists(folder.path() / "smith_family_2024.export"));
+  // The index files are made in the folder the command runs in.
+  EXPECT_FALSE(fs::exists(folder.path() / "sub" / "NAME.TMP"));
+}
+
+// --- The same outputs as the menu --------------------------------------------
+
+struct MenuOutputs {
+  std::string data;
+  std::string gedcom;
+  std::string screen_error;  // row 15 where the import failed
+};
+
+// The menu in-process: import family.ged to out.DAT, then export it to back.GED.
+MenuOutputs menu_outputs(const std::string& gedcom_bytes) {
+  MenuOutputs outputs;
+  {
+    Harness h;
+    h.write_file("family.ged", gedcom_bytes);
+    h.any_key().keys("1").type("family").type("out");
+    h.run();
+    outputs.data = h.exists("out.DAT") ? h.read_file("out.DAT") : "";
+    outputs.screen_error = h.row(15);
+  }
+  if (outputs.data.empty()) return outputs;
+  Harness h;
+  h.write_file("out.DAT", outputs.data);
+  h.any_key().keys("2").type("out").type("back").key_when_shown(' ', "Successful Completion");
+  h.run();
+  outputs.gedcom = h.read_file("back.GED");
+  return outputs;
+}
+
+void expect_same_as_menu(const fs::path& gedcom_path, const std::string& label) {
+  const std::string bytes = read_bytes(gedcom_path);
+  MenuOutputs menu = menu_outputs(bytes);
+  TemporaryFolder folder("lumconvert-cli");
+  ChildResult imported = lumconvert(folder.path(), {"-q", "import", gedcom_path.string(), "out"});
+  if (menu.data.empty()) {
+    // The menu failed: the command fails with the same message.
+    EXPECT_EQ(imported.status, 1) << label;
+    std::string shown = std::regex_replace(menu.screen_error, std::regex(" +"), " ");
+    EXPECT_EQ("lumconvert: " + shown.substr(shown.find('U')) + "\n", imported.err) << label;
+    EXPECT_FALSE(fs::exists(folder.path() / "out.DAT")) << label;
+    return;
+  }
+  ASSERT_EQ(imported.status, 0) << label << ": " << imported.err;
+  EXPECT_EQ(imported.err, "") << label;
+  EXPECT_TRUE(read_bytes(folder.path() / "out.DAT") == menu.data) << label << ": the data files differ";
+  ChildResult exported = lumconvert(folder.path(), {"-q", "export", "out", "back"});
+  ASSERT_EQ(exported.status, 0) << label << ": " << exported.err;
+  EXPECT_TRUE(without_date(read_bytes(folder.path() / "back.GED")) == without_date(menu.gedcom))
+      << label << ": the GEDCOM files differ";
+  EXPECT_FALSE(fs::exists(folder.path() / "NAME.TMP")) << label;
+}
+
+TEST(CommandLine, OutputsAreTheMenusForTheExample) { expect_same_as_menu(kFamilyGedcom, "family.ged"); }
+
+TEST(CommandLine, OutputsAreTheMenusForTheRealFiles) {
+  if (!fs::is_directory(kRealFiles)) GTEST_SKIP() << "no folder " << kRealFiles << " of real GEDCOM files";
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(kRealFiles)) {
+    if (entry.path().extension() == ".md") continue;
+    ++files;
+    // The UTF-16 file fails in both alike (its lines are not decoded).
+    expect_same_as_menu(entry.path(), entry.path().filename().string());
+  }
+  EXPECT_GT(files, 0);
+}
+
+// --- A signal during a command ------------------------------------------------
+
+// Enough individuals that the conversion runs for a while.
+std::string large_gedcom(int individuals) {
+  std::string text = "0 HEAD\r\n";
+  for (int i = 1; i <= individuals; ++i) {
+    std::string n = std::to_string(i);
+    text += "0 @I" + n + "@ INDI\r\n1 NAME Person" + n + " /Family" + std::to_string(i % 97) + "/\r\n1 SEX M\r\n";
+    text += "1 BIRT\r\n2 DATE 1 JAN 1900\r\n2 PLAC Somewhere, Some County\r\n1 DEAT\r\n2 DATE 2 FEB 1980\r\n";
+    if (i % 2 == 0) {
+      text += "0 @F" + n + "@ FAM\r\n1 HUSB @I" + std::to_string(i - 1) + "@\r\n1 WIFE @I" + n + "@\r\n1 MARR\r\n";
+    }
+  }
+  return text + "0 TRLR\r\n";
+}
+
+// Sends the signal as soon as `appears` exists in the folder.
+std::function<void(int)> signal_when(const fs::path& appears, int signal_number) {
+  return [appears, signal_number](int pid) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(appears) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    kill(pid, signal_number);
+  };
+}
+
+TEST(CommandLine, ASignalDuringTheImportCleansUpAsEsc) {
+  TemporaryFolder folder("lumconvert-cli");
+  write_bytes(folder.path() / "big.ged", large_gedcom(200000));
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    ChildResult r = lumconvert(folder.path(), {"import", "big", "out"}, signal_when(folder.path() / "NAME.TMP", signal_number));
+    EXPECT_EQ(r.status, 128 + signal_number) << r.err;
+    EXPECT_EQ(r.err, "lumconvert: stopped by signal " + std::to_string(signal_number) +
+                         "; the conversion was abandoned\n");
+    // Esc in pass 1 deletes NAME.TMP, in pass 2 FAM.TMP, in pass 3 the data file.
+    const bool names = fs::exists(folder.path() / "NAME.TMP");
+    const bool families = fs::exists(folder.path() / "FAM.TMP");
+    EXPECT_FALSE(fs::exists(folder.path() / "out.DAT")) << signal_number;
+    EXPECT_TRUE(names || !families) << signal_number;
+    fs::remove(folder.path() / "NAME.TMP");
+    fs::remove(folder.path() / "FAM.TMP");
+  }
+}
+
+TEST(CommandLine, ASignalDuringTheExportCleansUpAsEsc) {
+  TemporaryFolder folder("lumconvert-cli");
+  write_bytes(folder.path() / "big.ged", large_gedcom(200000));
+  ASSERT_EQ(lumconvert(folder.path(), {"-q", "import", "big", "big"}).status, 0);
+  ChildResult r = lumconvert(folder.path(), {"export", "big", "back"}, signal_when(folder.path() / "back.GED", SIGTERM));
+  EXPECT_EQ(r.status, 143) << r.err;
+  EXPECT_EQ(r.err, "lumconvert: stopped by signal 15; the conversion was abandoned\n");
+  EXPECT_FALSE(fs::exists(folder.path() / "back.GED"));
+  EXPECT_TRUE(fs::exists(folder.path() / "big.DAT"));
+}
+
+TEST(CommandLine, ProgressOnATerminalIsOneLineRedrawnAtMostTenTimesASecond) {
+  if (!program_available("script")) GTEST_SKIP() << "script (util-linux) is not installed";
+  TemporaryFolder folder("lumconvert-cli");
+  write_bytes(folder.path() / "big.ged", large_gedcom(100000));
+  // Standard error on a terminal of its own, standard output elsewhere.
+  const std::string command = "cd " + shell_quoted(folder.path().string()) + " && " + shell_quoted(LUM_BINARY) +
+                              " import big out 2>&1 >/dev/null";
+  auto start = std::chrono::steady_clock::now();
+  CommandResult r = run_command("script -qec " + shell_quoted(command) + " /dev/null");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string summary = "big.ged -> out.DAT: 100,000 names, 50,000 families, 250,000 records";
+  ASSERT_GE(r.output.size(), summary.size() + 2);
+  EXPECT_EQ(r.output.substr(r.output.size() - summary.size() - 2), summary + "\r\n");  // the terminal's CR LF
+  long long redraws = std::count(r.output.begin(), r.output.end(), '\r') - 3;  // the clearing, the CR LF
+  EXPECT_GE(redraws, 1);
+  EXPECT_LE(redraws, static_cast<long long>(seconds * 10) + 1) << seconds << " s";
+  EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "one line only";
+}
+
+// --- show ---------------------------------------------------------------------
+
+std::string record(std::initializer_list<std::pair<std::size_t, std::string>> fields) {
+  std::string bytes(256, ' ');
+  for (const auto& [offset, value] : fields) bytes.replace(offset, value.size(), value);
+  return bytes;
+}
+
+// The CSV as Python's csv module reads it: one line per row, the values
+// separated by "|", each value's characters as Python's repr shows them.
+std::string parsed_by_python(const fs::path& csv_file) {
+  std::string script =
+      "import csv,sys\n"
+      "with open(sys.argv[1], newline='', encoding='latin-1') as f:\n"
+      "    for row in csv.reader(f, strict=True):\n"
+      "        print('|'.join(repr(v) for v in row))\n";
+  return run_command("python3 -c " + shell_quoted(script) + " " + shell_quoted(csv_file.string())).output;
+}
+
+TEST(CommandLine, ShowGivesTheEventRecordsAsCsv) {
+  if (!program_available("python3")) GTEST_SKIP() << "python3 is not installed";
+  TemporaryFolder folder("lumconvert-cli");
+  std::string header = record({{1, "2"}, {11, "0"}, {21, "PAF merge temporary file"}});
+  std::string first = record({{19, "Hartley, William"}, {64, "M"}, {65, "000001"}, {71, "BIRTH"},
+                              {83, "12 MAR 1840"}, {98, "Leeds, \"West\" Riding"}, {138, "F-Hartley, John"},
+                              {189, "000002"}, {207, "two\r\nlines"}});
+  std::string second = record({{19, "M\xfcller, Anna"}, {64, "F"}, {71, "MARRIAGE"}, {201, "x"}});
+  write_bytes(folder.path() / "hand.DAT", header + first + second);
+
+  ChildResult r = lumconvert(folder.path(), {"show", "hand"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
+            "Reserved1,Reserved2,Name,Sex,PersonNumber,EventType,EventDate,EventPlace,Relatives,FatherNumber,"
+            "MotherNumber,Reserved3,Note\r\n");
+  write_bytes(folder.path() / "hand.csv", r.out);
+  EXPECT_EQ(parsed_by_python(folder.path() / "hand.csv"),
+            "'Reserved1'|'Reserved2'|'Name'|'Sex'|'PersonNumber'|'EventType'|'EventDate'|'EventPlace'|"
+            "'Relatives'|'FatherNumber'|'MotherNumber'|'Reserved3'|'Note'\n"
+            "''|''|'Hartley, William'|'M'|'000001'|'BIRTH'|'12 MAR 1840'|'Leeds, \"West\" Riding'|"
+            "'F-Hartley, John'|'000002'|''|''|'two\\r\\nlines'\n"
+            "''|''|'Müller, Anna'|'F'|''|'MARRIAGE'|''|''|''|''|''|'x'|''\n");
+}
+
+TEST(CommandLine, ShowWarnsOnceWhenTheHeaderCountIsNotTheFilesSize) {
+  TemporaryFolder folder("lumconvert-cli");
+  std::string header = record({{1, "5"}, {11, "0"}});
+  std::string event = record({{19, "Lee, Ann"}, {71, "BIRTH"}});
+  write_bytes(folder.path() / "short.DAT", header + event + event.substr(0, 50));
+  ChildResult r = lumconvert(folder.path(), {"show", "short.DAT"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "lumconvert: warning: short.DAT: the header counts 5 event records, which take 1,536 bytes; "
+            "the file has 562\n");
+  // Every record the file holds, the part of the last one as far as it goes.
+  EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), ",,\"Lee, Ann\",,,BIRTH,,,,,,,\r\n,,\"Lee, Ann\",,,,,,,,,,\r\n");
+}
+
+}  // namespace
+}  // namespace lum::testing
