@@ -1,21 +1,26 @@
 #include "shell/session.h"
 
 #include "common/locations.h"
+#include "platform/interruption.h"
 
 namespace lum {
 
 void Session::reset() {
   files.close_all_quietly();
   error_stage = 0;
+  folder_lock.reset();
 }
 
 std::uint8_t Session::wait_key() {
+  ImmediateInterrupts waiting;
+  if (int signal_number = pending_interrupt()) throw Interrupted{interrupt_exit_status(signal_number)};
   files.flush_all(loc::kFlushBeforeKeyWait);
   return keyboard.wait_key();
 }
 
 bool Session::esc_pressed() {
   auto k = keyboard.poll_key();
+  if (pending_interrupt() != 0) return true;
   return k && *k == key::kEsc;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -9,6 +10,12 @@
 #include "platform/screen.h"
 
 namespace lum {
+
+// Thrown to end the program with this status: a signal came during a
+// conversion and found no poll for Esc before a key wait.
+struct Interrupted {
+  int status;
+};
 
 // The platform the program runs on and the state that every operation
 // shares. The state of one operation lives in that operation's object, which
@@ -26,15 +33,22 @@ class Session {
   // The file operation under way, which decides how an error is recovered.
   int error_stage = 0;
 
-  // Back to the state at program start: every file closed, stage 0.
+  // The folder's conversion lock while the import holds it.
+  std::unique_ptr<FolderLock> folder_lock;
+
+  // Back to the state at program start: every file closed, stage 0, the
+  // folder's lock dropped.
   void reset();
 
   // Reads one key code, waiting for it. What was written so far is put on
   // the disk first, so that nothing the user may look at is held back.
+  // A signal noted during a conversion ends the program here (Interrupted);
+  // one that comes during the wait ends it at once.
   std::uint8_t wait_key();
   // The key wait: reads one key and discards it.
   void wait_for_key() { wait_key(); }
-  // Takes a waiting key, if any; true when it is Esc.
+  // Takes a waiting key, if any; true when it is Esc, or when a signal has
+  // been noted: the conversion stops as on Esc.
   bool esc_pressed();
 
   void print_at(int row, int column, std::string_view text);

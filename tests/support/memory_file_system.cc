@@ -94,6 +94,15 @@ class MemoryRecords : public RecordFile {
   bool writable_;
 };
 
+class MemoryFolderLock : public FolderLock {
+ public:
+  explicit MemoryFolderLock(bool& locked) : locked_(locked) { locked_ = true; }
+  ~MemoryFolderLock() override { locked_ = false; }
+
+ private:
+  bool& locked_;
+};
+
 }  // namespace
 
 MemoryFileSystem::MemoryFileSystem() { directories_.insert(""); }
@@ -170,6 +179,14 @@ ErrorCode MemoryFileSystem::list_directory(const std::string& path, std::vector<
     std::size_t cut = name.find_last_of('/');
     names.push_back(cut == std::string::npos ? name : name.substr(cut + 1));
   }
+  return error_code::kNone;
+}
+
+ErrorCode MemoryFileSystem::lock_folder(std::unique_ptr<FolderLock>& lock) {
+  lock.reset();
+  if (ErrorCode e = inject(FsOperation::kLockFolder, "")) return e;
+  if (locked_) return error_code::kNone;
+  lock = std::make_unique<MemoryFolderLock>(locked_);
   return error_code::kNone;
 }
 
