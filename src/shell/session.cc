@@ -19,9 +19,10 @@ std::uint8_t Session::wait_key() {
 }
 
 bool Session::esc_pressed() {
-  auto k = keyboard.poll_key();
   if (pending_interrupt() != 0) return true;
-  return k && *k == key::kEsc;
+  auto k = keyboard.poll_key();
+  // A signal can come while the keyboard is read.
+  return pending_interrupt() != 0 || (k && *k == key::kEsc);
 }
 
 void Session::print_at(int row, int column, std::string_view text) {
