@@ -223,6 +223,8 @@ PtyRun run_on_pty(const char* term, const fs::path& errors_file) {
     int fd = ::open(errors_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd >= 0) dup2(fd, STDERR_FILENO);
     setenv("TERM", term, 1);
+    // curses keeps allocations to the end, which a sanitizer build reports.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     execl(LUM_BINARY, LUM_BINARY, static_cast<char*>(nullptr));
     _exit(127);
   }
