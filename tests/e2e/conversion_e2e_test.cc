@@ -271,5 +271,32 @@ TEST_F(ConversionE2e, ASecondImportInTheSameFolderIsRefusedAndTheFirstGoesOn) {
   EXPECT_EQ(fs::file_size(work.path() / "second.DAT"), fs::file_size(work.path() / "first.DAT"));
 }
 
+// The files cannot be written while a message waits: the program runs with
+// no room for any file byte (RLIMIT_FSIZE 0, SIGXFSZ ignored), so that
+// NAME.TMP's buffered lines fail when the message's key wait flushes them.
+TEST_F(ConversionE2e, AFlushFailingWhileAMessageWaitsKeepsTheMessageAndTheProgram) {
+  TemporaryFolder work("lumflush");
+  // Without its trailer, pass 1 ends in error 62 with NAME.TMP unflushed.
+  std::ifstream in(fs::path(LUM_SOURCE_DIR) / "examples" / "family.ged", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t trailer = text.rfind("0 TRLR");
+  ASSERT_NE(trailer, std::string::npos);
+  std::ofstream(work.path() / "family.ged", std::ios::binary) << text.substr(0, trailer);
+  const fs::path wrapper = work.path() / "no-room.sh";
+  std::ofstream(wrapper) << "#!/bin/sh\ntrap '' XFSZ\nulimit -f 0\nexec '" LUM_BINARY "'\n";
+  fs::permissions(wrapper, fs::perms::owner_all);
+
+  TmuxSession tmux(wrapper.string(), work.path());
+  start(tmux, false, "family", "out");
+  ASSERT_TRUE(tmux.wait_for_text_at(18, 20, "Unrecoverable error # 61  on line  101"));
+  PaneScreen screen = tmux.screen();
+  EXPECT_EQ(screen.text(15, 20, 38), "Unrecoverable error # 62  on line  306");
+  EXPECT_EQ(screen.text(16, 27, 25), "Press any key to continue");
+  tmux.send_text("x");
+  ASSERT_TRUE(tmux.wait_for_text_at(14, 20, "Please enter selection:"));
+  tmux.send_text("0");
+  EXPECT_EQ(tmux.wait_for_exit(), 0);
+}
+
 }  // namespace
 }  // namespace lum::testing
