@@ -196,6 +196,7 @@ void handle_conversion_error(Session& session, Operation& operation, StandardErr
   try {
     handle_error(session, &operation, error);
   } catch (const ReturnToMenu&) {
+  } catch (const Interrupted&) {
   } catch (const ProgramError& during) {
     report.error(unrecoverable_text(during));
   } catch (const std::bad_alloc&) {
@@ -213,6 +214,9 @@ bool drive(Session& session, Operation& operation, StandardErrorReport& report, 
       throw ProgramError{error_code::kOutOfMemory, loc::kOutOfMemory};
     }
   } catch (const ReturnToMenu&) {
+    return false;
+  } catch (const Interrupted&) {
+    // A signal found a key wait before a poll: the caller reports it.
     return false;
   } catch (const ProgramError& error) {
     handle_conversion_error(session, operation, report, error, first, second);

@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -5,6 +7,7 @@
 #include "app/program.h"
 #include "platform/clock.h"
 #include "platform/posix_file_system.h"
+#include "platform/program_error.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "shell/session.h"
@@ -19,7 +22,22 @@ int main(int argc, char** argv) {
   lum::PosixFileSystem files;
   lum::SystemClock clock;
   lum::Session session(screen, *terminal, files, clock);
-  int status = lum::run_program(session);
-  terminal->present();
-  return status;
+  // Whatever escapes the program ends it on a restored terminal, with one
+  // line on standard error.
+  try {
+    int status = lum::run_program(session);
+    terminal->present();
+    return status;
+  } catch (const lum::ProgramError& error) {
+    terminal.reset();
+    std::fprintf(stderr, "lumconvert: unrecoverable error # %d on line %d\n", error.code.value,
+                 error.location.value);
+  } catch (const std::exception& error) {
+    terminal.reset();
+    std::fprintf(stderr, "lumconvert: %s\n", error.what());
+  } catch (...) {
+    terminal.reset();
+    std::fputs("lumconvert: unexpected failure\n", stderr);
+  }
+  return 1;
 }

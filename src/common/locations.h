@@ -38,6 +38,7 @@ inline constexpr Location kNameLookupWriteEntry{316};    // pass 2: writing a pa
 inline constexpr Location kNameLookupWriteXref{317};     // pass 2: writing a parent entry's reference
 inline constexpr Location kFamilyIndexWriteTrailer{318}; // pass 2: writing "0 TRLR"
 inline constexpr Location kFamilyIndexClose{319};        // pass 2: closing its files
+inline constexpr Location kImportLockFolder{330};        // set-up: taking the folder's conversion lock
 
 // Import record assembly, 400 to 499.
 inline constexpr Location kAssemblyOpenGedcom{400};       // pass 3: opening the GEDCOM file
@@ -73,8 +74,8 @@ inline constexpr Location kExportWriteSource{609};        // "1 SOUR" written
 inline constexpr Location kExportWriteDate{610};          // "1 DATE" written
 inline constexpr Location kExportRemoveOnEsc{611};        // GEDCOM file deleted after Esc
 inline constexpr Location kExportReadEventRecord{612};    // event record read
-inline constexpr Location kExportWriteTrailer{613};       // "0 TRLR" written after the final key
-inline constexpr Location kExportCloseFiles{614};         // every file closed at the end
+inline constexpr Location kExportWriteTrailer{613};       // "0 TRLR" written before the completion message
+inline constexpr Location kExportCloseFiles{614};         // every file closed before the completion message
 
 // Export writers, 700 to 799.
 inline constexpr Location kWriteEventIndividualHead{700};  // event individual's "0 @I..@ INDI"

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "common/error_stage.h"
@@ -9,6 +10,7 @@
 #include "datafile/family_data_file.h"
 #include "export/event_classification.h"
 #include "export/gedcom_writers.h"
+#include "platform/interruption.h"
 #include "shell/build_settings.h"
 #include "shell/error_handler.h"
 #include "shell/file_name_field.h"
@@ -94,6 +96,8 @@ class ExportGedcom : public Operation {
     screen.print(std::string(51, ' '));
     screen.locate(5, 29, CursorStyle::kEntry);
     gedcom_file_name_ = prompted_file_name(session_, ".GED");
+    // From here on the conversion runs: a signal stops it as Esc does.
+    if (!converting_) converting_.emplace();
     session_.error_stage = stage::kExportWriteGedcom;
     session_.files.open_output(kGedcomFile, gedcom_file_name_, loc::kExportCreateGedcom);
   }
@@ -189,17 +193,20 @@ class ExportGedcom : public Operation {
     return_to_menu();
   }
 
+  // The file is whole and closed before the screen says so: a window
+  // closed at the message leaves nothing unwritten.
   [[noreturn]] void complete() {
+    session_.files.write_line(kGedcomFile, "0 TRLR", loc::kExportWriteTrailer);
+    session_.files.close_all(loc::kExportCloseFiles);
     if (session_.report) session_.report->completed();
     session_.print_line_at(12, 29, "Successful Completion");
     session_.print_at(13, 22, "Press any key to return to Main Menu");
     session_.wait_for_key();
-    session_.files.write_line(kGedcomFile, "0 TRLR", loc::kExportWriteTrailer);
-    session_.files.close_all(loc::kExportCloseFiles);
     return_to_menu();
   }
 
   Session& session_;
+  std::optional<DeferredInterrupts> converting_;
   FamilyDataFile data_file_;
   GedcomWriter writer_;
   std::string data_file_name_;

@@ -53,6 +53,7 @@ class BuilderSink : public RecordSink {
   files.close_all(loc::kAssemblyClose);
   files.remove(kNameIndexFile, loc::kAssemblyDeleteNameIndex);
   files.remove(kFamilyIndexFile, loc::kAssemblyDeleteFamilyIndex);
+  session.folder_lock.reset();  // the folder's index files are gone
   if (session.report) session.report->completed();
   session.screen.set_colour(Screen::kYellow);
   session.print_line_at(12, 29, "Successful Completion");

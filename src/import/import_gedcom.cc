@@ -1,6 +1,8 @@
 #include "import/import_gedcom.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "common/error_stage.h"
@@ -8,6 +10,7 @@
 #include "import/data_file_pass.h"
 #include "import/index_passes.h"
 #include "import/name_index.h"
+#include "platform/interruption.h"
 #include "shell/error_handler.h"
 #include "shell/file_name_field.h"
 
@@ -66,6 +69,10 @@ class ImportGedcom : public Operation {
     screen.print(std::string(49, ' '));
     screen.locate(5, 31, CursorStyle::kEntry);
     data_file_ = prompted_file_name(session_, ".DAT");
+    // From here on the conversion runs: a signal stops it as Esc does.
+    if (!converting_) converting_.emplace();
+    session_.error_stage = stage::kNone;  // a failure to lock is unrecoverable
+    lock_folder();
     // Proves the file can be made; a file of that name is gone afterwards.
     session_.error_stage = stage::kImportDataFile;
     FileTable& files = session_.files;
@@ -74,7 +81,24 @@ class ImportGedcom : public Operation {
     files.remove(data_file_, loc::kImportTrialDelete);
   }
 
+  // NAME.TMP and FAM.TMP are the folder's: one import at a time may use
+  // them. Taken before the first file is changed, held until the import
+  // ends in any way (the menu's reset drops it) or has deleted them.
+  void lock_folder() {
+    if (session_.folder_lock) return;  // taken before a resumed prompt
+    std::unique_ptr<FolderLock> lock;
+    if (ErrorCode e = session_.files.file_system().lock_folder(lock)) {
+      throw ProgramError{e, loc::kImportLockFolder};
+    }
+    if (!lock) {
+      show_folder_in_use(session_);
+      return_to_menu();
+    }
+    session_.folder_lock = std::move(lock);
+  }
+
   Session& session_;
+  std::optional<DeferredInterrupts> converting_;
   std::string gedcom_file_;
   std::string data_file_;
 };

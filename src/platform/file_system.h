@@ -61,6 +61,13 @@ class RecordFile {
 
 enum class PathKind { kMissing, kFile, kDirectory };
 
+// An advisory lock on the folder a conversion runs in, held while it lives.
+// The system drops it when the program ends in any way.
+class FolderLock {
+ public:
+  virtual ~FolderLock() = default;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -74,6 +81,10 @@ class FileSystem {
   virtual PathKind kind(const std::string& path) = 0;
   // Entry names of a directory ("" is the current one), in no set order.
   virtual ErrorCode list_directory(const std::string& path, std::vector<std::string>& names) = 0;
+  // Takes the current folder's conversion lock without waiting. kNone with
+  // `lock` set: taken. kNone with `lock` null: another program holds it.
+  // A folder whose file system has no locks gives a lock that holds nothing.
+  virtual ErrorCode lock_folder(std::unique_ptr<FolderLock>& lock) = 0;
 };
 
 }  // namespace lum

@@ -1,25 +1,46 @@
 #include "platform/interruption.h"
 
+#include <signal.h>
+
 #include <csignal>
 #include <initializer_list>
 
 namespace lum {
 namespace {
 
-volatile std::sig_atomic_t recorded_signal = 0;
+volatile std::sig_atomic_t g_pending = 0;
+volatile std::sig_atomic_t g_deferring_depth = 0;
 
-void record_signal(int signal_number) { recorded_signal = signal_number; }
+extern "C" void note_only(int signal_number) { note_interrupt(signal_number); }
 
 }  // namespace
 
 void defer_interrupts() {
   struct sigaction action {};
-  action.sa_handler = record_signal;
-  sigemptyset(&action.sa_mask);
+  action.sa_handler = note_only;
   action.sa_flags = SA_RESTART;
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+  sigfillset(&action.sa_mask);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
 }
 
-int pending_interrupt() noexcept { return static_cast<int>(recorded_signal); }
+int pending_interrupt() noexcept { return static_cast<int>(g_pending); }
+
+void note_interrupt(int signal_number) noexcept {
+  if (g_pending == 0) g_pending = signal_number;
+}
+
+void clear_interrupt() noexcept { g_pending = 0; }
+
+DeferredInterrupts::DeferredInterrupts() noexcept { g_deferring_depth = g_deferring_depth + 1; }
+
+DeferredInterrupts::~DeferredInterrupts() { g_deferring_depth = g_deferring_depth - 1; }
+
+ImmediateInterrupts::ImmediateInterrupts() noexcept : saved_depth_(static_cast<int>(g_deferring_depth)) {
+  g_deferring_depth = 0;
+}
+
+ImmediateInterrupts::~ImmediateInterrupts() { g_deferring_depth = saved_depth_; }
+
+bool interrupts_deferred() noexcept { return g_deferring_depth > 0; }
 
 }  // namespace lum

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -206,6 +207,15 @@ class PosixRecords : public RecordFile {
   std::size_t cache_bytes_ = 0;
 };
 
+class PosixFolderLock : public FolderLock {
+ public:
+  explicit PosixFolderLock(int fd) : fd_(fd) {}
+  ~PosixFolderLock() override { close_fd(fd_); }  // closing drops the lock
+
+ private:
+  int fd_;
+};
+
 }  // namespace
 
 ErrorCode error_code_from_errno(int error_number) {
@@ -292,6 +302,29 @@ ErrorCode PosixFileSystem::list_directory(const std::string& path, std::vector<s
     if (name != "." && name != "..") names.push_back(std::move(name));
   }
   ::closedir(dir);
+  return error_code::kNone;
+}
+
+ErrorCode PosixFileSystem::lock_folder(std::unique_ptr<FolderLock>& lock) {
+  lock.reset();
+  int fd = ::open(full("").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return error_code_from_errno(errno);
+  int result = 0;
+  do {
+    result = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    int error_number = errno;
+    close_fd(fd);
+    if (error_number == EWOULDBLOCK) return error_code::kNone;
+    // No locks on this file system: the conversion goes on unguarded.
+    if (error_number == ENOLCK || error_number == EOPNOTSUPP || error_number == ENOSYS) {
+      lock = std::make_unique<FolderLock>();
+      return error_code::kNone;
+    }
+    return error_code_from_errno(error_number);
+  }
+  lock = std::make_unique<PosixFolderLock>(fd);
   return error_code::kNone;
 }
 

@@ -19,6 +19,8 @@ class PosixFileSystem : public FileSystem {
   ErrorCode remove(const std::string& path) override;
   PathKind kind(const std::string& path) override;
   ErrorCode list_directory(const std::string& path, std::vector<std::string>& names) override;
+  // flock on a descriptor of the folder itself: no file is made for it.
+  ErrorCode lock_folder(std::unique_ptr<FolderLock>& lock) override;
 
  private:
   std::string full(const std::string& path) const;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/interruption.h"
 #include "platform/key_translation.h"
 
 // Last: curses and its terminal database define many macros. The wide API
@@ -67,24 +68,52 @@ struct termios g_saved_modes;
 bool g_have_saved_modes = false;
 constexpr std::array<int, 3> kExitSignals = {SIGINT, SIGTERM, SIGHUP};
 
-extern "C" void restore_and_exit(int signal_number) {
+void restore_terminal_from_handler() {
   if (g_restore_length > 0) {
     ssize_t ignored = ::write(STDOUT_FILENO, g_restore_bytes, g_restore_length);
     (void)ignored;
   }
   if (g_have_saved_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
-  _exit(128 + signal_number);
+}
+
+[[noreturn]] void restore_and_exit(int signal_number) {
+  restore_terminal_from_handler();
+  _exit(interrupt_exit_status(signal_number));
+}
+
+// During a conversion the signal is noted for it to stop as on Esc;
+// anywhere else the program ends at once.
+extern "C" void on_exit_signal(int signal_number) {
+  if (interrupts_deferred()) {
+    note_interrupt(signal_number);
+    return;
+  }
+  restore_and_exit(signal_number);
+}
+
+// SIGQUIT keeps its own meaning (a core dump where allowed), on a restored
+// terminal: the default action is put back and the signal raised again; it
+// arrives as this handler returns.
+extern "C" void on_quit_signal(int signal_number) {
+  restore_terminal_from_handler();
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
 }
 
 void install_exit_signals() {
   struct sigaction action {};
-  action.sa_handler = restore_and_exit;
+  action.sa_handler = on_exit_signal;
+  // A noted signal must not break the conversion's reads and writes.
+  action.sa_flags = SA_RESTART;
   sigfillset(&action.sa_mask);
   for (int s : kExitSignals) sigaction(s, &action, nullptr);
+  action.sa_handler = on_quit_signal;
+  sigaction(SIGQUIT, &action, nullptr);
 }
 
 void reset_exit_signals() {
   for (int s : kExitSignals) signal(s, SIG_DFL);
+  signal(SIGQUIT, SIG_DFL);
 }
 
 // A string capability of the terminal, or empty.
@@ -128,6 +157,17 @@ short pair_of(std::uint8_t pc_colour) { return static_cast<short>((pc_colour & 1
 
 bool fits_model() { return LINES >= Screen::kRows && COLS >= Screen::kColumns; }
 
+// False for a known terminal type without cursor addressing ("dumb"), where
+// the screen would come out as one long line. An unknown type is left to
+// newterm, which refuses it.
+bool can_place_cursor() {
+  int status = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) return true;
+  bool addressable = !capability("cup").empty();
+  del_curterm(cur_term);
+  return addressable;
+}
+
 }  // namespace
 
 std::unique_ptr<Terminal> Terminal::open(const Screen& screen) {
@@ -139,10 +179,15 @@ std::unique_ptr<Terminal> Terminal::open(const Screen& screen) {
   g_have_saved_modes = tcgetattr(STDIN_FILENO, &g_saved_modes) == 0;
   // Ours before curses starts, so that curses leaves them to us.
   install_exit_signals();
+  const char* type = std::getenv("TERM");
+  if (!can_place_cursor()) {
+    reset_exit_signals();
+    std::fprintf(stderr, "lumconvert: the terminal type \"%s\" cannot place the cursor\n", type ? type : "");
+    return nullptr;
+  }
   ::screen* curses_screen = newterm(nullptr, stdout, stdin);
   if (curses_screen == nullptr) {
     reset_exit_signals();
-    const char* type = std::getenv("TERM");
     std::fprintf(stderr, "lumconvert: cannot use the terminal type \"%s\"\n", type ? type : "");
     return nullptr;
   }
@@ -304,6 +349,9 @@ void Terminal::read_keys(bool wait) {
       wait = false;
     }
   }
+  // Keys typed while the window is too small act on a screen the user
+  // cannot see: they are dropped.
+  if (!fits_model()) return;
   for (std::uint8_t code : translate_keys(burst)) queued_.push_back(code);
 }
 

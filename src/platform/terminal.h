@@ -17,11 +17,13 @@ namespace lum {
 // The real terminal: draws the screen model into it (throttled, and always
 // before a waiting read) and reads its keys as PC key codes. All terminal
 // set-up and teardown lives here; the terminal is restored on every way out,
-// Ctrl-C, SIGTERM and SIGHUP included.
+// Ctrl-C, SIGTERM, SIGHUP and SIGQUIT included. During a conversion the first
+// three are only noted (see interruption.h).
 class Terminal : public Keyboard {
  public:
   // Takes over the terminal. Null, after one line on standard error, when
-  // standard input or output is not a terminal or its type is unknown.
+  // standard input or output is not a terminal, or its type is unknown or
+  // cannot place the cursor.
   static std::unique_ptr<Terminal> open(const Screen& screen);
   ~Terminal() override;  // restores the terminal
   Terminal(const Terminal&) = delete;

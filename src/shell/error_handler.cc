@@ -16,9 +16,39 @@ RecoveryPlan disk_full(std::vector<std::string> files) {
   return RecoveryPlan{Recovery::kDiskFull, ResumePoint::kStart, std::move(files)};
 }
 
+// Where an error raised by a message's own key wait is shown: below every
+// message.
+constexpr int kSecondErrorRow = 18;
+
 // True when the file to delete is there (exact name) or its absence is certain.
 bool file_is_missing(Session& session, const std::string& pc_name) {
   return session.files.kind(pc_name) == PathKind::kMissing;
+}
+
+// The key wait under a message. Its flush of the open files can fail too:
+// then the files are given up (what they still held is lost), that failure
+// is shown under the message, which stays as it is, and the key is awaited
+// again, with nothing left to flush. False when the files were given up.
+bool wait_under_message(Session& session) {
+  try {
+    session.wait_for_key();
+    return true;
+  } catch (const ProgramError& failure) {
+    session.files.discard_all();
+    Screen& screen = session.screen;
+    int row = screen.cursor_row();
+    int column = screen.cursor_column();
+    screen.locate(kSecondErrorRow, 20);
+    screen.print("Unrecoverable error #");
+    screen.print_number(failure.code.value);
+    screen.print(" on line ");
+    screen.print_number(failure.location.value);
+    screen.line_end();
+    screen.locate(row, column, CursorStyle::kWaiting);
+    session.wait_for_key();
+    session.print_line_at(kSecondErrorRow, 20, std::string(50, ' '));
+    return false;
+  }
 }
 
 }  // namespace
@@ -60,8 +90,9 @@ ResumePoint handle_error(Session& session, const Operation* operation, const Pro
   RecoveryPlan plan = plan_recovery(error.code, session.error_stage);
   switch (plan.recovery) {
     case Recovery::kNoSuchFile:
-      show_no_such_file(session);
       session.error_stage = stage::kNone;
+      // Without its files the operation cannot be taken up again.
+      if (!show_no_such_file(session)) return_to_menu();
       return plan.resume;
     case Recovery::kDiskFull:
       show_disk_full(session);
@@ -86,17 +117,18 @@ ResumePoint handle_error(Session& session, const Operation* operation, const Pro
   return_to_menu();
 }
 
-void show_no_such_file(Session& session) {
+bool show_no_such_file(Session& session) {
   session.print_line_at(7, 25, "No such file or directory found");
   session.print_line_at(8, 20, "Please enter the path and file name, such as");
   session.print_line_at(9, 32, "c:\\lumdata\\smith");
   session.screen.locate(10, 27, CursorStyle::kWaiting);
   session.screen.print("Press any key to continue");
-  session.wait_for_key();
+  bool kept = wait_under_message(session);
   session.print_line_at(7, 25, std::string(50, ' '));
   session.print_line_at(8, 20, std::string(50, ' '));
   session.print_line_at(9, 32, std::string(16, ' '));
   session.print_line_at(10, 27, std::string(50, ' '));
+  return kept;
 }
 
 void show_disk_full(Session& session) {
@@ -106,7 +138,7 @@ void show_disk_full(Session& session) {
   session.print_line_at(11, 6, "The disk is full, please provide more room for the conversion file.");
   session.screen.locate(12, 27, CursorStyle::kWaiting);
   session.screen.print("Press any key to continue");
-  session.wait_for_key();
+  wait_under_message(session);
   session.print_line_at(11, 6, std::string(72, ' '));
   session.print_line_at(12, 27, std::string(30, ' '));
 }
@@ -125,7 +157,15 @@ void show_unrecoverable_error(Session& session, ErrorCode code, Location locatio
   }
   screen.locate(16, 27, CursorStyle::kWaiting);
   screen.print("Press any key to continue");
-  session.wait_for_key();
+  wait_under_message(session);
+}
+
+void show_folder_in_use(Session& session) {
+  if (session.report) session.report->message(kFolderInUse);
+  session.print_line_at(11, 7, kFolderInUse);
+  session.screen.locate(12, 27, CursorStyle::kWaiting);
+  session.screen.print("Press any key to continue");
+  wait_under_message(session);
 }
 
 }  // namespace lum

@@ -27,8 +27,13 @@ RecoveryPlan plan_recovery(ErrorCode code, int error_stage);
 // operation goes on, or ends in ReturnToMenu. `operation` may be null.
 ResumePoint handle_error(Session& session, const Operation* operation, const ProgramError& error);
 
-void show_no_such_file(Session& session);
+// Each message waits for its key. False from show_no_such_file when that
+// wait could not flush the open files, which are then given up.
+bool show_no_such_file(Session& session);
 void show_disk_full(Session& session);
 void show_unrecoverable_error(Session& session, ErrorCode code, Location location);
+// An import refused because another program converts in the same folder.
+inline constexpr const char* kFolderInUse = "Another conversion is running in this folder, please wait for it.";
+void show_folder_in_use(Session& session);
 
 }  // namespace lum

@@ -6,6 +6,7 @@
 #include "shell/build_settings.h"
 #include "shell/error_handler.h"
 #include "common/locations.h"
+#include "platform/interruption.h"
 #include "shell/product_information.h"
 
 namespace lum {
@@ -85,9 +86,21 @@ void show_title_screen(Session& session) {
 int main_menu(Session& session, const MenuOperations& operations) {
   for (;;) {
     try {
-      return run_menu_once(session, operations);
-    } catch (const ReturnToMenu&) {
-      // Everything in progress is abandoned; the menu starts again.
+      try {
+        return run_menu_once(session, operations);
+      } catch (const ReturnToMenu&) {
+        // Everything in progress is abandoned; the menu starts again, unless
+        // a signal stopped the conversion: then the program ends.
+        if (int signal_number = pending_interrupt()) return interrupt_exit_status(signal_number);
+      } catch (const ProgramError& error) {
+        // An error that escaped the error handler (raised while it showed
+        // another): the files are given up, so that this message's own key
+        // wait has nothing left to fail, and the menu comes back.
+        session.files.discard_all();
+        show_unrecoverable_error(session, error.code, error.location);
+      }
+    } catch (const Interrupted& interrupted) {
+      return interrupted.status;
     }
   }
 }

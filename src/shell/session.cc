@@ -8,9 +8,12 @@ namespace lum {
 void Session::reset() {
   files.close_all_quietly();
   error_stage = 0;
+  folder_lock.reset();
 }
 
 std::uint8_t Session::wait_key() {
+  ImmediateInterrupts waiting;
+  if (int signal_number = pending_interrupt()) throw Interrupted{interrupt_exit_status(signal_number)};
   files.flush_all(loc::kFlushBeforeKeyWait);
   return keyboard.wait_key();
 }
@@ -18,7 +21,8 @@ std::uint8_t Session::wait_key() {
 bool Session::esc_pressed() {
   if (pending_interrupt() != 0) return true;
   auto k = keyboard.poll_key();
-  return k && *k == key::kEsc;
+  // A signal can come while the keyboard is read.
+  return pending_interrupt() != 0 || (k && *k == key::kEsc);
 }
 
 void Session::print_at(int row, int column, std::string_view text) {

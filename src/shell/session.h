@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,12 @@
 #include "shell/conversion_report.h"
 
 namespace lum {
+
+// Thrown to end the program with this status: a signal came during a
+// conversion and found no poll for Esc before a key wait.
+struct Interrupted {
+  int status;
+};
 
 // The platform the program runs on and the state that every operation
 // shares. The state of one operation lives in that operation's object, which
@@ -37,11 +44,17 @@ class Session {
   // conversion besides the screen.
   ConversionReport* report = nullptr;
 
-  // Back to the state at program start: every file closed, stage 0.
+  // The folder's conversion lock while the import holds it.
+  std::unique_ptr<FolderLock> folder_lock;
+
+  // Back to the state at program start: every file closed, stage 0, the
+  // folder's lock dropped.
   void reset();
 
   // Reads one key code, waiting for it. What was written so far is put on
   // the disk first, so that nothing the user may look at is held back.
+  // A signal noted during a conversion ends the program here (Interrupted);
+  // one that comes during the wait ends it at once.
   std::uint8_t wait_key();
   // The key wait: reads one key and discards it.
   void wait_for_key() { wait_key(); }

@@ -126,16 +126,16 @@ TEST_F(Journeys, ImportExportAndImportAgainKeepTheEvents) {
   EXPECT_FALSE(fs::exists(folder_ / "NAME.TMP"));
   EXPECT_FALSE(fs::exists(folder_ / "FAM.TMP"));
 
-  // The export writes its trailer only after the last key.
+  // The export's file is whole, its trailer written, while the screen
+  // says so; the last key changes nothing.
   export_to("family", "FAMILY");
-  std::string before_key = slurp(folder_ / "FAMILY.GED");
-  EXPECT_NE(before_key.find("0 HEAD\r\n"), std::string::npos);
-  EXPECT_EQ(before_key.find("0 TRLR"), std::string::npos);
-  tmux_->send_text("x");
-  ASSERT_TRUE(at_menu());
   std::string exported = slurp(folder_ / "FAMILY.GED");
+  EXPECT_TRUE(exported.starts_with("0 HEAD\r\n"));
   ASSERT_GE(exported.size(), 8u);
   EXPECT_EQ(exported.substr(exported.size() - 8), "0 TRLR\r\n");
+  tmux_->send_text("x");
+  ASSERT_TRUE(at_menu());
+  EXPECT_EQ(slurp(folder_ / "FAMILY.GED"), exported);
   std::string counted = read_with_gedcom_reader(folder_ / "FAMILY.GED");
   if (counted.empty()) {
     ADD_FAILURE() << "libgedcom-perl is needed to read the export with an independent reader";

@@ -1,7 +1,9 @@
 // The real binary in a real terminal (tmux at 80 x 25): what the user sees,
 // hears and gets back.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -152,11 +154,14 @@ TEST_F(TerminalE2e, ArrowKeyAtTheMenuBeepsFourTimes) {
   EXPECT_EQ(tmux_->bells(), 4);
 }
 
-TEST_F(TerminalE2e, SmallWindowShowsANoticeUntilItGrowsBack) {
+TEST_F(TerminalE2e, SmallWindowShowsANoticeUntilItGrowsBackAndIgnoresKeysMeanwhile) {
   pass_title_screen();
   tmux_->resize(60, 20);
   ASSERT_TRUE(tmux_->wait_for_text("Please make the window at least 80 x 25"));
   EXPECT_FALSE(tmux_->screen().contains("Main Menu"));
+  // Unseen choices do nothing: neither the end nor a beep for a wrong key.
+  tmux_->send_text("05");
+  tmux_->send_key("Up");
   tmux_->resize(80, 25);
   ASSERT_TRUE(tmux_->wait_for_text_at(4, 33, "Main Menu"));
   PaneScreen menu = tmux_->screen();
@@ -164,8 +169,11 @@ TEST_F(TerminalE2e, SmallWindowShowsANoticeUntilItGrowsBack) {
   EXPECT_EQ(menu.text(14, 20, 24), "Please enter selection: ");
   EXPECT_EQ(menu.text(9, 20, 40), "1.  Convert GEDCOM File to LUM Data File");
   // The program went on waiting at the menu all along.
+  tmux_->send_text("5");
+  ASSERT_TRUE(tmux_->wait_for_bells(2));
   tmux_->send_text("0");
   EXPECT_EQ(tmux_->wait_for_exit(), 0);
+  EXPECT_EQ(tmux_->bells(), 2);
 }
 
 TEST_F(TerminalE2e, CtrlCEndsWith130AndRestoresTheTerminal) {
@@ -187,6 +195,70 @@ TEST_F(TerminalE2e, TermAndHangUpSignalsEndWithTheirStatus) {
     ASSERT_TRUE(tmux_->signal_program(c.signal_number));
     EXPECT_EQ(tmux_->wait_for_exit(), c.status) << "signal " << c.signal_number;
     EXPECT_TRUE(tmux_->wait_for_alternate_screen(false));
+  }
+}
+
+TEST_F(TerminalE2e, QuitSignalRestoresTheTerminal) {
+  pass_title_screen();
+  ASSERT_TRUE(tmux_->signal_program(SIGQUIT));
+  EXPECT_EQ(tmux_->wait_for_exit(), 128 + SIGQUIT);
+  EXPECT_TRUE(tmux_->wait_for_alternate_screen(false));
+  EXPECT_TRUE(tmux_->wait_for_output(cursor_shown_at_end));
+}
+
+// The binary on a terminal of its own (a pseudo-terminal) with the given
+// TERM: its exit status, what it wrote to the terminal and to standard error.
+struct PtyRun {
+  int status = -1;
+  std::string terminal_output;
+  std::string errors;
+};
+
+PtyRun run_on_pty(const char* term, const fs::path& errors_file) {
+  PtyRun run;
+  int controller = -1;
+  pid_t pid = forkpty(&controller, nullptr, nullptr, nullptr);
+  if (pid < 0) return run;
+  if (pid == 0) {
+    int fd = ::open(errors_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd >= 0) dup2(fd, STDERR_FILENO);
+    setenv("TERM", term, 1);
+    // curses keeps allocations to the end, which a sanitizer build reports.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    execl(LUM_BINARY, LUM_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(controller, buffer, sizeof buffer);
+    if (n <= 0) break;  // EIO once the program has ended
+    run.terminal_output.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(controller);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(errors_file);
+  std::stringstream text;
+  text << in.rdbuf();
+  run.errors = text.str();
+  return run;
+}
+
+// A terminal type that cannot place the cursor (or is unknown) is refused
+// with one line, before anything is drawn.
+TEST(TerminalStart, ATerminalThatCannotPlaceTheCursorIsRefusedWithStatus1) {
+  TemporaryFolder folder("lume2e");
+  struct Case {
+    const char* term;
+    const char* message;
+  };
+  for (Case c : {Case{"dumb", "lumconvert: the terminal type \"dumb\" cannot place the cursor\n"},
+                 Case{"no-such-terminal", "lumconvert: cannot use the terminal type \"no-such-terminal\"\n"}}) {
+    PtyRun run = run_on_pty(c.term, folder.path() / "stderr.txt");
+    EXPECT_EQ(run.status, 1) << c.term;
+    EXPECT_EQ(run.errors, c.message) << c.term;
+    EXPECT_EQ(run.terminal_output, "") << c.term;
   }
 }
 

@@ -78,6 +78,8 @@ TEST(ExportGedcom, ADataFileBecomesTheWholeGedcomFile) {
       "0 @I7@ INDI", "1 NAME Jane/Doe/", "1 SEX f", "1 BURI ", "2 DATE " + pad("1 JUN 1800", 15),
       "2 PLAC " + pad("York", 40),
   });
+  Lines complete = expected;
+  complete.push_back("0 TRLR");
 
   start_export(h);
   h.then([&] {  // the final key wait
@@ -92,14 +94,13 @@ TEST(ExportGedcom, ADataFileBecomesTheWholeGedcomFile) {
     EXPECT_EQ(h.colour(12, 29), Screen::kYellow);
     EXPECT_EQ(h.colour(13, 22), Screen::kYellow);
     EXPECT_EQ(h.screen().cursor_style(), CursorStyle::kWaiting);
-    EXPECT_EQ(h.read_file("OUT.GED"), text_of(expected)) << "no trailer before the key";
+    // Whole while the screen says so: the key changes nothing.
+    EXPECT_EQ(split_lines(h.read_file("OUT.GED")), complete);
+    EXPECT_EQ(h.read_file("OUT.GED"), text_of(complete));
   });
   h.any_key();
   h.run();
 
-  Lines complete = expected;
-  complete.push_back("0 TRLR");
-  EXPECT_EQ(split_lines(h.read_file("OUT.GED")), complete);
   EXPECT_EQ(h.read_file("OUT.GED"), text_of(complete));
   EXPECT_EQ(h.read_file("FAMILY.DAT"), data_before);
   EXPECT_EQ(h.row(4), std::string(32, ' ') + "Main Menu");
@@ -264,7 +265,6 @@ TEST(ExportGedcom, AFullDiskShowsItsMessageAndDeletesThePartialGedcomFile) {
       return fail ? error_code::kDiskFull : error_code::kNone;
     });
     start_export(h);
-    if (failing_write == 15) press_final_key(h);
     h.then([&] {
       EXPECT_EQ(h.text(11, 6, 67), "The disk is full, please provide more room for the conversion file.")
           << "write " << failing_write;

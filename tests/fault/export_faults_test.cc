@@ -38,10 +38,6 @@ void type_export(Harness& h, bool gedcom_name = true) {
   if (gedcom_name) h.type("out");
 }
 
-// The trailer is written after the key that follows "Successful Completion";
-// a key given before would be taken by the record loop's poll for Esc.
-void press_final_key(Harness& h) { h.key_when_shown(' ', "Successful Completion"); }
-
 CleanRun clean_export(const std::function<bool(FsOperation)>& chosen) {
   return clean_run(chosen, prepare, [](Harness& h) { type_export(h); }, "out.GED");
 }
@@ -68,7 +64,6 @@ TEST(ExportFaults, ADiskFullAtEveryWriteDeletesThePartialGedcomFile) {
     plan.install(*h.memory());
     h.any_key();
     type_export(h);
-    if (k == writes) press_final_key(h);
     h.then([&] { expect_disk_full_message(h, what); });
     h.any_key();
     h.then([&] {
@@ -100,7 +95,6 @@ TEST(ExportFaults, OtherErrorsAtEveryOpenAndWriteAreUnrecoverableAndLeaveTheFile
       h.any_key();
       // The data file's opens come before the GEDCOM file is named.
       type_export(h, path != "family.DAT");
-      if (k == operations) press_final_key(h);
       h.then([&] { expect_unrecoverable_message(h, code, what); });
       h.any_key();
       h.then([&] {

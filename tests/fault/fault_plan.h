@@ -24,6 +24,8 @@ inline bool is_open_or_write(FsOperation op) {
          op == FsOperation::kOpenRecords;
 }
 
+inline bool is_flush_or_close(FsOperation op) { return op == FsOperation::kFlush || op == FsOperation::kClose; }
+
 using Files = std::map<std::string, std::string>;
 
 inline Files all_files(const MemoryFileSystem& fs) {

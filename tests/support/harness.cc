@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/interruption.h"
 #include "platform/posix_file_system.h"
 #include "app/program.h"
 #include "shell/session.h"
@@ -49,12 +50,22 @@ Harness& Harness::key_when_shown(std::uint8_t code, std::string text) {
   return *this;
 }
 
+Harness& Harness::signal_when_shown(int signal_number, std::string text) {
+  keyboard_.signal_when_shown(signal_number, std::move(text));
+  return *this;
+}
+
 Harness& Harness::then(std::function<void()> check) {
   keyboard_.then(std::move(check));
   return *this;
 }
 
 Harness::Outcome Harness::run() {
+  // The noted signal is the process's: none is left from another run.
+  clear_interrupt();
+  struct ClearAfter {
+    ~ClearAfter() { clear_interrupt(); }
+  } clear_after;
   Session session(screen_, keyboard_, *fs_, clock_);
   try {
     int status = run_program(session, operations);

@@ -49,6 +49,9 @@ class Harness {
   // Esc held back until the program has polled the keyboard n times.
   Harness& esc_after_polls(long long polls);
   Harness& key_when_shown(std::uint8_t code, std::string text);
+  // SIGINT, SIGTERM or SIGHUP as the terminal's handler notes it, at the
+  // first poll once the text is shown (see ScriptedKeyboard).
+  Harness& signal_when_shown(int signal_number, std::string text);
   // Runs at the program's next wait for a key.
   Harness& then(std::function<void()> check);
 

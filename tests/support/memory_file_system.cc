@@ -89,6 +89,15 @@ class MemoryRecords : public RecordFile {
   bool writable_;
 };
 
+class MemoryFolderLock : public FolderLock {
+ public:
+  explicit MemoryFolderLock(bool& locked) : locked_(locked) { locked_ = true; }
+  ~MemoryFolderLock() override { locked_ = false; }
+
+ private:
+  bool& locked_;
+};
+
 }  // namespace
 
 MemoryFileSystem::MemoryFileSystem() { directories_.insert(""); }
@@ -164,6 +173,14 @@ ErrorCode MemoryFileSystem::list_directory(const std::string& path, std::vector<
     if (host_parent(name) != path) continue;
     names.push_back(host_leaf(name));
   }
+  return error_code::kNone;
+}
+
+ErrorCode MemoryFileSystem::lock_folder(std::unique_ptr<FolderLock>& lock) {
+  lock.reset();
+  if (ErrorCode e = inject(FsOperation::kLockFolder, "")) return e;
+  if (locked_) return error_code::kNone;
+  lock = std::make_unique<MemoryFolderLock>(locked_);
   return error_code::kNone;
 }
 

@@ -22,6 +22,7 @@ enum class FsOperation {
   kFlush,
   kClose,
   kRemove,
+  kLockFolder,
 };
 
 // Files held in memory, with a hook that can fail any operation: the fake
@@ -49,6 +50,10 @@ class MemoryFileSystem : public FileSystem {
   ErrorCode remove(const std::string& path) override;
   PathKind kind(const std::string& path) override;
   ErrorCode list_directory(const std::string& path, std::vector<std::string>& names) override;
+  // One lock per file system: a second taker finds it held, as another
+  // program would.
+  ErrorCode lock_folder(std::unique_ptr<FolderLock>& lock) override;
+  bool folder_locked() const { return locked_; }
 
   ErrorCode inject(FsOperation op, const std::string& path) const {
     return fault_ ? fault_(op, path) : error_code::kNone;
@@ -62,6 +67,7 @@ class MemoryFileSystem : public FileSystem {
   std::set<std::string> directories_;
   std::set<std::string> read_only_;
   Fault fault_;
+  bool locked_ = false;
 };
 
 }  // namespace lum::testing

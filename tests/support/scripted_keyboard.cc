@@ -1,5 +1,8 @@
 #include "support/scripted_keyboard.h"
 
+#include "platform/interruption.h"
+#include "shell/session.h"
+
 namespace lum::testing {
 
 bool ScriptedKeyboard::shown(const std::string& text) const {
@@ -21,6 +24,11 @@ std::uint8_t ScriptedKeyboard::wait_key() {
       continue;
     }
     if (!next.when_shown.empty() && !shown(next.when_shown)) throw ScriptStuck{next.when_shown};
+    if (next.signal_number != 0) {
+      int signal_number = next.signal_number;
+      entries_.pop_front();
+      throw Interrupted{interrupt_exit_status(signal_number)};
+    }
     std::uint8_t code = next.code;
     entries_.pop_front();
     polls_since_key_ = 0;
@@ -36,6 +44,12 @@ std::optional<std::uint8_t> ScriptedKeyboard::poll_key() {
   if (next.action) return std::nullopt;
   if (polls_since_key_ < next.after_polls) return std::nullopt;
   if (!next.when_shown.empty() && !shown(next.when_shown)) return std::nullopt;
+  if (next.signal_number != 0) {
+    note_interrupt(next.signal_number);
+    entries_.pop_front();
+    polls_since_key_ = 0;
+    return std::nullopt;
+  }
   std::uint8_t code = next.code;
   entries_.pop_front();
   polls_since_key_ = 0;

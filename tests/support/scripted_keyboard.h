@@ -28,18 +28,24 @@ class ScriptedKeyboard : public Keyboard {
  public:
   explicit ScriptedKeyboard(const Screen& screen) : screen_(screen) {}
 
-  void press(std::uint8_t code) { entries_.push_back(Entry{code, 0, {}, {}}); }
+  void press(std::uint8_t code) { entries_.push_back(Entry{code, 0, {}, {}, 0}); }
   // Available to non-waiting reads only from the n-th one after the key
   // before it was taken (a waiting read takes it at once).
   void press_after_polls(std::uint8_t code, long long polls) {
-    entries_.push_back(Entry{code, polls, {}, {}});
+    entries_.push_back(Entry{code, polls, {}, {}, 0});
   }
   // Held back until the text stands somewhere on the screen.
   void press_when_shown(std::uint8_t code, std::string text) {
-    entries_.push_back(Entry{code, 0, std::move(text), {}});
+    entries_.push_back(Entry{code, 0, std::move(text), {}, 0});
   }
   // Runs at the next waiting read, once the keys before it are taken.
-  void then(std::function<void()> action) { entries_.push_back(Entry{0, 0, {}, std::move(action)}); }
+  void then(std::function<void()> action) { entries_.push_back(Entry{0, 0, {}, std::move(action), 0}); }
+  // A signal, as the terminal's handler notes it, at the first non-waiting
+  // read once the text stands on the screen. At a waiting read it ends the
+  // program as the handler does there.
+  void signal_when_shown(int signal_number, std::string text) {
+    entries_.push_back(Entry{0, 0, std::move(text), {}, signal_number});
+  }
 
   std::uint8_t wait_key() override;
   std::optional<std::uint8_t> poll_key() override;
@@ -54,6 +60,7 @@ class ScriptedKeyboard : public Keyboard {
     long long after_polls;
     std::string when_shown;
     std::function<void()> action;
+    int signal_number;
   };
   bool shown(const std::string& text) const;
 
