@@ -38,6 +38,9 @@ inline constexpr Location kNameLookupWriteEntry = 316;    // pass 2: writing a p
 inline constexpr Location kNameLookupWriteXref = 317;     // pass 2: writing a parent entry's reference
 inline constexpr Location kFamilyIndexWriteTrailer = 318; // pass 2: writing "0 TRLR"
 inline constexpr Location kFamilyIndexClose = 319;        // pass 2: closing its files
+inline constexpr Location kImportTrialBackUp = 320;       // set-up: renaming an existing data file to its backup (.DAT~)
+inline constexpr Location kNameIndexRemoveOld = 321;      // pass 1: removing an old NAME.TMP before creating it
+inline constexpr Location kFamilyIndexRemoveOld = 322;    // pass 2: removing an old FAM.TMP before creating it
 
 // Import record assembly, 400 to 499.
 inline constexpr Location kAssemblyOpenGedcom = 400;       // pass 3: opening the GEDCOM file
@@ -75,6 +78,7 @@ inline constexpr Location kExportRemoveOnEsc = 611;        // GEDCOM file delete
 inline constexpr Location kExportReadEventRecord = 612;    // event record read
 inline constexpr Location kExportWriteTrailer = 613;       // "0 TRLR" written after the final key
 inline constexpr Location kExportCloseFiles = 614;         // every file closed at the end
+inline constexpr Location kExportBackUpGedcom = 620;       // an existing GEDCOM file renamed to its backup (.GED~)
 
 // Export writers, 700 to 799.
 inline constexpr Location kWriteEventIndividualHead = 700;  // event individual's "0 @I..@ INDI"

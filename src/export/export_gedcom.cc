@@ -93,8 +93,13 @@ class ExportGedcom : public Operation {
     screen.locate(5, 29);
     screen.print(std::string(51, ' '));
     screen.locate(5, 29, CursorStyle::kEntry);
-    gedcom_file_name_ = file_name_field(session_) + ".GED";
+    std::string typed = file_name_field(session_) + ".GED";
     session_.error_stage = stage::kExportWriteGedcom;
+    // A file of that name is kept as its backup; only then is the name the
+    // output that a disk-full cleanup deletes.
+    gedcom_file_name_.clear();
+    session_.files.back_up(typed, loc::kExportBackUpGedcom);
+    gedcom_file_name_ = typed;
     session_.files.open_output(kGedcomFile, gedcom_file_name_, loc::kExportCreateGedcom);
   }
 
