@@ -1,0 +1,293 @@
+// What the conversions do to the user's files at the moments that matter:
+// an existing data or GEDCOM file is kept as its backup (name~), a failed
+// backup is handled as the creation it precedes and deletes nothing of the
+// user's, an output is created anew, and an endless line ends the import.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "export/export_fixtures.h"
+#include "fault/fault_plan.h"
+#include "platform/buffered_line_reader.h"
+#include "support/harness.h"
+
+namespace lum::testing {
+namespace {
+
+const std::string kGedcom = gedcom({
+    "0 HEAD",
+    "0 @I1@ INDI",
+    "1 NAME John /Smith/",
+    "1 BIRT",
+    "2 DATE 1850",
+    "1 FAMS @F1@",
+    "0 @I2@ INDI",
+    "1 NAME Mary /Jones/",
+    "1 FAMS @F1@",
+    "0 @F1@ FAM",
+    "1 HUSB @I1@",
+    "1 WIFE @I2@",
+    "1 MARR",
+    "0 TRLR",
+});
+const std::string kOldData(3 * kRecordLength, 'o');
+const std::string kOlderBackup = "an older backup";
+const std::string kOldGedcom = "0 HEAD\r\n1 NOTE the user's own file\r\n0 TRLR\r\n";
+
+const std::string& data_file() {
+  static const std::string bytes = data_file_bytes(" 1", {{.name = "Smith, John", .sex = "M", .type = "BIRTH"}});
+  return bytes;
+}
+
+std::string unrecoverable_row(ErrorCode code, Location at) {
+  return std::string(19, ' ') + "Unrecoverable error #" + number_text(code) + "  on line " + number_text(at);
+}
+
+void type_import(Harness& h, const std::string& gedcom_name = "family") {
+  h.keys("1").type(gedcom_name).type("out");
+}
+
+void type_export(Harness& h) { h.keys("2").type("family").type("out"); }
+
+// The key that ends a conversion: one given earlier would be taken by the
+// conversion's poll for Esc.
+void finish(Harness& h) { h.key_when_shown(' ', "Successful Completion"); }
+
+// The data file that kGedcom gives in a folder without other files.
+std::string clean_import() {
+  Harness h(Harness::Storage::kMemory);
+  h.write_file("family.ged", kGedcom);
+  h.any_key();
+  type_import(h);
+  finish(h);
+  h.run();
+  return h.read_file("out.DAT");
+}
+
+TEST(Backups, AReplacedOrDeletedFileOfTheUsersSurvivesAsItsBackup) {
+  struct Case {
+    std::string what;
+    std::function<void(Harness&)> prepare_and_type;
+    std::string name;      // the output's name
+    std::string old;       // what it held before
+    bool output_expected;  // a new output stands at the name afterwards
+  };
+  const std::string no_trailer = kGedcom.substr(0, kGedcom.size() - 8);
+  for (const Case& c : std::initializer_list<Case>{
+           {"a completed import",
+            [](Harness& h) {
+              h.write_file("family.ged", kGedcom);
+              type_import(h);
+              finish(h);
+            },
+            "out.DAT", kOldData, true},
+           {"an import that fails in pass 1",
+            [&](Harness& h) {
+              h.write_file("family.ged", no_trailer);
+              type_import(h);
+              h.then([&h] { EXPECT_EQ(h.row(15), unrecoverable_row(62, 306)); });
+              h.any_key();
+            },
+            "out.DAT", kOldData, false},
+           {"an import abandoned with Esc in pass 1",
+            [](Harness& h) {
+              h.write_file("family.ged", kGedcom);
+              type_import(h);
+              h.esc();
+            },
+            "out.DAT", kOldData, false},
+           {"a completed export",
+            [](Harness& h) {
+              h.write_file("family.DAT", data_file());
+              type_export(h);
+              finish(h);
+            },
+            "out.GED", kOldGedcom, true},
+           {"an export abandoned with Esc",
+            [](Harness& h) {
+              h.write_file("family.DAT", data_file());
+              type_export(h);
+              h.esc();
+            },
+            "out.GED", kOldGedcom, false},
+       }) {
+    Harness h(Harness::Storage::kMemory);
+    h.write_file(c.name, c.old);
+    h.write_file(c.name + "~", kOlderBackup);
+    h.any_key();
+    c.prepare_and_type(h);
+    h.then([&] {
+      EXPECT_EQ(h.text(4, 33, 9), "Main Menu") << c.what;
+      EXPECT_EQ(h.read_file(c.name + "~"), c.old) << c.what;  // the older backup is replaced
+      EXPECT_EQ(h.exists(c.name), c.output_expected) << c.what;
+      if (c.output_expected) {
+        EXPECT_NE(h.read_file(c.name), c.old) << c.what;
+      }
+    });
+    h.run();
+  }
+}
+
+// The rename that makes the backup fails: handled as the failed creation
+// at that step would be, and the user's file stays where it was, also after
+// a full disk, whose cleanup deletes only what the program created.
+TEST(Backups, AFailedBackupIsHandledAsItsStepAndDeletesNothingOfTheUsers) {
+  struct Case {
+    std::string what;
+    bool import;
+    ErrorCode code;
+    std::string message;  // "N", "D" or the unrecoverable row
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"import, path not found", true, error_code::kPathNotFound, "N"},
+           {"import, disk full", true, error_code::kDiskFull, "D"},
+           {"import, access refused", true, error_code::kPathFileAccessError, unrecoverable_row(75, 320)},
+           {"export, bad file name", false, error_code::kBadFileName, "N"},
+           {"export, disk full", false, error_code::kDiskFull, "D"},
+           {"export, access refused", false, error_code::kPathFileAccessError, unrecoverable_row(75, 620)},
+       }) {
+    Harness h(Harness::Storage::kMemory);
+    const std::string name = c.import ? "out.DAT" : "out.GED";
+    const std::string old = c.import ? kOldData : kOldGedcom;
+    const std::vector<std::string> inputs = {c.import ? "family.ged" : "family.DAT"};
+    h.write_file(inputs.front(), c.import ? kGedcom : data_file());
+    h.write_file(name, old);
+    FaultPlan plan([](FsOperation op) { return op == FsOperation::kRename; }, 1, c.code);
+    plan.install(*h.memory());
+    h.any_key();
+    if (c.import) {
+      type_import(h);
+    } else {
+      type_export(h);
+    }
+    h.then([&] {
+      ASSERT_TRUE(plan.fired) << c.what;
+      EXPECT_EQ(plan.failed_path, name) << c.what;
+      if (c.message == "N") {
+        EXPECT_EQ(h.text(7, 25, 31), "No such file or directory found") << c.what;
+      } else if (c.message == "D") {
+        expect_disk_full_message(h, c.what);
+      } else {
+        EXPECT_EQ(h.row(15), c.message) << c.what;
+      }
+    });
+    h.any_key();
+    if (c.message == "N") {
+      // Asked for the output's name again, the input still open: the backup is made now.
+      h.type("out");
+      finish(h);
+      h.then([&] {
+        EXPECT_EQ(h.read_file(name + "~"), old) << c.what;
+        EXPECT_TRUE(h.exists(name)) << c.what;
+      });
+    } else {
+      h.then([&] {
+        EXPECT_EQ(h.text(4, 33, 9), "Main Menu") << c.what;
+        EXPECT_EQ(plan.removed_after, std::vector<std::string>{}) << c.what;
+        EXPECT_EQ(h.read_file(name), old) << c.what;
+        EXPECT_FALSE(h.exists(name + "~")) << c.what;
+      });
+    }
+    h.run();
+    EXPECT_EQ(h.text(4, 33, 9), "Main Menu") << c.what;
+  }
+}
+
+// Between the trial creation and pass 3 the data file's name is free; what
+// someone puts there meanwhile is not written through but refused.
+TEST(FreshOutputs, AFileThatAppearsAtTheDataFileNameBeforePassThreeIsRefused) {
+  Harness h(Harness::Storage::kMemory);
+  h.write_file("family.ged", kGedcom);
+  MemoryFileSystem& fs = *h.memory();
+  fs.set_fault([&fs](FsOperation op, const std::string& path) {
+    // Pass 3 reads FAM.TMP back just before it creates the data file.
+    if (op == FsOperation::kOpenInput && path == "FAM.TMP" && !fs.has_file("out.DAT")) {
+      fs.set_file("out.DAT", "planted");
+    }
+    return error_code::kNone;
+  });
+  h.any_key();
+  type_import(h);
+  h.then([&] { EXPECT_EQ(h.row(15), unrecoverable_row(75, 403)); });
+  h.any_key();
+  h.run();
+  EXPECT_EQ(h.read_file("out.DAT"), "planted");
+  EXPECT_TRUE(h.exists("NAME.TMP"));  // left, as after any unrecoverable error
+}
+
+// NAME.TMP and FAM.TMP left by an earlier import are removed and made anew;
+// a removal that fails is unrecoverable at a step of its own.
+TEST(FreshOutputs, IndexFilesLeftOverAreRemovedBeforeTheyAreCreated) {
+  struct Case {
+    std::string file;
+    ErrorCode fails_with;
+    Location at;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"NAME.TMP", error_code::kNone, 0},
+                                                   {"NAME.TMP", error_code::kPathFileAccessError, 321},
+                                                   {"FAM.TMP", error_code::kPathFileAccessError, 322}}) {
+    const std::string what = c.file + " " + std::to_string(c.fails_with);
+    Harness h(Harness::Storage::kMemory);
+    h.write_file("family.ged", kGedcom);
+    h.write_file("NAME.TMP", "@I1@\r\n1 NAME Left /Over/\r\n");
+    h.write_file("FAM.TMP", "@F9@\r\n0 TRLR\r\n");
+    h.memory()->set_fault([&c](FsOperation op, const std::string& path) {
+      return op == FsOperation::kRemove && path == c.file ? c.fails_with : error_code::kNone;
+    });
+    h.any_key();
+    type_import(h);
+    h.then([&] {
+      if (c.fails_with == error_code::kNone) {
+        EXPECT_EQ(h.text(12, 29, 21), "Successful Completion") << what;
+        EXPECT_FALSE(h.exists("NAME.TMP")) << what;
+        EXPECT_FALSE(h.exists("FAM.TMP")) << what;
+        // Nothing of the old index reaches the data file.
+        EXPECT_EQ(h.read_file("out.DAT"), clean_import()) << what;
+      } else {
+        EXPECT_EQ(h.row(15), unrecoverable_row(c.fails_with, c.at)) << what;
+      }
+    });
+    h.any_key();
+    h.run();
+  }
+}
+
+// A GEDCOM line may be up to 1 MiB long; a longer one, or a file of zero
+// bytes that never ends a line, ends the import with error 14 where the line
+// is read.
+TEST(BoundedLines, ALineLongerThanOneMebibyteEndsTheImportWithError14) {
+  struct Case {
+    std::string what;
+    std::string bytes;
+    std::string row15;  // empty: the import completes
+  };
+  const std::string note_at_limit = "1 NOTE " + std::string(kMaxLineLength - 7, 'n');
+  ASSERT_EQ(note_at_limit.size(), kMaxLineLength);
+  for (const Case& c : std::initializer_list<Case>{
+           {"a line of 1 MiB", gedcom({"0 @I1@ INDI", "1 NAME A /B/", "1 BIRT", note_at_limit, "0 TRLR"}), ""},
+           {"a line one byte longer",
+            gedcom({"0 @I1@ INDI", "1 NAME A /B/", "1 BIRT", note_at_limit + "n", "0 TRLR"}),
+            unrecoverable_row(14, 306)},
+           {"zero bytes without a line end", std::string(3 * kMaxLineLength, '\0'), unrecoverable_row(14, 306)},
+       }) {
+    Harness h;  // the real file system and its 64 KiB reads
+    h.write_file("family.ged", c.bytes);
+    h.any_key();
+    type_import(h);
+    h.then([&] {
+      if (c.row15.empty()) {
+        EXPECT_EQ(h.text(12, 29, 21), "Successful Completion") << c.what;
+      } else {
+        EXPECT_EQ(h.row(15), c.row15) << c.what;
+      }
+    });
+    h.any_key();
+    h.run();
+    EXPECT_EQ(h.text(4, 33, 9), "Main Menu") << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace lum::testing
