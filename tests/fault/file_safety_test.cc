@@ -3,6 +3,9 @@
 // backup is handled as the creation it precedes and deletes nothing of the
 // user's, an output is created anew, and an endless line ends the import.
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "fault/fault_plan.h"
 #include "platform/buffered_line_reader.h"
 #include "support/harness.h"
+#include "support/temporary_folder.h"
 
 namespace lum::testing {
 namespace {
@@ -215,6 +219,34 @@ TEST(FreshOutputs, AFileThatAppearsAtTheDataFileNameBeforePassThreeIsRefused) {
   h.run();
   EXPECT_EQ(h.read_file("out.DAT"), "planted");
   EXPECT_TRUE(h.exists("NAME.TMP"));  // left, as after any unrecoverable error
+}
+
+// Links to a file elsewhere planted as NAME.TMP and FAM.TMP: Esc in pass 3
+// leaves both index files, each a file of its own, the linked file as it was.
+TEST(FreshOutputs, IndexFilesLinkedElsewhereAreMadeAsFilesOfTheirOwn) {
+  TemporaryFolder elsewhere("lumelsewhere");
+  const std::filesystem::path notes = elsewhere.path() / "notes.txt";
+  const std::string kept = "another user's notes\n";
+  std::ofstream(notes, std::ios::binary) << kept;
+  Harness h;
+  h.write_file("family.ged", kGedcom);
+  for (const char* name : {"NAME.TMP", "FAM.TMP"}) {
+    std::filesystem::create_symlink(notes, std::filesystem::path(h.folder()) / name);
+  }
+  h.any_key();
+  type_import(h);
+  h.key_when_shown(27, "Creating out.DAT file");
+  h.then([&] { EXPECT_EQ(h.text(4, 33, 9), "Main Menu"); });
+  h.run();
+  for (const char* name : {"NAME.TMP", "FAM.TMP"}) {
+    EXPECT_EQ(std::filesystem::symlink_status(std::filesystem::path(h.folder()) / name).type(),
+              std::filesystem::file_type::regular)
+        << name;
+  }
+  EXPECT_EQ(h.read_file("NAME.TMP"), "@I1@\r\n1 NAME John /Smith/\r\n@I2@\r\n1 NAME Mary /Jones/\r\n");
+  EXPECT_EQ(h.read_file("FAM.TMP"), "@F1@\r\n1 FATH John /Smith/\r\n@I1@\r\n1 MOTH Mary /Jones/\r\n@I2@\r\n0 TRLR\r\n");
+  std::ifstream in(notes, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kept);
 }
 
 // NAME.TMP and FAM.TMP left by an earlier import are removed and made anew;
