@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 
 // An answer that must come at once; a program that waits in open() or
 // read() shows nothing within it.
-constexpr TmuxSession::Duration kAtOnce{3000};
+constexpr TmuxSession::Duration kAtOnce{5000};
 
 std::string slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -199,26 +199,43 @@ TEST(Backups, AFailedBackupIsHandledAsItsStepAndDeletesNothingOfTheUsers) {
   }
 }
 
-// Between the trial creation and pass 3 the data file's name is free; what
-// someone puts there meanwhile is not written through but refused.
-TEST(FreshOutputs, AFileThatAppearsAtTheDataFileNameBeforePassThreeIsRefused) {
-  Harness h(Harness::Storage::kMemory);
-  h.write_file("family.ged", kGedcom);
-  MemoryFileSystem& fs = *h.memory();
-  fs.set_fault([&fs](FsOperation op, const std::string& path) {
-    // Pass 3 reads FAM.TMP back just before it creates the data file.
-    if (op == FsOperation::kOpenInput && path == "FAM.TMP" && !fs.has_file("out.DAT")) {
-      fs.set_file("out.DAT", "planted");
+// Something put at an output's name after it was backed up or removed and
+// before it is created (between the trial creation and pass 3, say) is not
+// written through but refused with error 75 at the creation's step.
+TEST(FreshOutputs, AFileThatAppearsAtAnOutputsNameJustBeforeItsCreationIsRefused) {
+  struct Case {
+    bool import;
+    FsOperation creation;
+    std::string name;
+    Location at;
+  };
+  for (const Case& c : std::initializer_list<Case>{{true, FsOperation::kOpenOutput, "out.DAT", 301},
+                                                   {true, FsOperation::kOpenOutput, "NAME.TMP", 304},
+                                                   {true, FsOperation::kOpenOutput, "FAM.TMP", 312},
+                                                   {true, FsOperation::kOpenRecords, "out.DAT", 403},
+                                                   {false, FsOperation::kOpenOutput, "out.GED", 603}}) {
+    const std::string what = c.name + " at " + std::to_string(c.at);
+    Harness h(Harness::Storage::kMemory);
+    h.write_file("family.ged", kGedcom);
+    h.write_file("family.DAT", data_file());
+    MemoryFileSystem& fs = *h.memory();
+    fs.set_fault([&fs, &c](FsOperation op, const std::string& path) {
+      if (op == c.creation && path == c.name && !fs.has_file(path)) fs.set_file(path, "planted");
+      return error_code::kNone;
+    });
+    h.any_key();
+    if (c.import) {
+      type_import(h);
+    } else {
+      type_export(h);
     }
-    return error_code::kNone;
-  });
-  h.any_key();
-  type_import(h);
-  h.then([&] { EXPECT_EQ(h.row(15), unrecoverable_row(75, 403)); });
-  h.any_key();
-  h.run();
-  EXPECT_EQ(h.read_file("out.DAT"), "planted");
-  EXPECT_TRUE(h.exists("NAME.TMP"));  // left, as after any unrecoverable error
+    h.then([&] { EXPECT_EQ(h.row(15), unrecoverable_row(75, c.at)) << what; });
+    h.any_key();
+    h.run();
+    EXPECT_EQ(h.read_file(c.name), "planted") << what;
+    EXPECT_EQ(h.read_file("family.ged"), kGedcom) << what;
+    EXPECT_EQ(h.read_file("family.DAT"), data_file()) << what;
+  }
 }
 
 // Links to a file elsewhere planted as NAME.TMP and FAM.TMP: Esc in pass 3
