@@ -251,26 +251,36 @@ TEST_F(FileSafety, AnInputThatIsNoRegularFileIsRefusedAtOnce) {
          ASSERT_EQ(::bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
        }},
   };
+  // After each row, and when a row fails: a program that waits in open() on
+  // the FIFO is let go (a writer that comes and goes gives it the end of the
+  // stream), so that the session's end can end it.
+  auto release = [&] {
+    for (int socket_fd : sockets) ::close(socket_fd);
+    sockets.clear();
+    for (const char* name : {"odd.ged", "odd.DAT"}) {
+      const int writer = ::open((work_ / name).c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+      std::error_code ignored;
+      fs::remove(work_ / name, ignored);
+    }
+  };
+  struct AtExit {
+    std::function<void()> run;
+    ~AtExit() { run(); }
+  } at_exit{release};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.plant(work_ / "odd.ged");
     c.plant(work_ / "odd.DAT");
     tmux_->send_text("1");
     type_name("Enter GEDCOM file name: ", "odd");
-    EXPECT_TRUE(ends_with("Unrecoverable error # 75  on line  300", 15, 20, kAtOnce));
+    // A program that reads on (from /dev/zero) is ended by the session's end
+    // at once rather than after the rows that follow.
+    ASSERT_TRUE(ends_with("Unrecoverable error # 75  on line  300", 15, 20, kAtOnce));
     tmux_->send_text("2");
     type_name("Enter LUM Data file name: ", "odd");
-    EXPECT_TRUE(ends_with("Unrecoverable error # 75  on line  600", 15, 20, kAtOnce));
-    for (int socket_fd : sockets) ::close(socket_fd);
-    sockets.clear();
-    // A program that waits in open() on the FIFO is let go: a writer that
-    // comes and goes gives it the end of the stream.
-    for (const char* name : {"odd.ged", "odd.DAT"}) {
-      const int writer = ::open((work_ / name).c_str(), O_WRONLY | O_NONBLOCK);
-      if (writer >= 0) ::close(writer);
-    }
-    fs::remove(work_ / "odd.ged");
-    fs::remove(work_ / "odd.DAT");
+    ASSERT_TRUE(ends_with("Unrecoverable error # 75  on line  600", 15, 20, kAtOnce));
+    release();
   }
   // Nothing was created on the way.
   EXPECT_FALSE(fs::exists(work_ / "NAME.TMP"));
