@@ -283,7 +283,7 @@ ErrorCode PosixFileSystem::open_regular_file(const std::string& path, int& fd) {
 }
 
 // A new file: O_EXCL and O_NOFOLLOW fail on anything already at the name,
-// so a link planted there is never followed and no file is written twice.
+// so a link planted there is never followed and nothing there is written over.
 ErrorCode PosixFileSystem::create_new_file(const std::string& path, int access, int& fd) {
   fd = ::open(full(path).c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   return fd < 0 ? open_error(errno, path) : error_code::kNone;
