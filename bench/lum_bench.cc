@@ -4,9 +4,14 @@
 //
 //   lum_bench [--large] [--sizes n,n,...] [--repeat r] [--order file|random]
 //             [--folder dir] [--keep] [--binary lumconvert]
+//   lum_bench --endless-line gb [--folder dir]
 //
 // The command-line rows run the built program (by default the lumconvert
 // beside this folder) as a child, as a script would.
+//
+// --endless-line imports a sparse file of that many GB of zero bytes, one
+// line without an end, and prints how soon the import ends (error 14) and
+// its peak memory.
 //
 // Every measurement runs in a process of its own, so that the peak memory
 // it prints is that measurement's alone.
@@ -119,6 +124,15 @@ int child(const std::string& what, const std::string& folder, const std::string&
                              std::strtoull(argument.c_str(), nullptr, 10));
     f.seconds = elapsed(start);
     f.ok = true;
+  } else if (what == "endless") {
+    lum::bench::ConversionRun run = lum::bench::run_conversion(folder, '1', "endless", "endless");
+    if (run.completed || run.screen.find("Unrecoverable error # 14 ") == std::string::npos) {
+      std::fprintf(stderr, "lum_bench: the endless line did not end in error 14; the screen shows:\n%s",
+                   run.screen.c_str());
+      return 3;
+    }
+    f.ok = true;
+    f.seconds = run.seconds;
   } else if (what == "import" || what == "export") {
     bool import = what == "import";
     lum::bench::ConversionRun run = import ? lum::bench::run_conversion(folder, '1', "bench", "bench")
@@ -182,6 +196,7 @@ struct Options {
   std::string folder;
   bool keep = false;
   std::string binary;
+  double endless_gb = 0;  // > 0: only the endless-line measurement
 };
 
 // The best time and the largest peak of the repeats.
@@ -337,10 +352,27 @@ void print_growth(const std::vector<std::uint64_t>& sizes, const std::vector<Siz
   line("command-line export", [](const SizeResult& r) { return r.cli_export.f.seconds; });
 }
 
+// A sparse file: its size costs no disk space.
+void measure_endless_line(const std::string& folder, double gb) {
+  const fs::path file = fs::path(folder) / "endless.ged";
+  const auto bytes = static_cast<std::uint64_t>(gb * 1e9);
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (out == nullptr) throw std::runtime_error("cannot create endless.ged");
+  std::fclose(out);
+  fs::resize_file(file, bytes);
+  Figures f = measure("endless", folder);
+  fs::remove(file);
+  if (!f.ok) throw std::runtime_error("the endless-line import failed");
+  std::printf("lum_bench: an import of %.1f GB of zero bytes without a line end ends with error 14 "
+              "after %.4f s; peak memory %.1f MB\n",
+              static_cast<double>(bytes) / 1e9, f.seconds, f.peak_mib);
+}
+
 [[noreturn]] void usage() {
   std::fputs(
       "usage: lum_bench [--large] [--sizes n,n,...] [--repeat r] [--order file|random]\n"
-      "                 [--folder dir] [--keep] [--binary lumconvert]\n",
+      "                 [--folder dir] [--keep] [--binary lumconvert]\n"
+      "       lum_bench --endless-line gb [--folder dir]\n",
       stderr);
   std::exit(2);
 }
@@ -372,6 +404,9 @@ Options parse(int argc, char** argv) {
       o.keep = true;
     } else if (arg == "--binary") {
       o.binary = value();
+    } else if (arg == "--endless-line") {
+      o.endless_gb = std::stod(value());
+      if (o.endless_gb <= 0) usage();
     } else {
       usage();
     }
@@ -401,6 +436,11 @@ int main(int argc, char** argv) {
       folder = pattern;
     } else {
       fs::create_directories(folder);
+    }
+    if (options.endless_gb > 0) {
+      measure_endless_line(folder, options.endless_gb);
+      if (options.folder.empty()) fs::remove_all(folder);
+      return 0;
     }
     std::printf("lum_bench: %u cores; records in %s order, CR LF, every 200th individual a record of "
                 "over 100 lines; best of %d runs; MB/s of the GEDCOM file (import rows) or the data "

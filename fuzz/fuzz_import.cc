@@ -17,6 +17,7 @@
 #include "datafile/family_data_file.h"
 #include "datafile/record.h"
 #include "fuzz_driver.h"
+#include "platform/buffered_line_reader.h"
 
 namespace {
 
@@ -67,8 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       check_data_file(files.file("o.DAT"), true);
       return;
     }
-    if (outcome.error_row.substr(0, 25) != "Unrecoverable error # 62 ") {
-      broken("an unrecoverable error other than 62", outcome.error_row);
+    // 14: a line longer than the reader hands out.
+    const bool too_long = input.size() > lum::kMaxLineLength &&
+                          outcome.error_row.substr(0, 25) == "Unrecoverable error # 14 ";
+    if (outcome.error_row.substr(0, 25) != "Unrecoverable error # 62 " && !too_long) {
+      broken("an unrecoverable error other than 62 (or 14 for a line over 1 MiB)", outcome.error_row);
     }
     if (row_begins(outcome, 9, "Creating ")) {
       if (files.file_names() != Names{"FAM.TMP", "NAME.TMP", "f.ged", "keep.txt", "o.DAT"}) {

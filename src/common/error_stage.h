@@ -15,7 +15,7 @@ inline constexpr int kImportFamilyIndex = 5;
 inline constexpr int kImportDataFile = 6;
 // The record assembly pass with its files open: a full disk is handled as
 // in stage 6, but there is no data-file prompt to go back to, since the
-// resumed set-up would truncate the data file that is open.
+// resumed set-up would replace the data file that is open.
 inline constexpr int kImportAssembly = 7;
 
 }  // namespace lum::stage

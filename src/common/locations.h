@@ -38,6 +38,9 @@ inline constexpr Location kNameLookupWriteEntry{316};    // pass 2: writing a pa
 inline constexpr Location kNameLookupWriteXref{317};     // pass 2: writing a parent entry's reference
 inline constexpr Location kFamilyIndexWriteTrailer{318}; // pass 2: writing "0 TRLR"
 inline constexpr Location kFamilyIndexClose{319};        // pass 2: closing its files
+inline constexpr Location kImportTrialBackUp{320};       // set-up: renaming an existing data file to its backup (.DAT~)
+inline constexpr Location kNameIndexRemoveOld{321};      // pass 1: removing an old NAME.TMP before creating it
+inline constexpr Location kFamilyIndexRemoveOld{322};    // pass 2: removing an old FAM.TMP before creating it
 inline constexpr Location kImportLockFolder{330};        // set-up: taking the folder's conversion lock
 
 // Import record assembly, 400 to 499.
@@ -76,6 +79,7 @@ inline constexpr Location kExportRemoveOnEsc{611};        // GEDCOM file deleted
 inline constexpr Location kExportReadEventRecord{612};    // event record read
 inline constexpr Location kExportWriteTrailer{613};       // "0 TRLR" written before the completion message
 inline constexpr Location kExportCloseFiles{614};         // every file closed before the completion message
+inline constexpr Location kExportBackUpGedcom{620};       // an existing GEDCOM file renamed to its backup (.GED~)
 
 // Export writers, 700 to 799.
 inline constexpr Location kWriteEventIndividualHead{700};  // event individual's "0 @I..@ INDI"

@@ -95,10 +95,15 @@ class ExportGedcom : public Operation {
     screen.locate(5, 29);
     screen.print(std::string(51, ' '));
     screen.locate(5, 29, CursorStyle::kEntry);
-    gedcom_file_name_ = prompted_file_name(session_, ".GED");
+    std::string typed = prompted_file_name(session_, ".GED");
     // From here on the conversion runs: a signal stops it as Esc does.
     if (!converting_) converting_.emplace();
     session_.error_stage = stage::kExportWriteGedcom;
+    // A file of that name is kept as its backup; only then is the name the
+    // output that a disk-full cleanup deletes.
+    gedcom_file_name_.clear();
+    session_.files.back_up(typed, loc::kExportBackUpGedcom);
+    gedcom_file_name_ = typed;
     session_.files.open_output(kGedcomFile, gedcom_file_name_, loc::kExportCreateGedcom);
   }
 

@@ -74,6 +74,8 @@ void assemble_records(Session& session, const std::string& gedcom_file, const st
 
   session.error_stage = stage::kImportAssembly;
   FamilyDataFile data(files, kDataFile);
+  // Created anew: whatever took the name since the trial creation is not
+  // written through but refused (75).
   std::string opened_as = data.open(data_file, true, loc::kAssemblyOpenDataFile);
   data.write_header(1, "", loc::kAssemblyFirstHeader);
   data.clear_event_record();

@@ -68,14 +68,19 @@ class ImportGedcom : public Operation {
     screen.locate(5, 31, CursorStyle::kEntry);
     screen.print(std::string(49, ' '));
     screen.locate(5, 31, CursorStyle::kEntry);
-    data_file_ = prompted_file_name(session_, ".DAT");
+    std::string typed = prompted_file_name(session_, ".DAT");
     // From here on the conversion runs: a signal stops it as Esc does.
     if (!converting_) converting_.emplace();
     session_.error_stage = stage::kNone;  // a failure to lock is unrecoverable
-    lock_folder();
-    // Proves the file can be made; a file of that name is gone afterwards.
+    lock_folder();  // before any file of the folder changes
+    // Proves the file can be made. A file of that name is kept as its
+    // backup, and only once it is moved away is the name the output that a
+    // disk-full cleanup deletes.
     session_.error_stage = stage::kImportDataFile;
     FileTable& files = session_.files;
+    data_file_.clear();
+    files.back_up(typed, loc::kImportTrialBackUp);
+    data_file_ = typed;
     files.open_output(kTrialDataFile, data_file_, loc::kImportTrialCreate);
     files.close(kTrialDataFile, loc::kImportTrialClose);
     files.remove(data_file_, loc::kImportTrialDelete);

@@ -61,6 +61,8 @@ void name_lookup(Session& session, NameIndex& names, std::string_view sought,
 std::int64_t build_name_index(Session& session, NameIndex& names) {
   FileTable& files = session.files;
   session.error_stage = stage::kImportNameIndex;
+  // Created anew, never written through whatever was left at the name.
+  files.remove_if_present(kNameIndexFile, loc::kNameIndexRemoveOld);
   files.open_output(kNameIndexOut, kNameIndexFile, loc::kNameIndexCreate);
   session.print_at(7, 1, "Finding Individual Names");
   std::int64_t expected_records = 0;
@@ -103,6 +105,7 @@ void build_family_index(Session& session, NameIndex& names, const std::string& g
   files.open_input(kNameIndexIn, kNameIndexFile, loc::kFamilyIndexOpenNames);
   files.open_input(kGedcomPass2, gedcom_file, loc::kFamilyIndexOpenGedcom);
   session.error_stage = stage::kImportFamilyIndex;
+  files.remove_if_present(kFamilyIndexFile, loc::kFamilyIndexRemoveOld);
   files.open_output(kFamilyIndexOut, kFamilyIndexFile, loc::kFamilyIndexCreate);
   session.print_at(8, 1, "Finding Families");
   std::int64_t families_found = 0;

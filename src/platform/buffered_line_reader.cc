@@ -98,6 +98,12 @@ ErrorCode BufferedLineReader::read_spanning_line(std::string_view& line) {
   ErrorCode code = error_code::kNone;
   for (;;) {
     const std::size_t end = line_end();
+    if (end - pos_ > kMaxLineLength - spill_.size()) {
+      // The rest of the line is not read: the reading ends here.
+      pos_ = end;
+      spill_.clear();
+      return error_code::kOutOfStringSpace;
+    }
     spill_.append(buffer_.data() + pos_, end - pos_);
     if (end != len_) {
       const char terminator = buffer_[end];

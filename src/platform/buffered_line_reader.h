@@ -9,11 +9,19 @@
 
 namespace lum {
 
+// The longest line a reader hands out. A longer one is
+// kOutOfStringSpace: a file of one endless line (a huge file of zero bytes,
+// say) must not take all memory.
+inline constexpr std::size_t kMaxLineLength = 1024 * 1024;
+
 // Splits a byte stream into lines at CR LF, a lone LF or a lone CR. The
-// source of the bytes is the subclass's fill().
+// source of the bytes is the subclass's fill(). What it holds is bounded:
+// the buffer and at most one line of kMaxLineLength.
 class BufferedLineReader : public InputFile {
  public:
-  explicit BufferedLineReader(std::size_t buffer_size = 64 * 1024) : buffer_(buffer_size) {}
+  // A buffer larger than the longest line would let longer lines by.
+  explicit BufferedLineReader(std::size_t buffer_size = 64 * 1024)
+      : buffer_(buffer_size < kMaxLineLength ? buffer_size : kMaxLineLength) {}
 
   ErrorCode read_line(std::string& line) override;
   ErrorCode read_line(std::string_view& line) override;
@@ -30,7 +38,8 @@ class BufferedLineReader : public InputFile {
   // LF, or len_ when the buffer holds neither.
   std::size_t line_end() const;
   // A line that the buffer does not hold whole with its line end (it
-  // spans refills, or its CR is the buffer's last byte), gathered in spill_.
+  // spans refills, or its CR is the buffer's last byte), gathered in spill_
+  // up to kMaxLineLength.
   ErrorCode read_spanning_line(std::string_view& line);
 
   std::vector<char> buffer_;

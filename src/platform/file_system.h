@@ -71,13 +71,23 @@ class FolderLock {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+  // Inputs are regular files only: a FIFO, a device, a socket or a folder
+  // is refused (kPathFileAccessError) without waiting for it.
   virtual ErrorCode open_input(const std::string& path, std::unique_ptr<InputFile>& file) = 0;
-  // Creates the file, or empties an existing one.
+  // Creates a new file, exclusively and without following a link: whatever
+  // is at the name already, a link included, makes it fail with
+  // kPathFileAccessError, so nothing is ever written through a link someone
+  // planted. The caller removes or backs up what was there first.
   virtual ErrorCode open_output(const std::string& path, std::unique_ptr<OutputFile>& file) = 0;
-  // Writable: created when missing, never truncated. Read-only: must exist.
+  // Writable: a new file, created as open_output creates one. Read-only:
+  // must exist and be a regular file, as for open_input.
   virtual ErrorCode open_records(const std::string& path, bool writable,
                                  std::unique_ptr<RecordFile>& file) = 0;
   virtual ErrorCode remove(const std::string& path) = 0;
+  // Gives the entry at `from` the name `to`, replacing what `to` was. A link
+  // is moved itself, never its target. Nothing at `from`: kFileNotFound; a
+  // folder at `from` is not moved: kPathFileAccessError.
+  virtual ErrorCode rename(const std::string& from, const std::string& to) = 0;
   virtual PathKind kind(const std::string& path) = 0;
   // Entry names of a directory ("" is the current one), in no set order.
   virtual ErrorCode list_directory(const std::string& path, std::vector<std::string>& names) = 0;

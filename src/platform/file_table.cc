@@ -197,4 +197,15 @@ void FileTable::remove(std::string_view pc_name, Location at) {
   check(fs_.remove(host_path(pc_name, at)), at);
 }
 
+void FileTable::remove_if_present(std::string_view pc_name, Location at) {
+  ErrorCode code = fs_.remove(host_path(pc_name, at));
+  if (code != error_code::kFileNotFound) check(code, at);
+}
+
+void FileTable::back_up(std::string_view pc_name, Location at) {
+  std::string path = host_path(pc_name, at);
+  ErrorCode code = fs_.rename(path, path + "~");
+  if (code != error_code::kFileNotFound) check(code, at);
+}
+
 }  // namespace lum

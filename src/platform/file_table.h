@@ -26,10 +26,12 @@ class FileTable {
   // Opens for sequential reading and gives the name the file was found
   // under: the exact name, else a match that differs only in case.
   std::string open_input(int number, std::string_view pc_name, Location at);
-  // Creates the file, or empties an existing one.
+  // Creates a new file; anything already at the name (a link included) is
+  // error 75, so callers first remove or back up what was there.
   void open_output(int number, std::string_view pc_name, Location at);
-  // Random access with 256-byte records. Writable: created when missing,
-  // exact name. Read-only: the file must exist, found as open_input finds it.
+  // Random access with 256-byte records. Writable: a new file, as
+  // open_output creates it, exact name. Read-only: the file must exist, found
+  // as open_input finds it.
   std::string open_records(int number, std::string_view pc_name, bool writable, Location at);
 
   void read_line(int number, std::string& line, Location at);
@@ -54,6 +56,12 @@ class FileTable {
   void discard_all();
 
   void remove(std::string_view pc_name, Location at);
+  // The same, where a file that is not there is no error.
+  void remove_if_present(std::string_view pc_name, Location at);
+  // Moves whatever is at the name (a link itself, not its target) to the
+  // same name with "~" appended, replacing an older backup; nothing at the
+  // name is no error. Done before a file of the user's would be replaced.
+  void back_up(std::string_view pc_name, Location at);
   bool is_open(int number) const;
   // What the name is on the disk; kMissing too for a name that cannot be one.
   PathKind kind(std::string_view pc_name);

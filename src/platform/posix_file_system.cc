@@ -228,6 +228,8 @@ ErrorCode error_code_from_errno(int error_number) {
     case EACCES:
     case EPERM:
     case EISDIR:
+    case EEXIST:  // an exclusive creation found something at the name
+    case ELOOP:   // ... or a link there
     case ETXTBSY:
     case EBUSY: return error_code::kPathFileAccessError;
     case EROFS: return error_code::kPermissionDenied;
@@ -257,33 +259,75 @@ ErrorCode PosixFileSystem::open_error(int error_number, const std::string& path)
   return error_code_from_errno(error_number);
 }
 
+// Opened without waiting: open() itself would wait on a FIFO that nobody
+// writes to. Only a regular file is kept: a FIFO or a terminal would wait in
+// every read, a device such as /dev/zero would read on without end.
+ErrorCode PosixFileSystem::open_regular_file(const std::string& path, int& fd) {
+  const std::string host = full(path);
+  fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat info {};
+  if (fd < 0) {
+    const int error_number = errno;
+    // A socket cannot be opened at all (ENXIO); it is no regular file either.
+    if (error_number != ENOENT && ::stat(host.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      return error_code::kPathFileAccessError;
+    }
+    return open_error(error_number, path);
+  }
+  ErrorCode code = error_code::kNone;
+  if (::fstat(fd, &info) != 0) {
+    code = error_code_from_errno(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    code = error_code::kPathFileAccessError;
+  } else {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) code = error_code_from_errno(errno);
+  }
+  if (code != error_code::kNone) close_fd(fd);
+  return code;
+}
+
+// A new file: O_EXCL and O_NOFOLLOW fail on anything already at the name,
+// so a link planted there is never followed and nothing there is written over.
+ErrorCode PosixFileSystem::create_new_file(const std::string& path, int access, int& fd) {
+  fd = ::open(full(path).c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  return fd < 0 ? open_error(errno, path) : error_code::kNone;
+}
+
 ErrorCode PosixFileSystem::open_input(const std::string& path, std::unique_ptr<InputFile>& file) {
-  if (kind(path) == PathKind::kDirectory) return error_code::kPathFileAccessError;
-  int fd = ::open(full(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return open_error(errno, path);
+  int fd = -1;
+  if (ErrorCode e = open_regular_file(path, fd)) return e;
   file = std::make_unique<PosixInput>(fd);
   return error_code::kNone;
 }
 
 ErrorCode PosixFileSystem::open_output(const std::string& path, std::unique_ptr<OutputFile>& file) {
-  int fd = ::open(full(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return open_error(errno, path);
+  int fd = -1;
+  if (ErrorCode e = create_new_file(path, O_WRONLY, fd)) return e;
   file = std::make_unique<PosixOutput>(fd);
   return error_code::kNone;
 }
 
 ErrorCode PosixFileSystem::open_records(const std::string& path, bool writable,
                                         std::unique_ptr<RecordFile>& file) {
-  if (kind(path) == PathKind::kDirectory) return error_code::kPathFileAccessError;
-  int flags = writable ? (O_RDWR | O_CREAT) : O_RDONLY;
-  int fd = ::open(full(path).c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) return open_error(errno, path);
+  int fd = -1;
+  if (ErrorCode e = writable ? create_new_file(path, O_RDWR, fd) : open_regular_file(path, fd)) return e;
   file = std::make_unique<PosixRecords>(fd);
   return error_code::kNone;
 }
 
 ErrorCode PosixFileSystem::remove(const std::string& path) {
   if (::unlink(full(path).c_str()) != 0) return open_error(errno, path);
+  return error_code::kNone;
+}
+
+ErrorCode PosixFileSystem::rename(const std::string& from, const std::string& to) {
+  const std::string host = full(from);
+  struct stat info {};
+  if (::lstat(host.c_str(), &info) != 0) return open_error(errno, from);
+  // A folder of that name is the user's, not an earlier output: it stays.
+  if (S_ISDIR(info.st_mode)) return error_code::kPathFileAccessError;
+  if (::rename(host.c_str(), full(to).c_str()) != 0) return open_error(errno, from);
   return error_code::kNone;
 }
 

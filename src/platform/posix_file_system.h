@@ -17,6 +17,7 @@ class PosixFileSystem : public FileSystem {
   ErrorCode open_records(const std::string& path, bool writable,
                          std::unique_ptr<RecordFile>& file) override;
   ErrorCode remove(const std::string& path) override;
+  ErrorCode rename(const std::string& from, const std::string& to) override;
   PathKind kind(const std::string& path) override;
   ErrorCode list_directory(const std::string& path, std::vector<std::string>& names) override;
   // flock on a descriptor of the folder itself: no file is made for it.
@@ -26,6 +27,8 @@ class PosixFileSystem : public FileSystem {
   std::string full(const std::string& path) const;
   // The code of a failed open: a missing folder is told from a missing file.
   ErrorCode open_error(int error_number, const std::string& path);
+  ErrorCode open_regular_file(const std::string& path, int& fd);
+  ErrorCode create_new_file(const std::string& path, int access, int& fd);
 
   std::string base_;
 };

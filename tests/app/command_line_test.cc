@@ -167,9 +167,13 @@ TEST(CommandLineConversion, AFullDiskCleansUpAsTheMenuDoes) {
 TEST(CommandLineConversion, AFailureOfTheCleanUpIsASecondLine) {
   MemoryFileSystem files;
   files.set_file("family.ged", kSmallGedcom);
-  files.set_fault([](FsOperation op, const std::string& path) {
-    if (op == FsOperation::kWriteRecord) return error_code::kDiskFull;
-    if (op == FsOperation::kRemove && path == "NAME.TMP") return error_code::kPermissionDenied;
+  bool writing = false;  // the index files exist once records are written
+  files.set_fault([&writing](FsOperation op, const std::string& path) {
+    if (op == FsOperation::kWriteRecord) {
+      writing = true;
+      return error_code::kDiskFull;
+    }
+    if (op == FsOperation::kRemove && path == "NAME.TMP" && writing) return error_code::kPermissionDenied;
     return error_code::kNone;
   });
   Converted c = convert(files, {"import", "family", "out"});

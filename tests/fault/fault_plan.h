@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <map>
 #include <string>
 #include <utility>
@@ -108,17 +110,29 @@ inline CleanRun clean_run(const std::function<bool(FsOperation)>& chosen, const 
 }
 
 // The menu is back with nothing left over: the same conversion typed again
-// (by `type`) in the same run writes the same output as a clean run did.
+// (by `type`) in the same run writes the same output as a clean run did. A
+// partial output that the failure left is then kept as its backup.
 inline void expect_following_run_succeeds(Harness& h, const std::function<void(Harness&)>& type,
                                           const std::string& output, const std::string& clean_output,
                                           const std::vector<std::string>& files, const std::string& what) {
+  auto expected = std::make_shared<std::vector<std::string>>(files);
+  auto left = std::make_shared<std::string>();
+  h.then([&h, output, expected, left] {
+    if (!h.exists(output)) return;
+    *left = h.read_file(output);
+    expected->push_back(output + "~");
+    std::sort(expected->begin(), expected->end());
+  });
   type(h);
   h.then([&h, what] { EXPECT_EQ(h.text(12, 29, 21), "Successful Completion") << what; });
   h.any_key();
-  h.then([&h, output, &clean_output, files, what] {
+  h.then([&h, output, &clean_output, expected, left, what] {
     EXPECT_EQ(h.text(4, 33, 9), "Main Menu") << what;
     EXPECT_EQ(h.read_file(output), clean_output) << what;
-    EXPECT_EQ(h.memory()->file_names(), files) << what;
+    EXPECT_EQ(h.memory()->file_names(), *expected) << what;
+    if (h.exists(output + "~")) {
+      EXPECT_EQ(h.read_file(output + "~"), *left) << what;
+    }
   });
 }
 

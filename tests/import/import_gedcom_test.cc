@@ -306,7 +306,8 @@ TEST(ImportResume, ABadDataFileNameIsUnrecoverable) {
   Harness h(Harness::Storage::kMemory);
   h.write_file("family.ged", joined(kFamilyLines));
   start_import(h, "bad*").then([&] {
-    EXPECT_EQ(h.row(15), std::string(19, ' ') + "Unrecoverable error # 64  on line  301");
+    // The name is first used to back up a file of that name.
+    EXPECT_EQ(h.row(15), std::string(19, ' ') + "Unrecoverable error # 64  on line  320");
   });
   h.any_key();
   h.run();
@@ -314,13 +315,14 @@ TEST(ImportResume, ABadDataFileNameIsUnrecoverable) {
   EXPECT_FALSE(h.exists("NAME.TMP"));
 }
 
-TEST(ImportResume, AnExistingDataFileIsDeletedEvenWhenEscFollows) {
+TEST(ImportResume, AnExistingDataFileIsKeptAsItsBackupEvenWhenEscFollows) {
   Harness h(Harness::Storage::kMemory);
   h.write_file("family.ged", joined(kFamilyLines));
   h.write_file("out.DAT", std::string(512, 'x'));
   start_import(h).key_when_shown(27, "Finding Individual Names");
   h.run();
   EXPECT_FALSE(h.exists("out.DAT"));
+  EXPECT_EQ(h.read_file("out.DAT~"), std::string(512, 'x'));
   EXPECT_EQ(h.row(4), std::string(32, ' ') + "Main Menu");
 }
 

@@ -106,5 +106,26 @@ TEST(BufferedLineReaderTest, LinesOfEveryLengthEndWhereTheRuleEndsThem) {
   }
 }
 
+// A line may be kMaxLineLength bytes long, whatever the buffer: one byte
+// more, with or without a line end after it, is kOutOfStringSpace, and the
+// line is not handed out.
+TEST(BufferedLineReaderTest, ALineLongerThanTheLimitIsOutOfStringSpace) {
+  const std::string at_limit(kMaxLineLength, 'x');
+  for (std::size_t buffer : {std::size_t{4096}, std::size_t{64 * 1024}, 2 * kMaxLineLength}) {
+    SCOPED_TRACE(::testing::Message() << "buffer " << buffer);
+    StringReader fits("a\r\n" + at_limit + "\r\nb", buffer);
+    EXPECT_EQ(read_all(fits, [](std::size_t) { return true; }), (std::vector<std::string>{"a", at_limit, "b"}));
+    for (const std::string& text : {"a\r\n" + at_limit + "x\r\nb", at_limit + "x"}) {
+      StringReader over(text, buffer);
+      std::string_view line;
+      if (text.front() == 'a') {
+        ASSERT_EQ(over.read_line(line), error_code::kNone);
+      }
+      EXPECT_EQ(over.read_line(line), error_code::kOutOfStringSpace);
+      EXPECT_TRUE(line.empty());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lum::testing

@@ -1,8 +1,14 @@
 #include "platform/file_table.h"
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -134,9 +140,9 @@ TEST_F(PosixFilesTest, WrittenLinesEndInCrLfAndBytesStayBytes) {
   files->write_line(2, std::string("\x82\xff\x01", 3), kAt);
   files->close(2, kAt);
   EXPECT_EQ(get("OUT.GED"), std::string("0 HEAD\r\n\x82\xff\x01\r\n", 13));
-  files->open_output(2, "OUT.GED", kAt);  // an existing file is emptied
-  files->close(2, kAt);
-  EXPECT_EQ(get("OUT.GED"), "");
+  // Never written over: creation is exclusive.
+  EXPECT_EQ(code_of([&] { files->open_output(2, "OUT.GED", kAt); }), error_code::kPathFileAccessError);
+  EXPECT_EQ(get("OUT.GED"), std::string("0 HEAD\r\n\x82\xff\x01\r\n", 13));
 }
 
 TEST_F(PosixFilesTest, RecordsAreReadBackWithWritesInAnyOrderAndZerosBeyondTheEnd) {
@@ -155,10 +161,12 @@ TEST_F(PosixFilesTest, RecordsAreReadBackWithWritesInAnyOrderAndZerosBeyondTheEn
   EXPECT_EQ(code_of([&] { files->read_record(4, 0, got.data(), kAt); }), error_code::kBadRecordNumber);
   files->close(4, kAt);
   EXPECT_EQ(get("D.DAT"), h + b + b);
-  // An existing file is kept when opened again.
-  files->open_records(4, "D.DAT", true, kAt);
+  // An existing file is never opened for writing again, only for reading.
+  EXPECT_EQ(code_of([&] { files->open_records(4, "D.DAT", true, kAt); }), error_code::kPathFileAccessError);
+  files->open_records(4, "D.DAT", false, kAt);
+  EXPECT_EQ(files->record_count(4, kAt), 3u);
   files->close(4, kAt);
-  EXPECT_EQ(get("D.DAT").size(), 768u);
+  EXPECT_EQ(get("D.DAT"), h + b + b);
 }
 
 TEST_F(PosixFilesTest, FailuresCarryTheirCodes) {
@@ -180,6 +188,104 @@ TEST_F(PosixFilesTest, FailuresCarryTheirCodes) {
     chmod((stdfs::path(folder) / "ro.GED").c_str(), 0444);
     EXPECT_EQ(code_of([&] { files->open_output(2, "ro.GED", kAt); }), error_code::kPathFileAccessError);
   }
+}
+
+// What may be found at an output's name. Creation refuses each of them;
+// the backup moves each but a folder away, a link as the link itself.
+TEST_F(PosixFilesTest, OutputsAreCreatedAnewAndNeverThroughWhatIsAtTheirName) {
+  const stdfs::path outside = stdfs::path(folder) / "outside";
+  stdfs::create_directory(outside);
+  const std::string kept = "the victim's notes\r\n";
+  std::ofstream(outside / "notes.txt", std::ios::binary) << kept;
+  const stdfs::path out = stdfs::path(folder) / "OUT.GED";
+  const stdfs::path backup = stdfs::path(folder) / "OUT.GED~";
+  struct Case {
+    std::string what;
+    std::function<void()> plant;
+    stdfs::file_type backed_up;  // what the backup is; none: it stays at the name
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"a link to a file outside", [&] { stdfs::create_symlink(outside / "notes.txt", out); },
+            stdfs::file_type::symlink},
+           {"a dangling link", [&] { stdfs::create_symlink(outside / "gone.txt", out); }, stdfs::file_type::symlink},
+           {"a hard link to a file outside", [&] { stdfs::create_hard_link(outside / "notes.txt", out); },
+            stdfs::file_type::regular},
+           {"a FIFO", [&] { ASSERT_EQ(mkfifo(out.c_str(), 0600), 0); }, stdfs::file_type::fifo},
+           {"a folder", [&] { stdfs::create_directory(out); }, stdfs::file_type::none},
+       }) {
+    c.plant();
+    EXPECT_EQ(code_of([&] { files->open_output(1, "OUT.GED", kAt); }), error_code::kPathFileAccessError) << c.what;
+    EXPECT_EQ(code_of([&] { files->open_records(2, "OUT.GED", true, kAt); }), error_code::kPathFileAccessError)
+        << c.what;
+    if (c.backed_up == stdfs::file_type::none) {
+      EXPECT_EQ(code_of([&] { files->back_up("OUT.GED", kAt); }), error_code::kPathFileAccessError) << c.what;
+      EXPECT_TRUE(stdfs::is_directory(out)) << c.what;
+      stdfs::remove(out);
+    } else {
+      files->back_up("OUT.GED", kAt);
+      EXPECT_EQ(stdfs::symlink_status(backup).type(), c.backed_up) << c.what;
+      files->open_output(1, "OUT.GED", kAt);
+      files->write_line(1, "0 HEAD", kAt);
+      files->close(1, kAt);
+      EXPECT_EQ(stdfs::symlink_status(out).type(), stdfs::file_type::regular) << c.what;
+      EXPECT_EQ(get("OUT.GED"), "0 HEAD\r\n") << c.what;
+      stdfs::remove(out);
+    }
+    EXPECT_EQ(get("outside/notes.txt"), kept) << c.what;
+  }
+  // Nothing at the name is nothing to back up or remove; an older backup is replaced.
+  files->back_up("OUT.GED", kAt);
+  files->remove_if_present("OUT.GED", kAt);
+  put("OUT.GED", "newer");
+  files->back_up("OUT.GED", kAt);
+  EXPECT_EQ(get("OUT.GED~"), "newer");
+  EXPECT_FALSE(stdfs::exists(out));
+}
+
+// Neither a FIFO nor a device nor a socket nor a folder is read: each would
+// wait in open() or read() or never end. The FIFO has a writer here, so that
+// an open that waited for one would not hang the test.
+TEST_F(PosixFilesTest, InputsMustBeRegularFiles) {
+  const stdfs::path in = stdfs::path(folder) / "in.ged";
+  int fifo_writer = -1;
+  int socket_fd = -1;
+  struct Case {
+    std::string what;
+    std::function<void()> plant;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"a folder", [&] { stdfs::create_directory(in); }},
+           {"a FIFO",
+            [&] {
+              ASSERT_EQ(mkfifo(in.c_str(), 0600), 0);
+              fifo_writer = ::open(in.c_str(), O_RDWR | O_NONBLOCK);
+              ASSERT_GE(fifo_writer, 0);
+            }},
+           {"a link to /dev/zero", [&] { stdfs::create_symlink("/dev/zero", in); }},
+           {"a socket",
+            [&] {
+              socket_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+              sockaddr_un address{};
+              address.sun_family = AF_UNIX;
+              ASSERT_LT(in.string().size(), sizeof address.sun_path);
+              std::strcpy(address.sun_path, in.c_str());
+              ASSERT_EQ(::bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            }},
+       }) {
+    c.plant();
+    EXPECT_EQ(code_of([&] { files->open_input(1, "in.ged", kAt); }), error_code::kPathFileAccessError) << c.what;
+    EXPECT_EQ(code_of([&] { files->open_records(2, "in.ged", false, kAt); }), error_code::kPathFileAccessError)
+        << c.what;
+    EXPECT_FALSE(files->is_open(1)) << c.what;
+    if (fifo_writer >= 0) ::close(fifo_writer);
+    if (socket_fd >= 0) ::close(socket_fd);
+    fifo_writer = socket_fd = -1;
+    stdfs::remove(in);
+  }
+  // A link to a regular file is read as the file.
+  put("real.ged", "0 TRLR\r\n");
+  stdfs::create_symlink("real.ged", in);
+  EXPECT_EQ(lines_of("in.ged"), std::vector<std::string>{"0 TRLR"});
 }
 
 TEST_F(PosixFilesTest, AFileIsFoundWhateverTheCaseOfItsName) {

@@ -135,8 +135,8 @@ ErrorCode MemoryFileSystem::open_input(const std::string& path, std::unique_ptr<
 ErrorCode MemoryFileSystem::open_output(const std::string& path, std::unique_ptr<OutputFile>& file) {
   if (ErrorCode e = inject(FsOperation::kOpenOutput, path)) return e;
   if (ErrorCode e = check_parent(path)) return e;
-  if (read_only_.count(path) != 0) return error_code::kPathFileAccessError;
-  files_[path].clear();
+  if (read_only_.count(path) != 0 || has_file(path)) return error_code::kPathFileAccessError;
+  files_[path];
   file = std::make_unique<MemoryOutput>(*this, path);
   return error_code::kNone;
 }
@@ -145,10 +145,11 @@ ErrorCode MemoryFileSystem::open_records(const std::string& path, bool writable,
                                          std::unique_ptr<RecordFile>& file) {
   if (ErrorCode e = inject(FsOperation::kOpenRecords, path)) return e;
   if (ErrorCode e = check_parent(path)) return e;
-  if (writable && read_only_.count(path) != 0) return error_code::kPathFileAccessError;
-  if (!has_file(path)) {
-    if (!writable) return error_code::kFileNotFound;
+  if (writable) {
+    if (read_only_.count(path) != 0 || has_file(path)) return error_code::kPathFileAccessError;
     files_[path];
+  } else if (!has_file(path)) {
+    return error_code::kFileNotFound;
   }
   file = std::make_unique<MemoryRecords>(*this, path, writable);
   return error_code::kNone;
@@ -158,6 +159,20 @@ ErrorCode MemoryFileSystem::remove(const std::string& path) {
   if (ErrorCode e = inject(FsOperation::kRemove, path)) return e;
   if (ErrorCode e = check_parent(path)) return e;
   return files_.erase(path) ? error_code::kNone : error_code::kFileNotFound;
+}
+
+ErrorCode MemoryFileSystem::rename(const std::string& from, const std::string& to) {
+  if (ErrorCode e = inject(FsOperation::kRename, from)) return e;
+  if (ErrorCode e = check_parent(from)) return e;
+  if (ErrorCode e = check_parent(to)) return e;
+  auto found = files_.find(from);
+  if (found == files_.end()) return error_code::kFileNotFound;
+  std::string bytes = std::move(found->second);
+  files_.erase(found);
+  files_[to] = std::move(bytes);
+  read_only_.erase(to);
+  if (read_only_.erase(from) != 0) read_only_.insert(to);
+  return error_code::kNone;
 }
 
 PathKind MemoryFileSystem::kind(const std::string& path) {
