@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/utf16_input.h"
 
 namespace lum {
 
 // Splits a byte stream into lines at CR LF, a lone LF or a lone CR. The
-// source of the bytes is the subclass's fill().
+// source of the bytes is the subclass's fill(), seen through Utf16Input (a
+// UTF-16 file is split as UTF-8).
 class BufferedLineReader : public InputFile {
  public:
   explicit BufferedLineReader(std::size_t buffer_size = 64 * 1024) : buffer_(buffer_size) {}
@@ -38,6 +40,7 @@ class BufferedLineReader : public InputFile {
   std::size_t len_ = 0;
   bool ended_ = false;
   std::string spill_;
+  Utf16Input text_;
 };
 
 }  // namespace lum
