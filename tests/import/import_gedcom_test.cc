@@ -249,7 +249,8 @@ std::int64_t expected_records_of(const std::string& text) {
   fs.set_file("f.ged", text);
   session.files.open_input(1, "f.ged", 0);
   NameIndex names;
-  return build_name_index(session, names);
+  NoteRecords notes;
+  return build_name_index(session, names, notes);
 }
 
 TEST(ImportGedcom, CountsTheLinesThatAnnounceEventRecords) {
