@@ -469,12 +469,6 @@ TEST(ImportRealFiles, ImportToTheEnd) {
     h.write_file("family.ged", read_bytes(entry.path()));
     start_import(h);
     h.run();
-    if (name == "555SAMPLE16LE.GED") {
-      // UTF-16 is not decoded: no line begins "0 TRLR".
-      EXPECT_EQ(h.row(15), std::string(19, ' ') + "Unrecoverable error # 62  on line  306") << name;
-      EXPECT_TRUE(h.exists("NAME.TMP")) << name;
-      continue;
-    }
     EXPECT_EQ(h.text(12, 29, 21), "Successful Completion") << name;
     EXPECT_FALSE(h.exists("NAME.TMP")) << name;
     EXPECT_FALSE(h.exists("FAM.TMP")) << name;
