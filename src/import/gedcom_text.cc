@@ -15,14 +15,29 @@ std::string_view GedcomLineReader::next(Location at) {
     if (begins_with(line, kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
   }
   line = trim_blanks(line);
-  // Nearly every line has a level of one digit, one blank, then a tag.
-  if (line.size() >= 3 && line[1] == ' ' && !is_blank(line[2]) && line[2] != '@') return line;
+  // Nearly every line has a level of one digit, one blank, then a tag (a
+  // letter or "_", above "@", a blank and a tab) or a cross-reference, one
+  // blank and a tag: these pass on a few tests.
+  if (line.size() < 3 || line[1] != ' ') return single_blanks_in_head(line, head_room_);
+  if (static_cast<unsigned char>(line[2]) > '@') return line;
+  if (line[2] == '@') {
+    // Up to the first byte up to blank: a blank or a tab (or a control
+    // byte, which the careful way below passes over).
+    auto above_blank = [&](std::size_t i) { return static_cast<unsigned char>(line[i]) > ' '; };
+    std::size_t end = 3;
+    while (end < line.size() && above_blank(end)) ++end;
+    // A trimmed line never ends in a blank: a byte follows one.
+    if (end == line.size() || (line[end] == ' ' && above_blank(end + 1))) return line;
+  }
   return single_blanks_in_head(line, head_room_);
 }
 
 bool is_cross_reference(std::string_view word) {
-  return word.size() >= 3 && word.front() == '@' && word.back() == '@' &&
-         word.find_first_of(" \t") == std::string_view::npos;
+  if (word.size() < 3 || word.front() != '@' || word.back() != '@') return false;
+  for (char c : word) {
+    if (is_blank(c)) return false;
+  }
+  return true;
 }
 
 std::string_view single_blanks_in_head(std::string_view line, std::string& room) {
@@ -40,9 +55,11 @@ std::string_view single_blanks_in_head(std::string_view line, std::string& room)
   if (line[word] == '@') {
     word_end = skip(word, false);
     tag = skip(word_end, true);
-    if (tag == line.size() || !is_cross_reference(line.substr(word, word_end - word))) tag = word_end = word;
   }
   auto single = [&](std::size_t from, std::size_t to) { return to == from || (to == from + 1 && line[from] == ' '); };
+  // Tested first: the head of every record, "0 @I1@ INDI", comes here.
+  if (single(level_end, word) && single(word_end, tag)) return line;
+  if (tag == line.size() || !is_cross_reference(line.substr(word, word_end - word))) tag = word_end = word;
   if (single(level_end, word) && single(word_end, tag)) return line;
   room.assign(line.substr(0, level_end));
   room += ' ';

@@ -18,16 +18,18 @@ std::string_view value_of(std::string_view line, std::string_view tag, bool& tag
 
 void NoteRecords::open_record(std::string_view line) {
   // The reader has left one blank between the cross-reference and its tag.
-  const std::size_t blank = line.find(' ', 2);
-  if (blank == std::string_view::npos) return;
+  // Plain loops and compares: the head of every record comes here.
+  std::size_t blank = 3;
+  while (blank < line.size() && line[blank] != ' ') ++blank;
+  const std::size_t tag = blank + 1;
+  if (line.size() < tag + 4 || !same_bytes(line.data() + tag, "NOTE", 4)) return;
+  if (line.size() > tag + 4 && line[tag + 4] != ' ') return;
   const std::string_view cross_reference = line.substr(2, blank - 2);
-  bool note = false;
-  const std::string_view text = value_of(line.substr(blank + 1), "NOTE", note);
-  if (!note || !is_cross_reference(cross_reference)) return;
+  if (!is_cross_reference(cross_reference)) return;
   cross_references_.add_line(cross_reference);
   starts_.push_back(texts_.size());
   open_ = true;
-  append(text);
+  append(cut_after(line, tag + 5));
 }
 
 void NoteRecords::continue_record(std::string_view line) {
