@@ -21,8 +21,8 @@ std::string_view GedcomLineReader::next(Location at) {
   if (line.size() < 3 || line[1] != ' ') return single_blanks_in_head(line, head_room_);
   if (static_cast<unsigned char>(line[2]) > '@') return line;
   if (line[2] == '@') {
-    // Up to the first byte up to blank: a blank or a tab (or a control
-    // byte, which the careful way below passes over).
+    // Along the cross-reference to its first byte not above a blank: a
+    // blank, a tab, or a control byte that the careful way below looks at.
     auto above_blank = [&](std::size_t i) { return static_cast<unsigned char>(line[i]) > ' '; };
     std::size_t end = 3;
     while (end < line.size() && above_blank(end)) ++end;
@@ -56,10 +56,8 @@ std::string_view single_blanks_in_head(std::string_view line, std::string& room)
     word_end = skip(word, false);
     tag = skip(word_end, true);
   }
-  auto single = [&](std::size_t from, std::size_t to) { return to == from || (to == from + 1 && line[from] == ' '); };
-  // Tested first: the head of every record, "0 @I1@ INDI", comes here.
-  if (single(level_end, word) && single(word_end, tag)) return line;
   if (tag == line.size() || !is_cross_reference(line.substr(word, word_end - word))) tag = word_end = word;
+  auto single = [&](std::size_t from, std::size_t to) { return to == from || (to == from + 1 && line[from] == ' '); };
   if (single(level_end, word) && single(word_end, tag)) return line;
   room.assign(line.substr(0, level_end));
   room += ' ';
