@@ -60,13 +60,22 @@ inline constexpr std::array<NamedField, 13> kEventLayout = {{
 
 inline constexpr std::string_view kCompleteTitle = "PAF merge temporary file";
 
+// How many of the first `width` bytes of `value` a field of that width keeps:
+// all of them, unless the cut would fall inside a UTF-8 character (the kept
+// bytes end in a lead byte and fewer continuation bytes than it announces,
+// and the first byte left out continues it); then the unfinished character
+// is left out as well, so no field ends in half a character. A value that is
+// not UTF-8 at the cut is cut at `width`.
+std::size_t kept_length(std::string_view value, std::size_t width);
+
 // One record of the family data file, seen through either layout.
 class Record {
  public:
   Record() { clear(); }
   // Every byte a blank.
   void clear() { bytes_.fill(' '); }
-  // Left-justified, filled with blanks, cut to the field's width.
+  // Left-justified, filled with blanks, cut to the field's width
+  // (kept_length).
   void set(Field field, std::string_view value);
   // Always exactly the field's width, trailing blanks included.
   std::string_view get(Field field) const {

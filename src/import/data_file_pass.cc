@@ -65,7 +65,7 @@ class BuilderSink : public RecordSink {
 }  // namespace
 
 void assemble_records(Session& session, const std::string& gedcom_file, const std::string& data_file,
-                      std::int64_t expected_records) {
+                      std::int64_t expected_records, NoteRecords& notes) {
   FileTable& files = session.files;
   files.open_input(kGedcomIn, gedcom_file, loc::kAssemblyOpenGedcom);
   files.open_input(kFamilyIndexIn, kFamilyIndexFile, loc::kAssemblyOpenFamilyIndex);
@@ -81,6 +81,7 @@ void assemble_records(Session& session, const std::string& gedcom_file, const st
   data.clear_event_record();
   EventRecordBuilder builder(data, session.screen);
   builder.set_expected_record_count(expected_records);
+  builder.set_note_records(&notes);
   BuilderSink sink(builder, data, session.report);
   RecordAssembler records(families, sink);
   session.screen.set_colour(Screen::kYellow);

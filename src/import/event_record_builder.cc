@@ -234,7 +234,7 @@ void EventRecordBuilder::scan_level_one(std::string_view line) {
   }
   if (begins_with(line, "1 MARR")) event_context_ = EventContext::kMarriage;
   if (begins_with(line, "1 FATH") && individual_) assign_reordered_name(values_[rv::kFather], "F-", line);
-  if (begins_with(line, "1 NOTE")) values_[rv::kNote] = cut_after(line, 7);
+  if (begins_with(line, "1 NOTE")) assign_note(cut_after(line, 7));
   if (begins_with(line, "1 MOTH") && individual_) assign_reordered_name(values_[rv::kMother], "M-", line);
   if (begins_with(line, "1 FATH") && family_) assign_reordered_name(values_[rv::kFather], "", line);
   if (begins_with(line, "1 MOTH") && family_) assign_reordered_name(values_[rv::kMother], "", line);
@@ -251,6 +251,12 @@ void EventRecordBuilder::scan_level_two(std::string_view line) {
   }
   if (begins_with(line, "2 FNUM")) assign_person_number(values_[rv::kFatherNumber], cut_after(line, 7));
   if (begins_with(line, "2 MNUM")) assign_person_number(values_[rv::kMotherNumber], cut_after(line, 7));
+}
+
+// A pointer gives its note record's text, cut to its field like any value.
+void EventRecordBuilder::assign_note(std::string_view value) {
+  if (is_cross_reference(value)) value = notes_ != nullptr ? notes_->text_of(value) : std::string_view();
+  values_[rv::kNote] = value;
 }
 
 void EventRecordBuilder::write_records() {

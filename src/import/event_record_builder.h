@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "datafile/family_data_file.h"
+#include "import/note_records.h"
 #include "platform/screen.h"
 
 namespace lum {
@@ -77,6 +78,10 @@ class EventRecordBuilder {
   // The count of expected records shown in the progress line.
   void set_expected_record_count(std::int64_t count);
 
+  // Where a "1 NOTE" line whose value is a cross-reference finds its text;
+  // without them, such a note is empty.
+  void set_note_records(NoteRecords* notes) { notes_ = notes; }
+
   // One line of the current record, in the order the lines are stored.
   void scan_line(std::string_view line);
 
@@ -93,6 +98,7 @@ class EventRecordBuilder {
   void scan_header(std::string_view line);
   void scan_level_one(std::string_view line);
   void scan_level_two(std::string_view line);
+  void assign_note(std::string_view value);
   void write_current(Location at);
   void start_next_record();
 
@@ -102,6 +108,7 @@ class EventRecordBuilder {
   // event record.
   std::string progress_tail_;
   RecordValues values_;
+  NoteRecords* notes_ = nullptr;
   EventContext event_context_ = EventContext::kNone;
   bool individual_ = false;
   bool family_ = false;

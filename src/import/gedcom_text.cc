@@ -14,7 +14,59 @@ std::string_view GedcomLineReader::next(Location at) {
     first_ = false;
     if (begins_with(line, kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
   }
-  return trim_blanks(line);
+  line = trim_blanks(line);
+  // Nearly every line has a level of one digit, one blank, then a tag (a
+  // letter or "_", above "@", a blank and a tab) or a cross-reference, one
+  // blank and a tag: these pass on a few tests.
+  if (line.size() < 3 || line[1] != ' ') return single_blanks_in_head(line, head_room_);
+  if (static_cast<unsigned char>(line[2]) > '@') return line;
+  if (line[2] == '@') {
+    // Along the cross-reference to its first byte not above a blank: a
+    // blank, a tab, or a control byte that the careful way below looks at.
+    auto above_blank = [&](std::size_t i) { return static_cast<unsigned char>(line[i]) > ' '; };
+    std::size_t end = 3;
+    while (end < line.size() && above_blank(end)) ++end;
+    // A trimmed line never ends in a blank: a byte follows one.
+    if (end == line.size() || (line[end] == ' ' && above_blank(end + 1))) return line;
+  }
+  return single_blanks_in_head(line, head_room_);
+}
+
+bool is_cross_reference(std::string_view word) {
+  if (word.size() < 3 || word.front() != '@' || word.back() != '@') return false;
+  for (char c : word) {
+    if (is_blank(c)) return false;
+  }
+  return true;
+}
+
+std::string_view single_blanks_in_head(std::string_view line, std::string& room) {
+  auto skip = [&](std::size_t at, bool blanks) {
+    while (at < line.size() && is_blank(line[at]) == blanks) ++at;
+    return at;
+  };
+  std::size_t level_end = 0;
+  while (level_end < line.size() && line[level_end] >= '0' && line[level_end] <= '9') ++level_end;
+  const std::size_t word = skip(level_end, true);
+  if (level_end == 0 || word == level_end || word == line.size()) return line;
+  // The cross-reference's run, when the word is one and a tag follows.
+  std::size_t word_end = word;
+  std::size_t tag = word;
+  if (line[word] == '@') {
+    word_end = skip(word, false);
+    tag = skip(word_end, true);
+  }
+  if (tag == line.size() || !is_cross_reference(line.substr(word, word_end - word))) tag = word_end = word;
+  auto single = [&](std::size_t from, std::size_t to) { return to == from || (to == from + 1 && line[from] == ' '); };
+  if (single(level_end, word) && single(word_end, tag)) return line;
+  room.assign(line.substr(0, level_end));
+  room += ' ';
+  if (tag != word) {
+    room.append(line.substr(word, word_end - word));
+    room += ' ';
+  }
+  room.append(line.substr(tag));
+  return room;
 }
 
 }  // namespace lum

@@ -57,10 +57,15 @@ inline std::string_view cut_after(std::string_view line, std::size_t head) {
   return cut_between(line, head, 0);
 }
 
+inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// A cross-reference such as "@N25@": at least three characters, "@" first
+// and last, no blank or tab.
+bool is_cross_reference(std::string_view word);
+
 // Leading and trailing blanks and tabs removed: exporters indent their lines
 // and leave blanks after tags. Inline: it runs on every line of every pass.
 inline std::string_view trim_blanks(std::string_view line) {
-  auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
   std::size_t begin = 0;
   std::size_t end = line.size();
   while (begin < end && is_blank(line[begin])) ++begin;
@@ -68,9 +73,17 @@ inline std::string_view trim_blanks(std::string_view line) {
   return line.substr(begin, end - begin);
 }
 
+// The line with each run of blanks or tabs in its head, between the level
+// number and the next word and between a cross-reference and its tag, as
+// one blank: "1   NAME x" is "1 NAME x", "0  @I1@\tINDI" is "0 @I1@ INDI".
+// Blanks in the value stay. The line itself when nothing changes, else the
+// text in `room`.
+std::string_view single_blanks_in_head(std::string_view line, std::string& room);
+
 // Reads a GEDCOM file line by line, in place in the file's buffer. Every line comes
 // without its surrounding blanks and tabs, the first one also without a
-// UTF-8 byte-order mark.
+// UTF-8 byte-order mark, and with single blanks in its head
+// (single_blanks_in_head).
 class GedcomLineReader {
  public:
   GedcomLineReader(FileTable& files, int file_number) : files_(files), number_(file_number) {}
@@ -82,6 +95,7 @@ class GedcomLineReader {
   FileTable& files_;
   int number_;
   bool first_ = true;
+  std::string head_room_;
 };
 
 }  // namespace lum

@@ -31,13 +31,14 @@ class ImportGedcom : public Operation {
     if (from != ResumePoint::kImportDataFilePrompt) ask_gedcom_file();
     ask_data_file();
     std::int64_t expected_records = 0;
+    NoteRecords notes;  // from pass 1 for pass 3
     {
       // The NameIndex serves passes 1 and 2 only.
       NameIndex names;
-      expected_records = build_name_index(session_, names);
+      expected_records = build_name_index(session_, names, notes);
       build_family_index(session_, names, gedcom_file_);
     }
-    assemble_records(session_, gedcom_file_, data_file_, expected_records);
+    assemble_records(session_, gedcom_file_, data_file_, expected_records, notes);
   }
 
   std::string output_file_name() const override { return data_file_; }

@@ -58,7 +58,7 @@ void name_lookup(Session& session, NameIndex& names, std::string_view sought,
 
 }  // namespace
 
-std::int64_t build_name_index(Session& session, NameIndex& names) {
+std::int64_t build_name_index(Session& session, NameIndex& names, NoteRecords& notes) {
   FileTable& files = session.files;
   session.error_stage = stage::kImportNameIndex;
   // Created anew, never written through whatever was left at the name.
@@ -86,6 +86,7 @@ std::int64_t build_name_index(Session& session, NameIndex& names) {
       if (ends_with(line, "@ FAM")) ++expected_records;
       continue;
     }
+    notes.scan(line);
     if (begins_with(line, "0 TRLR")) more = false;
     if (announces_event_record(line)) ++expected_records;
     if (begins_with(line, "1 NAME")) {

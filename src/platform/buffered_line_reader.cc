@@ -47,7 +47,8 @@ bool BufferedLineReader::refill(ErrorCode& code) {
   pos_ = 0;
   len_ = 0;
   std::size_t got = 0;
-  code = fill(buffer_.data(), buffer_.size(), got);
+  auto source = [this](char* buffer, std::size_t capacity, std::size_t& n) { return fill(buffer, capacity, n); };
+  code = text_.fill(source, buffer_.data(), buffer_.size(), got);
   if (code != error_code::kNone) return false;
   if (got == 0) {
     ended_ = true;

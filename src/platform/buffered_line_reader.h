@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/utf16_input.h"
 
 namespace lum {
 
@@ -15,8 +16,9 @@ namespace lum {
 inline constexpr std::size_t kMaxLineLength = 1024 * 1024;
 
 // Splits a byte stream into lines at CR LF, a lone LF or a lone CR. The
-// source of the bytes is the subclass's fill(). What it holds is bounded:
-// the buffer and at most one line of kMaxLineLength.
+// source of the bytes is the subclass's fill(), seen through Utf16Input (a
+// UTF-16 file is split as UTF-8). What it holds is bounded: the buffer and
+// at most one line of kMaxLineLength.
 class BufferedLineReader : public InputFile {
  public:
   // A buffer larger than the longest line would let longer lines by.
@@ -47,6 +49,7 @@ class BufferedLineReader : public InputFile {
   std::size_t len_ = 0;
   bool ended_ = false;
   std::string spill_;
+  Utf16Input text_;
 };
 
 }  // namespace lum

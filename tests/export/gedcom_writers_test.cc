@@ -239,6 +239,19 @@ TEST_F(Writers, ASpouseNameLongerThanTheNameFieldIsCutBeforeItsConversion) {
   EXPECT_EQ(record_.get(event_field::kName), spouse.substr(0, 45));
 }
 
+TEST_F(Writers, TheSpousesNameIsNotCutInsideAUtf8Character) {
+  // 44 bytes, then a 2-byte character across the Name field's end at 45.
+  const std::string spouse = "Wolfeschlegelsteinhausen, Anna Maria Luise J" "\xC3\xB3zefa";
+  writer_.start_numbers(7, 3);
+  use({.name = "Smith, John", .sex = "M", .relatives = "S-" + spouse});
+  writer_.write_marriage();
+  EXPECT_EQ(record_.get(event_field::kName), spouse.substr(0, 44) + " ");
+  Lines all = lines();
+  ASSERT_GE(all.size(), 7u);
+  EXPECT_EQ(all.at(5), "0 @I8@ INDI");
+  EXPECT_EQ(all.at(6), "1 NAME Anna Maria Luise J /Wolfeschlegelsteinhausen/");
+}
+
 TEST_F(Writers, ANameWithoutCommaAfterOneWithGetsNoSlashes) {
   use({.name = "Smith, John", .sex = "M", .relatives = "S-Mary Jones"});
   writer_.write_marriage();

@@ -1,12 +1,70 @@
 #include "import/gedcom_text.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include <gtest/gtest.h>
+#include "support/memory_file_system.h"
 
 namespace lum::testing {
 namespace {
+
+// Every line as the import's passes see it.
+std::vector<std::string> lines_read(const std::string& bytes) {
+  MemoryFileSystem fs;
+  fs.set_file("f.ged", bytes);
+  FileTable files(fs);
+  files.open_input(1, "f.ged", Location{0});
+  GedcomLineReader reader(files, 1);
+  std::vector<std::string> lines;
+  while (!files.at_end(1, Location{0})) lines.emplace_back(reader.next(Location{0}));
+  return lines;
+}
+
+TEST(GedcomLineReader, RunsOfBlanksInTheHeadReadAsOneBlank) {
+  struct Case {
+    std::string line;
+    std::string read;
+  };
+  const Case cases[] = {
+      {"1   NAME Edward /Wettin/", "1 NAME Edward /Wettin/"},
+      {"0  @I1@   INDI", "0 @I1@ INDI"},
+      {"0 @I1@\tINDI", "0 @I1@ INDI"},
+      {"0\t@I1@ \t INDI", "0 @I1@ INDI"},
+      {"1\tNAME x", "1 NAME x"},
+      {"10    NAME x", "10 NAME x"},
+      {"2  @N1@  CONT x", "2 @N1@ CONT x"},
+      {"  3 \t PLAC a  b  ", "3 PLAC a  b"},  // surrounding blanks go, inner ones stay
+      // Unchanged: a single blank, blanks in the value, no cross-reference.
+      {"0 @I1@ INDI", "0 @I1@ INDI"},
+      {"1 NAME  Edward  /Wettin/", "1 NAME  Edward  /Wettin/"},
+      {"1 HUSB   @I1@", "1 HUSB   @I1@"},
+      {"0 @I1 @  INDI", "0 @I1 @  INDI"},
+      {"0  @I1  INDI", "0 @I1  INDI"},  // no closing "@": only the level's run
+      {"0 @@  INDI", "0 @@  INDI"},     // too short for a cross-reference
+      {"0  @@@  INDI", "0 @@@ INDI"},
+      {"0 @I1@", "0 @I1@"},
+      {"0   @I1@", "0 @I1@"},
+      {"0 @I1@\x01INDI", "0 @I1@\x01INDI"},  // a control byte is no blank
+      {"@I1@   INDI", "@I1@   INDI"},          // no level number
+      {"A   B", "A   B"},
+      {"1", "1"},
+      {"12", "12"},
+      {"", ""},
+      {"1 _UID   x", "1 _UID   x"},
+      {"1 2", "1 2"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(lines_read(c.line + "\r\n"), std::vector<std::string>{c.read}) << '"' << c.line << '"';
+  }
+}
+
+TEST(GedcomLineReader, EveryLineOfAFileIsReadSo) {
+  EXPECT_EQ(lines_read("\xEF\xBB\xBF" "0   HEAD\n1  SOUR x\r0  @I1@  INDI\r\n1 NAME a\n0 TRLR"),
+            (std::vector<std::string>{"0 HEAD", "1 SOUR x", "0 @I1@ INDI", "1 NAME a", "0 TRLR"}));
+}
 
 // The fast compare must agree with memcmp for every count it has a path for
 // and a difference at any position, the first and last bytes included.

@@ -250,7 +250,8 @@ std::int64_t expected_records_of(const std::string& text) {
   fs.set_file("f.ged", text);
   session.files.open_input(1, "f.ged", Location{0});
   NameIndex names;
-  return build_name_index(session, names);
+  NoteRecords notes;
+  return build_name_index(session, names, notes);
 }
 
 TEST(ImportGedcom, CountsTheLinesThatAnnounceEventRecords) {
@@ -471,12 +472,6 @@ TEST(ImportRealFiles, ImportToTheEnd) {
     h.write_file("family.ged", read_bytes(entry.path()));
     start_import(h);
     h.run();
-    if (name == "555SAMPLE16LE.GED") {
-      // UTF-16 is not decoded: no line begins "0 TRLR".
-      EXPECT_EQ(h.row(15), std::string(19, ' ') + "Unrecoverable error # 62  on line  306") << name;
-      EXPECT_TRUE(h.exists("NAME.TMP")) << name;
-      continue;
-    }
     EXPECT_EQ(h.text(12, 29, 21), "Successful Completion") << name;
     EXPECT_FALSE(h.exists("NAME.TMP")) << name;
     EXPECT_FALSE(h.exists("FAM.TMP")) << name;
