@@ -2,7 +2,9 @@
 // exit status, standard error and the files left behind; their outputs
 // against the menu's; a signal during a command; show's CSV read back.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "support/child_process.h"
 #include "support/command_output.h"
 #include "support/harness.h"
+#include "support/real_gedcom_files.h"
 #include "support/temporary_folder.h"
 
 namespace lum::testing {
@@ -28,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kFamilyGedcom = LUM_SOURCE_DIR "/examples/family.ged";
-const fs::path kRealFiles = LUM_SOURCE_DIR "/../shared/gedcom-real";
+const fs::path kRealFiles = real_gedcom_folder();
 
 ChildResult lumconvert(const fs::path& folder, const std::vector<std::string>& arguments,
                        const std::function<void(int)>& while_running = {}) {
@@ -138,6 +141,27 @@ TEST(CommandLine, AnErrorOfTheTableEndsTheRunWithItsCodeAndLocation) {
   EXPECT_FALSE(fs::exists(folder.path() / "out.DAT"));
 }
 
+// Another program converting in the folder (here: the test holding the
+// folder's lock) makes the command refuse before any file changes.
+TEST(CommandLine, AnImportInAFolderThatAnotherConversionHoldsIsRefused) {
+  TemporaryFolder folder("lumconvert-cli");
+  write_bytes(folder.path() / "family.ged", read_bytes(kFamilyGedcom));
+  write_bytes(folder.path() / "out.DAT", "the user's data file");
+  const int fd = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  ChildResult r = lumconvert(folder.path(), {"import", "family", "out"});
+  ::close(fd);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "lumconvert: Another conversion is running in this folder, please wait for it.\n");
+  EXPECT_EQ(read_bytes(folder.path() / "out.DAT"), "the user's data file");
+  EXPECT_FALSE(fs::exists(folder.path() / "out.DAT~"));
+  EXPECT_FALSE(fs::exists(folder.path() / "NAME.TMP"));
+  // Once the other conversion is done, the same command goes through.
+  EXPECT_EQ(lumconvert(folder.path(), {"-q", "import", "family", "out"}).status, 0);
+  EXPECT_EQ(read_bytes(folder.path() / "out.DAT~"), "the user's data file");
+}
+
 // --- Names the prompts cannot type -------------------------------------------
 
 TEST(CommandLine, NamesThePromptsCannotType) {
@@ -218,7 +242,7 @@ void expect_same_as_menu(const fs::path& gedcom_path, const std::string& label) 
 TEST(CommandLine, OutputsAreTheMenusForTheExample) { expect_same_as_menu(kFamilyGedcom, "family.ged"); }
 
 TEST(CommandLine, OutputsAreTheMenusForTheRealFiles) {
-  if (!fs::is_directory(kRealFiles)) GTEST_SKIP() << "no folder " << kRealFiles << " of real GEDCOM files";
+  if (!fs::is_directory(kRealFiles)) GTEST_SKIP() << missing_real_gedcom_folder_message();
   int files = 0;
   for (const auto& entry : fs::directory_iterator(kRealFiles)) {
     if (entry.path().extension() == ".md") continue;
