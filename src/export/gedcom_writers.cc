@@ -80,14 +80,29 @@ void GedcomWriter::start_line(std::string_view text) {
 void GedcomWriter::add_to_line(std::string_view text) {
   // Parts are bounded (see line_); a longer one would be cut, never overrun.
   std::size_t n = std::min(text.size(), line_.size() - line_size_);
-  std::memcpy(line_.data() + line_size_, text.data(), n);
+  char* out = line_.data() + line_size_;
+  // A CR, LF or NUL of a field would end the GEDCOM line early and let the
+  // field's bytes stand as lines of their own (an injected individual): it
+  // is written as a blank.
+  for (std::size_t i = 0; i < n; ++i) {
+    char c = text[i];
+    out[i] = c == '\r' || c == '\n' || c == '\0' ? ' ' : c;
+  }
   line_size_ += n;
+}
+
+void GedcomWriter::emit(std::string_view line, Location at) {
+  if (finder_ != nullptr) {
+    finder_->add(line);
+  } else {
+    files_.write_line(number_, line, at);
+  }
 }
 
 void GedcomWriter::write_tagged(std::string_view tag, std::string_view value, Location at) {
   start_line(tag);
   add_to_line(value);
-  files_.write_line(number_, line(), at);
+  emit(line(), at);
 }
 
 void GedcomWriter::write_pointer(std::string_view head, std::string_view number_text,
@@ -95,7 +110,7 @@ void GedcomWriter::write_pointer(std::string_view head, std::string_view number_
   start_line(head);
   add_to_line(number_text);
   add_to_line(tail);
-  files_.write_line(number_, line(), at);
+  emit(line(), at);
 }
 
 void GedcomWriter::write_individual_head(Location head_at, Location name_at) {
@@ -111,7 +126,7 @@ void GedcomWriter::write_event_individual(std::string_view event_line) {
   to_gedcom_name();
   write_individual_head(loc::kWriteEventIndividualHead, loc::kWriteEventIndividualName);
   write_tagged("1 SEX ", record_.get(event_field::kSex), loc::kWriteEventIndividualSex);
-  files_.write_line(number_, event_line, loc::kWriteEventLine);
+  emit(event_line, loc::kWriteEventLine);
   write_date_and_place();
   write_notes();
 }
@@ -159,7 +174,7 @@ void GedcomWriter::write_marriage() {
   if (!wife_number_text_.empty()) {
     write_pointer("1 WIFE @I", wife_number_text_, "@", loc::kWriteWife);
   }
-  files_.write_line(number_, "1 MARR ", loc::kWriteMarriageLine);
+  emit("1 MARR ", loc::kWriteMarriageLine);
   write_date_and_place();
 }
 
@@ -177,8 +192,8 @@ void GedcomWriter::write_record_person() {
 void GedcomWriter::write_spouse() {
   write_individual_head(loc::kWriteSpouseHead, loc::kWriteSpouseName);
   char sex = record_.get(event_field::kSex)[0];
-  if (is_male(sex)) files_.write_line(number_, "1 SEX F", loc::kWriteSpouseSex);
-  if (is_female(sex)) files_.write_line(number_, "1 SEX M", loc::kWriteSpouseSex);
+  if (is_male(sex)) emit("1 SEX F", loc::kWriteSpouseSex);
+  if (is_female(sex)) emit("1 SEX M", loc::kWriteSpouseSex);
   write_family_link(loc::kWriteSpouseFams);
   write_notes();
   if (is_male(sex)) set_wife();

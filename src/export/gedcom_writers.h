@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "datafile/record.h"
+#include "export/character_set.h"
 #include "platform/file_table.h"
 
 namespace lum {
@@ -46,6 +47,10 @@ class GedcomWriter {
   // advances the family number.
   void write_marriage();
 
+  // While a finder is given, the lines go to it instead of the file: the
+  // character set is told by exactly what would be written. Null: the file.
+  void send_lines_to(CharacterSetFinder* finder) { finder_ = finder; }
+
  private:
   void write_date_and_place();
   void write_notes();
@@ -60,9 +65,12 @@ class GedcomWriter {
   void set_husband() { husband_number_text_ = individual_number_text_; }
   void set_wife() { wife_number_text_ = individual_number_text_; }
 
+  void emit(std::string_view line, Location at);
+
   FileTable& files_;
   int number_;
   Record& record_;
+  CharacterSetFinder* finder_ = nullptr;
 
   std::int64_t individual_number_ = 1;
   std::int64_t family_number_ = 1;

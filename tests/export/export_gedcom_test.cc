@@ -18,17 +18,28 @@ std::string text_of(const Lines& lines) {
   return text;
 }
 
-// The GEDCOM header with the harness's date, 5 March 1992.
-Lines header_lines() {
+// The GEDCOM header with the harness's date, 5 March 1992, and the
+// submitter record after it.
+Lines header_lines(std::string_view character_set = "ASCII") {
   Lines lines{"0 HEAD", "1 NOTE " + std::string(settings::kHeaderNote)};
   for (std::string_view text : settings::kHeaderContinuations) lines.push_back("2 CONT " + std::string(text));
   lines.push_back("1 SOUR Lumenvale Convert");
   lines.push_back("1 DATE 03-05-1992");
+  lines.push_back("1 SUBM @U1@");
+  lines.push_back("1 GEDC");
+  lines.push_back("2 VERS 5.5.1");
+  lines.push_back("2 FORM LINEAGE-LINKED");
+  lines.push_back("1 CHAR " + std::string(character_set));
+  lines.push_back("0 @U1@ SUBM");
+  lines.push_back("1 NAME " + std::string(settings::kHeaderContinuations[0]));
   return lines;
 }
 
-Lines with_header(const Lines& body) {
-  Lines lines = header_lines();
+// Where the first record stands.
+const std::size_t kFirstRecordLine = header_lines().size();
+
+Lines with_header(const Lines& body, std::string_view character_set = "ASCII") {
+  Lines lines = header_lines(character_set);
   lines.insert(lines.end(), body.begin(), body.end());
   return lines;
 }
@@ -113,7 +124,7 @@ TEST(ExportGedcom, TheDataFileIsFoundWhateverTheCaseOfItsName) {
   h.any_key();
   h.run();
   EXPECT_FALSE(h.exists("FAMILY.DAT"));
-  EXPECT_EQ(split_lines(h.read_file("OUT.GED")).at(9), "0 @I1@ INDI");
+  EXPECT_EQ(split_lines(h.read_file("OUT.GED")).at(kFirstRecordLine), "0 @I1@ INDI");
 }
 
 TEST(ExportGedcom, TheProgressLineIsWholeAfterItsNumberGrows) {
@@ -128,7 +139,7 @@ TEST(ExportGedcom, TheProgressLineIsWholeAfterItsNumberGrows) {
   });
   h.any_key();
   h.run();
-  EXPECT_EQ(split_lines(h.read_file("OUT.GED")).at(9 + 11 * 6), "0 @I12@ INDI");
+  EXPECT_EQ(split_lines(h.read_file("OUT.GED")).at(kFirstRecordLine + 11 * 6), "0 @I12@ INDI");
 }
 
 TEST(ExportGedcom, AHeaderWithoutEventRecordsGivesHeaderAndTrailer) {
@@ -170,11 +181,13 @@ TEST(ExportGedcom, RecordsBeyondTheFilesEndConvertNothing) {
       "0 @I1@ INDI", "1 NAME John/Smith/", "1 SEX M", "1 BIRT ", "2 DATE " + pad("12 JAN 1900", 15),
       "2 PLAC " + pad("Boston", 40),
       "0 @I2@ INDI", "1 NAME Mary/Jones/", "1 SEX F", "1 BIRT ", "2 DATE " + pad("1901", 15),
-      "2 PLAC Yo" + std::string(38, '\0'), "1 NOTE " + std::string(51, '\0'),
-      "2 CONT " + std::string(49, '\0'), "0 TRLR",
+      // Zero bytes are written as blanks.
+      "2 PLAC Yo" + std::string(38, ' '), "1 NOTE " + std::string(51, ' '),
+      "2 CONT " + std::string(49, ' '), "0 TRLR",
   });
   EXPECT_EQ(split_lines(h.read_file("OUT.GED")), expected);
-  EXPECT_EQ(h.keyboard().polls(), 3) << "one poll for each record held, one for the last";
+  EXPECT_EQ(h.keyboard().polls(), 6)
+      << "in the character set's read and in the record loop, one poll for each record held, one for the last";
   EXPECT_EQ(h.read_file("FAMILY.DAT"), bytes);
 }
 
@@ -183,10 +196,10 @@ TEST(ExportGedcom, EscDuringTheLoopDeletesTheGedcomFileAndLeavesTheDataFile) {
   h.write_file("FAMILY.DAT", data_file_bytes(" 5", {kBirth, kBirth, kBirth, kBirth, kBirth}));
   const std::string data_before = h.read_file("FAMILY.DAT");
   start_export(h);
-  h.esc_after_polls(3);
+  h.esc_after_polls(5 + 3);  // five polls of the character set's read, then the loop's
   h.then([&] { EXPECT_EQ(h.row(4), std::string(32, ' ') + "Main Menu"); });
   h.run();
-  EXPECT_EQ(h.keyboard().polls(), 3);
+  EXPECT_EQ(h.keyboard().polls(), 8);
   EXPECT_FALSE(h.exists("OUT.GED"));
   EXPECT_EQ(h.read_file("FAMILY.DAT"), data_before);
 }
@@ -199,7 +212,7 @@ TEST(ExportGedcom, OtherKeysDuringTheLoopAreTakenAndIgnored) {
   press_final_key(h);
   h.run();
   EXPECT_EQ(split_lines(h.read_file("OUT.GED")).back(), "0 TRLR");
-  EXPECT_EQ(h.keyboard().polls(), 3);
+  EXPECT_EQ(h.keyboard().polls(), 6);
 }
 
 TEST(ExportGedcom, AMissingDataFileIsAskedForAgainAndNotCreated) {
@@ -247,13 +260,13 @@ TEST(ExportGedcom, AGedcomNameInAMissingFolderIsAskedForAgainWithTheDataFileOpen
   h.run();
   // Converting needs the data file that was opened before the error.
   Lines lines = split_lines(h.read_file("OUT.GED"));
-  EXPECT_EQ(lines.at(9), "0 @I1@ INDI");
+  EXPECT_EQ(lines.at(kFirstRecordLine), "0 @I1@ INDI");
   EXPECT_EQ(lines.back(), "0 TRLR");
 }
 
 TEST(ExportGedcom, AFullDiskShowsItsMessageAndDeletesThePartialGedcomFile) {
-  // One birth record: 9 header lines, 5 lines of the individual, the trailer.
-  for (int failing_write : {1, 12, 15}) {
+  // One birth record: 16 header lines, 5 lines of the individual, the trailer.
+  for (int failing_write : {1, 19, 22}) {
     Harness h(Harness::Storage::kMemory);
     h.write_file("FAMILY.DAT", data_file_bytes(" 1", {{.name = "Smith, John", .sex = "M",
                                                        .type = "BIRTH", .place = "Boston"}}));
@@ -264,7 +277,7 @@ TEST(ExportGedcom, AFullDiskShowsItsMessageAndDeletesThePartialGedcomFile) {
       return fail ? error_code::kDiskFull : error_code::kNone;
     });
     start_export(h);
-    if (failing_write == 15) press_final_key(h);
+    if (failing_write == 22) press_final_key(h);
     h.then([&] {
       EXPECT_EQ(h.text(11, 6, 67), "The disk is full, please provide more room for the conversion file.")
           << "write " << failing_write;
@@ -287,7 +300,7 @@ TEST(ExportGedcom, AWriteProtectedDataFileExports) {
   press_final_key(h);
   h.run();
   Lines lines = split_lines(h.read_file("OUT.GED"));
-  EXPECT_EQ(lines.at(9), "0 @I1@ INDI");
+  EXPECT_EQ(lines.at(kFirstRecordLine), "0 @I1@ INDI");
   EXPECT_EQ(lines.back(), "0 TRLR");
   EXPECT_EQ(h.row(15), "") << "no unrecoverable error";
 }
