@@ -117,7 +117,7 @@ class ExportGedcom : public Operation {
       if (static_cast<std::uint64_t>(current_record_number_) > held) {
         current_record_number_ = last_record_number_;
       }
-      data_file_.read_event_record(current_record_number_, loc::kExportReadEventRecord);
+      read_event_record(current_record_number_, loc::kExportReadEventRecord);
       show_progress();
       classify();
       ++current_record_number_;
@@ -140,12 +140,17 @@ class ExportGedcom : public Operation {
     for (std::int64_t n = kFirstEventRecord; n < last_record_number_ + 1 && !finder_.settled(); ++n) {
       if (session_.esc_pressed()) abandon();
       if (static_cast<std::uint64_t>(n) > held) n = last_record_number_;  // as the record loop
-      data_file_.read_event_record(n, loc::kExportScanEventRecord);
+      read_event_record(n, loc::kExportScanEventRecord);
       const Record& record = data_file_.current();
       if (!all_ascii(std::string_view(record.data(), kRecordLength))) classify();
     }
     writer_.send_lines_to(nullptr);
     return finder_.result();
+  }
+
+  void read_event_record(std::int64_t n, Location at) {
+    data_file_.read_event_record(n, at);
+    blank_line_breaks(data_file_.current());
   }
 
   void write_header(CharacterSet character_set) {

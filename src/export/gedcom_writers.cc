@@ -55,6 +55,16 @@ void cut_date_at_slash(Record& record) {
   std::memset(record.data() + kDate.offset + slash, ' ', kDate.width - slash);
 }
 
+void blank_line_breaks(Record& record) {
+  // Every byte of the record, a fixed count the compiler turns into a few
+  // wide operations: it is done for every record read.
+  char* bytes = record.data();
+  for (std::size_t i = 0; i < kRecordLength; ++i) {
+    const char c = bytes[i];
+    bytes[i] = c == '\r' || c == '\n' || c == '\0' ? ' ' : c;
+  }
+}
+
 void GedcomWriter::start_numbers(std::int64_t individual, std::int64_t family) {
   individual_number_ = individual;
   family_number_ = family;
@@ -80,14 +90,7 @@ void GedcomWriter::start_line(std::string_view text) {
 void GedcomWriter::add_to_line(std::string_view text) {
   // Parts are bounded (see line_); a longer one would be cut, never overrun.
   std::size_t n = std::min(text.size(), line_.size() - line_size_);
-  char* out = line_.data() + line_size_;
-  // A CR, LF or NUL of a field would end the GEDCOM line early and let the
-  // field's bytes stand as lines of their own (an injected individual): it
-  // is written as a blank.
-  for (std::size_t i = 0; i < n; ++i) {
-    char c = text[i];
-    out[i] = c == '\r' || c == '\n' || c == '\0' ? ' ' : c;
-  }
+  std::memcpy(line_.data() + line_size_, text.data(), n);
   line_size_ += n;
 }
 

@@ -21,6 +21,13 @@ void to_gedcom_name(std::string_view name_field, std::string& gedcom_name);
 // filled with blanks to the field's width again.
 void cut_date_at_slash(Record& record);
 
+// Puts a blank for every CR, LF and NUL byte of the record: written, they
+// would end a GEDCOM line early and let a field's bytes stand as lines of
+// their own (another individual, say). The writers then take them as the
+// blanks they are written as, also where a field's first characters decide
+// whether a line is written.
+void blank_line_breaks(Record& record);
+
 // Turns the current event record into GEDCOM individuals and families on
 // the output file, and counts the individuals and families written. The
 // record's Name and EventDate may be changed in memory; nothing else is.
