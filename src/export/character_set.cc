@@ -9,8 +9,18 @@ namespace {
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 
+std::uint64_t word_at(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  return word;
+}
+
 // Where the first byte at or after `at` that is not ASCII stands, or the size.
 std::size_t skip_ascii(std::string_view bytes, std::size_t at) {
+  while (at + 16 <= bytes.size()) {
+    if (((word_at(bytes.data() + at) | word_at(bytes.data() + at + 8)) & kHighBits) != 0) break;
+    at += 16;
+  }
   while (at + 8 <= bytes.size()) {
     std::uint64_t word;
     std::memcpy(&word, bytes.data() + at, 8);
@@ -42,6 +52,10 @@ bool all_ascii(std::string_view bytes) {
   // costs a few dozen instructions.
   std::uint64_t high = 0;
   std::size_t at = 0;
+  for (; at + 32 <= bytes.size(); at += 32) {
+    high |= word_at(bytes.data() + at) | word_at(bytes.data() + at + 8) |
+            word_at(bytes.data() + at + 16) | word_at(bytes.data() + at + 24);
+  }
   for (; at + 8 <= bytes.size(); at += 8) {
     std::uint64_t word;
     std::memcpy(&word, bytes.data() + at, 8);

@@ -126,11 +126,12 @@ class ExportGedcom : public Operation {
   }
 
   // One read of the records before the header is written. The writers
-  // themselves run on each record with their lines sent to the finder, so
-  // the set is told by exactly what the record loop writes; a record of
-  // ASCII bytes only can write nothing else and is passed over. The read
-  // stops once the answer is ANSEL. Esc works as in the record loop; the
-  // screen shows nothing new.
+  // themselves run on a record with their lines sent to the finder, so the
+  // set is told by exactly what the record loop writes. Most records need
+  // not run: one of ASCII bytes only writes nothing else, and once the set
+  // is UTF-8, one whose fields are UTF-8 cannot change it. The read stops
+  // once the answer is ANSEL. Esc works as in the record loop; the screen
+  // shows nothing new.
   CharacterSet find_character_set(std::uint64_t held) {
     finder_ = CharacterSetFinder();
     finder_.add(settings::kHeaderNote);
@@ -140,9 +141,15 @@ class ExportGedcom : public Operation {
     for (std::int64_t n = kFirstEventRecord; n < last_record_number_ + 1 && !finder_.settled(); ++n) {
       if (session_.esc_pressed()) abandon();
       if (static_cast<std::uint64_t>(n) > held) n = last_record_number_;  // as the record loop
-      read_event_record(n, loc::kExportScanEventRecord);
-      const Record& record = data_file_.current();
-      if (!all_ascii(std::string_view(record.data(), kRecordLength))) classify();
+      // CR, LF and NUL, blanks to the writers, make no difference to either test.
+      data_file_.read_event_record(n, loc::kExportScanEventRecord);
+      Record& record = data_file_.current();
+      if (finder_.result() == CharacterSet::kUtf8 ? fields_written_are_utf8(record)
+                                                  : all_ascii(std::string_view(record.data(), kRecordLength))) {
+        continue;
+      }
+      blank_line_breaks(record);
+      classify();
     }
     writer_.send_lines_to(nullptr);
     return finder_.result();

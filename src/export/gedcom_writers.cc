@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "common/locations.h"
@@ -56,13 +57,49 @@ void cut_date_at_slash(Record& record) {
 }
 
 void blank_line_breaks(Record& record) {
-  // Every byte of the record, a fixed count the compiler turns into a few
-  // wide operations: it is done for every record read.
+  // Done for every record read, and nearly every record holds none. CR, LF
+  // and NUL are all below 14: eight bytes at a time, (w - 14...) & ~w sets
+  // a byte's high bit for some byte below 14 (exactly when there is one),
+  // so a record costs a few dozen operations. Only then are the bytes
+  // looked at one by one.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
   char* bytes = record.data();
+  std::uint64_t found = 0;
+  const auto below_14 = [&](std::size_t at) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes + at, 8);
+    return (w - kOnes * 14) & ~w;
+  };
+  static_assert(kRecordLength % 32 == 0);
+  for (std::size_t at = 0; at < kRecordLength; at += 32) {
+    found |= below_14(at) | below_14(at + 8) | below_14(at + 16) | below_14(at + 24);
+  }
+  if ((found & kHigh) == 0) return;
   for (std::size_t i = 0; i < kRecordLength; ++i) {
     const char c = bytes[i];
-    bytes[i] = c == '\r' || c == '\n' || c == '\0' ? ' ' : c;
+    if (c == '\r' || c == '\n' || c == '\0') bytes[i] = ' ';
   }
+}
+
+bool fields_written_are_utf8(const Record& record) {
+  using namespace event_field;
+  // One test of the bytes from Name to the end (the fields between are not
+  // written, and only make the answer a cautious "no"), then no field may
+  // begin inside a character: each field is then UTF-8 on its own. The
+  // spouse's name begins 2 bytes into Relatives and ends 45 bytes later.
+  const std::size_t first = kName.offset;
+  if (!valid_utf8(std::string_view(record.data() + first, kRecordLength - first))) return false;
+  constexpr std::size_t kStarts[] = {kSex.offset,        kPersonNumber.offset,
+                                     kEventType.offset,  kEventDate.offset,
+                                     kEventPlace.offset, kRelatives.offset,
+                                     kRelatives.offset + 2, kRelatives.offset + 2 + kName.width,
+                                     kFatherNumber.offset, kNote.offset};
+  for (std::size_t at : kStarts) {
+    const auto byte = static_cast<unsigned char>(record.data()[at]);
+    if (byte >= 0x80 && byte <= 0xBF) return false;
+  }
+  return true;
 }
 
 void GedcomWriter::start_numbers(std::int64_t individual, std::int64_t family) {

@@ -28,6 +28,12 @@ void cut_date_at_slash(Record& record);
 // whether a line is written.
 void blank_line_breaks(Record& record);
 
+// True when every field that the writers take text from is valid UTF-8 on
+// its own, and so is the spouse's name as cut out of Relatives. Every line
+// the writers make of such a record is then valid UTF-8 too, since they
+// take fields apart only at ASCII bytes (comma, slash, blanks) otherwise.
+bool fields_written_are_utf8(const Record& record);
+
 // Turns the current event record into GEDCOM individuals and families on
 // the output file, and counts the individuals and families written. The
 // record's Name and EventDate may be changed in memory; nothing else is.
