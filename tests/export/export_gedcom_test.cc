@@ -241,6 +241,8 @@ TEST(ExportGedcom, TheHeaderNamesTheCharacterSetOfTheBytesWritten) {
   unwritten.set(event_field::kReserved3, "\xE9");
   std::string unwritten_file = data_file_bytes(" 2", {{.name = "Doe, Jane", .type = "RESIDENCE", .place = "\xE9"}});
   unwritten_file.append(unwritten.data(), kRecordLength);
+  std::string unwritten_after_utf8 = data_file_bytes(" 3", {utf8_birth});
+  unwritten_after_utf8 += unwritten_file.substr(kRecordLength);
   // A header claiming three records where one and a half are held.
   std::string short_file = data_file_bytes(" 3", {utf8_birth, kBirth});
   short_file.resize(short_file.size() - 100);
@@ -268,6 +270,11 @@ TEST(ExportGedcom, TheHeaderNamesTheCharacterSetOfTheBytesWritten) {
        "ANSEL", 1 + 1},
       {"NUL bytes of a short file", short_file, "UTF-8", 3 + 3},
       {"bytes above 127 where nothing of them is written", unwritten_file, "ASCII", 2 + 2},
+      {"the same after UTF-8", unwritten_after_utf8, "UTF-8", 3 + 3},
+      {"after UTF-8, a character begun in Name and ended in Sex",
+       data_file_bytes(" 2", {utf8_birth, {.name = "Smith, " + std::string(37, 'x') + "\xC3", .sex = "\xA9",
+                                           .type = "BIRTH"}}),
+       "ANSEL", 2 + 2},
   };
   for (const Case& c : cases) {
     Harness h(Harness::Storage::kMemory);
