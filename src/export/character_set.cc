@@ -48,8 +48,8 @@ std::string_view character_set_name(CharacterSet set) {
 }
 
 bool all_ascii(std::string_view bytes) {
-  // Eight bytes at a time, the high bits gathered with no branch: a record
-  // costs a few dozen instructions.
+  // Words of eight bytes, four at a time, their high bits gathered with no
+  // branch: a record costs a few dozen instructions.
   std::uint64_t high = 0;
   std::size_t at = 0;
   for (; at + 32 <= bytes.size(); at += 32) {
