@@ -5,9 +5,9 @@
 // begins with "0 HEAD" and ends with "0 TRLR", each line followed by CR LF;
 // there is one FAM record per marriage record and one or two further
 // individuals for it, one individual per other event record, numbered 1, 2,
-// 3 ... in order. Where the data file holds no CR or LF byte, every line
-// also begins with a level number and a blank, each level at most one above
-// the line before.
+// 3 ... in order; every line begins with a level number and a blank, each
+// level at most one above the line before, whatever bytes the fields hold;
+// the header's "1 CHAR" line names the character set of all the other lines.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +17,7 @@
 
 #include "datafile/family_data_file.h"
 #include "datafile/record.h"
+#include "export/character_set.h"
 #include "fuzz_driver.h"
 
 namespace {
@@ -117,6 +118,23 @@ void check_levels(const std::vector<std::string>& lines) {
   }
 }
 
+// ASCII, UTF-8 or ANSEL, told by the whole file but the line that names it.
+void check_character_set(const std::vector<std::string>& lines) {
+  std::string others;
+  std::string named;
+  for (const std::string& line : lines) {
+    if (starts_with(line, "1 CHAR ")) {
+      if (!named.empty()) broken("two CHAR lines");
+      named = line.substr(7);
+    } else {
+      others += line;
+      others += '\n';
+    }
+  }
+  const std::string_view expected = lum::all_ascii(others) ? "ASCII" : lum::valid_utf8(others) ? "UTF-8" : "ANSEL";
+  if (named != expected) broken("the header names another character set", named + " for " + std::string(expected));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -138,13 +156,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::vector<std::string> lines = split_lines(out);
     if (lines.empty() || lines.front() != "0 HEAD") broken("the GEDCOM file does not begin with 0 HEAD");
     if (lines.back() != "0 TRLR") broken("the GEDCOM file does not end with 0 TRLR");
-    if (data.find_first_of("\r\n") == std::string::npos) {
-      check_levels(lines);
-      for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-        if (lines[i] == "0 TRLR") broken("0 TRLR before the end");
-      }
-      check_records(data, lines);
+    check_levels(lines);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+      if (lines[i] == "0 TRLR") broken("0 TRLR before the end");
     }
+    check_records(data, lines);
+    check_character_set(lines);
   });
   return 0;
 }

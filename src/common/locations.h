@@ -80,6 +80,14 @@ inline constexpr Location kExportReadEventRecord{612};    // event record read
 inline constexpr Location kExportWriteTrailer{613};       // "0 TRLR" written before the completion message
 inline constexpr Location kExportCloseFiles{614};         // every file closed before the completion message
 inline constexpr Location kExportBackUpGedcom{620};       // an existing GEDCOM file renamed to its backup (.GED~)
+inline constexpr Location kExportScanEventRecord{640};     // event record read to tell the character set
+inline constexpr Location kExportWriteSubmitterLink{641};  // header's "1 SUBM @U1@" written
+inline constexpr Location kExportWriteGedc{642};           // header's "1 GEDC" written
+inline constexpr Location kExportWriteGedcVersion{643};    // header's "2 VERS 5.5.1" written
+inline constexpr Location kExportWriteGedcForm{644};       // header's "2 FORM LINEAGE-LINKED" written
+inline constexpr Location kExportWriteCharacterSet{645};   // header's "1 CHAR" written
+inline constexpr Location kExportWriteSubmitter{646};      // "0 @U1@ SUBM" written
+inline constexpr Location kExportWriteSubmitterName{647};  // submitter's "1 NAME" written
 
 // Export writers, 700 to 799.
 inline constexpr Location kWriteEventIndividualHead{700};  // event individual's "0 @I..@ INDI"

@@ -8,6 +8,7 @@
 #include "common/error_stage.h"
 #include "common/locations.h"
 #include "datafile/family_data_file.h"
+#include "export/character_set.h"
 #include "export/event_classification.h"
 #include "export/gedcom_writers.h"
 #include "platform/interruption.h"
@@ -110,9 +111,10 @@ class ExportGedcom : public Operation {
   void convert() {
     last_record_number_ = data_file_.read_header(loc::kExportReadHeader) + 1;
     const std::uint64_t held = session_.files.record_count(kDataFile, loc::kExportFileLength);
+    const CharacterSet character_set = find_character_set(held);
     current_record_number_ = kFirstEventRecord;
     writer_.start_numbers(1, 1);
-    write_header();
+    write_header(character_set);
     session_.screen.locate(7, 1);
     session_.screen.print_line("Converting " + data_file_name_ + " to " + gedcom_file_name_);
     if (session_.report) session_.report->records_converted(0, last_record_number_ - 1);
@@ -125,7 +127,7 @@ class ExportGedcom : public Operation {
       if (static_cast<std::uint64_t>(current_record_number_) > held) {
         current_record_number_ = last_record_number_;
       }
-      data_file_.read_event_record(current_record_number_, loc::kExportReadEventRecord);
+      read_event_record(current_record_number_, loc::kExportReadEventRecord);
       show_progress();
       classify();
       ++current_record_number_;
@@ -133,7 +135,42 @@ class ExportGedcom : public Operation {
     complete();
   }
 
-  void write_header() {
+  // One read of the records before the header is written. The writers
+  // themselves run on a record with their lines sent to the finder, so the
+  // set is told by exactly what the record loop writes. Most records need
+  // not run: one of ASCII bytes only writes nothing else, and once the set
+  // is UTF-8, one whose fields are UTF-8 cannot change it. The read stops
+  // once the answer is ANSEL. Esc works as in the record loop; the screen
+  // shows nothing new.
+  CharacterSet find_character_set(std::uint64_t held) {
+    finder_ = CharacterSetFinder();
+    finder_.add(settings::kHeaderNote);
+    for (std::string_view text : settings::kHeaderContinuations) finder_.add(text);
+    writer_.start_numbers(1, 1);
+    writer_.send_lines_to(&finder_);
+    for (std::int64_t n = kFirstEventRecord; n < last_record_number_ + 1 && !finder_.settled(); ++n) {
+      if (session_.esc_pressed()) abandon();
+      if (static_cast<std::uint64_t>(n) > held) n = last_record_number_;  // as the record loop
+      // CR, LF and NUL, blanks to the writers, make no difference to either test.
+      data_file_.read_event_record(n, loc::kExportScanEventRecord);
+      Record& record = data_file_.current();
+      if (finder_.result() == CharacterSet::kUtf8 ? fields_written_are_utf8(record)
+                                                  : all_ascii(std::string_view(record.data(), kRecordLength))) {
+        continue;
+      }
+      blank_line_breaks(record);
+      classify();
+    }
+    writer_.send_lines_to(nullptr);
+    return finder_.result();
+  }
+
+  void read_event_record(std::int64_t n, Location at) {
+    data_file_.read_event_record(n, at);
+    blank_line_breaks(data_file_.current());
+  }
+
+  void write_header(CharacterSet character_set) {
     FileTable& files = session_.files;
     files.write_line(kGedcomFile, "0 HEAD", loc::kExportWriteHead);
     files.write_line(kGedcomFile, "1 NOTE " + std::string(settings::kHeaderNote),
@@ -144,6 +181,17 @@ class ExportGedcom : public Operation {
     files.write_line(kGedcomFile, "1 SOUR Lumenvale Convert", loc::kExportWriteSource);
     files.write_line(kGedcomFile, "1 DATE " + gedcom_date(session_.clock.today()),
                      loc::kExportWriteDate);
+    // What readers of today require of a header: the submitter, the form and
+    // the character set; the submitter is the maker.
+    files.write_line(kGedcomFile, "1 SUBM @U1@", loc::kExportWriteSubmitterLink);
+    files.write_line(kGedcomFile, "1 GEDC", loc::kExportWriteGedc);
+    files.write_line(kGedcomFile, "2 VERS 5.5.1", loc::kExportWriteGedcVersion);
+    files.write_line(kGedcomFile, "2 FORM LINEAGE-LINKED", loc::kExportWriteGedcForm);
+    files.write_line(kGedcomFile, "1 CHAR " + std::string(character_set_name(character_set)),
+                     loc::kExportWriteCharacterSet);
+    files.write_line(kGedcomFile, "0 @U1@ SUBM", loc::kExportWriteSubmitter);
+    files.write_line(kGedcomFile, "1 NAME " + std::string(settings::kHeaderContinuations[0]),
+                     loc::kExportWriteSubmitterName);
   }
 
   // Each number as shown on the screen: its number text and one blank.
@@ -214,6 +262,7 @@ class ExportGedcom : public Operation {
   std::optional<DeferredInterrupts> converting_;
   FamilyDataFile data_file_;
   GedcomWriter writer_;
+  CharacterSetFinder finder_;
   std::string data_file_name_;
   std::string gedcom_file_name_;
   std::string progress_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "common/locations.h"
@@ -55,6 +56,52 @@ void cut_date_at_slash(Record& record) {
   std::memset(record.data() + kDate.offset + slash, ' ', kDate.width - slash);
 }
 
+void blank_line_breaks(Record& record) {
+  // Done for every record read, and nearly every record holds none. CR, LF
+  // and NUL are all below 14: eight bytes at a time, (w - 14...) & ~w sets
+  // a byte's high bit for some byte below 14 (exactly when there is one),
+  // so a record costs a few dozen operations. Only then are the bytes
+  // looked at one by one.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  char* bytes = record.data();
+  std::uint64_t found = 0;
+  const auto below_14 = [&](std::size_t at) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes + at, 8);
+    return (w - kOnes * 14) & ~w;
+  };
+  static_assert(kRecordLength % 32 == 0);
+  for (std::size_t at = 0; at < kRecordLength; at += 32) {
+    found |= below_14(at) | below_14(at + 8) | below_14(at + 16) | below_14(at + 24);
+  }
+  if ((found & kHigh) == 0) return;
+  for (std::size_t i = 0; i < kRecordLength; ++i) {
+    const char c = bytes[i];
+    if (c == '\r' || c == '\n' || c == '\0') bytes[i] = ' ';
+  }
+}
+
+bool fields_written_are_utf8(const Record& record) {
+  using namespace event_field;
+  // One test of the bytes from Name to the end (the fields between are not
+  // written, and only make the answer a cautious "no"), then no field may
+  // begin inside a character: each field is then UTF-8 on its own. The
+  // spouse's name begins 2 bytes into Relatives and ends 45 bytes later.
+  const std::size_t first = kName.offset;
+  if (!valid_utf8(std::string_view(record.data() + first, kRecordLength - first))) return false;
+  constexpr std::size_t kStarts[] = {kSex.offset,        kPersonNumber.offset,
+                                     kEventType.offset,  kEventDate.offset,
+                                     kEventPlace.offset, kRelatives.offset,
+                                     kRelatives.offset + 2, kRelatives.offset + 2 + kName.width,
+                                     kFatherNumber.offset, kNote.offset};
+  for (std::size_t at : kStarts) {
+    const auto byte = static_cast<unsigned char>(record.data()[at]);
+    if (byte >= 0x80 && byte <= 0xBF) return false;
+  }
+  return true;
+}
+
 void GedcomWriter::start_numbers(std::int64_t individual, std::int64_t family) {
   individual_number_ = individual;
   family_number_ = family;
@@ -84,10 +131,18 @@ void GedcomWriter::add_to_line(std::string_view text) {
   line_size_ += n;
 }
 
+void GedcomWriter::emit(std::string_view line, Location at) {
+  if (finder_ != nullptr) {
+    finder_->add(line);
+  } else {
+    files_.write_line(number_, line, at);
+  }
+}
+
 void GedcomWriter::write_tagged(std::string_view tag, std::string_view value, Location at) {
   start_line(tag);
   add_to_line(value);
-  files_.write_line(number_, line(), at);
+  emit(line(), at);
 }
 
 void GedcomWriter::write_pointer(std::string_view head, std::string_view number_text,
@@ -95,7 +150,7 @@ void GedcomWriter::write_pointer(std::string_view head, std::string_view number_
   start_line(head);
   add_to_line(number_text);
   add_to_line(tail);
-  files_.write_line(number_, line(), at);
+  emit(line(), at);
 }
 
 void GedcomWriter::write_individual_head(Location head_at, Location name_at) {
@@ -111,7 +166,7 @@ void GedcomWriter::write_event_individual(std::string_view event_line) {
   to_gedcom_name();
   write_individual_head(loc::kWriteEventIndividualHead, loc::kWriteEventIndividualName);
   write_tagged("1 SEX ", record_.get(event_field::kSex), loc::kWriteEventIndividualSex);
-  files_.write_line(number_, event_line, loc::kWriteEventLine);
+  emit(event_line, loc::kWriteEventLine);
   write_date_and_place();
   write_notes();
 }
@@ -159,7 +214,7 @@ void GedcomWriter::write_marriage() {
   if (!wife_number_text_.empty()) {
     write_pointer("1 WIFE @I", wife_number_text_, "@", loc::kWriteWife);
   }
-  files_.write_line(number_, "1 MARR ", loc::kWriteMarriageLine);
+  emit("1 MARR ", loc::kWriteMarriageLine);
   write_date_and_place();
 }
 
@@ -177,8 +232,8 @@ void GedcomWriter::write_record_person() {
 void GedcomWriter::write_spouse() {
   write_individual_head(loc::kWriteSpouseHead, loc::kWriteSpouseName);
   char sex = record_.get(event_field::kSex)[0];
-  if (is_male(sex)) files_.write_line(number_, "1 SEX F", loc::kWriteSpouseSex);
-  if (is_female(sex)) files_.write_line(number_, "1 SEX M", loc::kWriteSpouseSex);
+  if (is_male(sex)) emit("1 SEX F", loc::kWriteSpouseSex);
+  if (is_female(sex)) emit("1 SEX M", loc::kWriteSpouseSex);
   write_family_link(loc::kWriteSpouseFams);
   write_notes();
   if (is_male(sex)) set_wife();

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "datafile/record.h"
+#include "export/character_set.h"
 #include "platform/file_table.h"
 
 namespace lum {
@@ -19,6 +20,19 @@ void to_gedcom_name(std::string_view name_field, std::string& gedcom_name);
 // Keeps only what comes before the first "/" of the record's EventDate,
 // filled with blanks to the field's width again.
 void cut_date_at_slash(Record& record);
+
+// Puts a blank for every CR, LF and NUL byte of the record: written, they
+// would end a GEDCOM line early and let a field's bytes stand as lines of
+// their own (another individual, say). The writers then take them as the
+// blanks they are written as, also where a field's first characters decide
+// whether a line is written.
+void blank_line_breaks(Record& record);
+
+// True when every field that the writers take text from is valid UTF-8 on
+// its own, and so is the spouse's name as cut out of Relatives. Every line
+// the writers make of such a record is then valid UTF-8 too, since they
+// take fields apart only at ASCII bytes (comma, slash, blanks) otherwise.
+bool fields_written_are_utf8(const Record& record);
 
 // Turns the current event record into GEDCOM individuals and families on
 // the output file, and counts the individuals and families written. The
@@ -46,6 +60,10 @@ class GedcomWriter {
   // advances the family number.
   void write_marriage();
 
+  // While a finder is given, the lines go to it instead of the file: the
+  // character set is told by exactly what would be written. Null: the file.
+  void send_lines_to(CharacterSetFinder* finder) { finder_ = finder; }
+
  private:
   void write_date_and_place();
   void write_notes();
@@ -60,9 +78,12 @@ class GedcomWriter {
   void set_husband() { husband_number_text_ = individual_number_text_; }
   void set_wife() { wife_number_text_ = individual_number_text_; }
 
+  void emit(std::string_view line, Location at);
+
   FileTable& files_;
   int number_;
   Record& record_;
+  CharacterSetFinder* finder_ = nullptr;
 
   std::int64_t individual_number_ = 1;
   std::int64_t family_number_ = 1;

@@ -18,17 +18,28 @@ std::string text_of(const Lines& lines) {
   return text;
 }
 
-// The GEDCOM header with the harness's date, 5 March 1992.
-Lines header_lines() {
+// The GEDCOM header with the harness's date, 5 March 1992, and the
+// submitter record after it.
+Lines header_lines(std::string_view character_set = "ASCII") {
   Lines lines{"0 HEAD", "1 NOTE " + std::string(settings::kHeaderNote)};
   for (std::string_view text : settings::kHeaderContinuations) lines.push_back("2 CONT " + std::string(text));
   lines.push_back("1 SOUR Lumenvale Convert");
   lines.push_back("1 DATE 03-05-1992");
+  lines.push_back("1 SUBM @U1@");
+  lines.push_back("1 GEDC");
+  lines.push_back("2 VERS 5.5.1");
+  lines.push_back("2 FORM LINEAGE-LINKED");
+  lines.push_back("1 CHAR " + std::string(character_set));
+  lines.push_back("0 @U1@ SUBM");
+  lines.push_back("1 NAME " + std::string(settings::kHeaderContinuations[0]));
   return lines;
 }
 
-Lines with_header(const Lines& body) {
-  Lines lines = header_lines();
+// Where the first record stands.
+const std::size_t kFirstRecordLine = header_lines().size();
+
+Lines with_header(const Lines& body, std::string_view character_set = "ASCII") {
+  Lines lines = header_lines(character_set);
   lines.insert(lines.end(), body.begin(), body.end());
   return lines;
 }
@@ -114,7 +125,7 @@ TEST(ExportGedcom, TheDataFileIsFoundWhateverTheCaseOfItsName) {
   h.any_key();
   h.run();
   EXPECT_FALSE(h.exists("FAMILY.DAT"));
-  EXPECT_EQ(split_lines(h.read_file("OUT.GED")).at(9), "0 @I1@ INDI");
+  EXPECT_EQ(split_lines(h.read_file("OUT.GED")).at(kFirstRecordLine), "0 @I1@ INDI");
 }
 
 TEST(ExportGedcom, TheProgressLineIsWholeAfterItsNumberGrows) {
@@ -129,7 +140,7 @@ TEST(ExportGedcom, TheProgressLineIsWholeAfterItsNumberGrows) {
   });
   h.any_key();
   h.run();
-  EXPECT_EQ(split_lines(h.read_file("OUT.GED")).at(9 + 11 * 6), "0 @I12@ INDI");
+  EXPECT_EQ(split_lines(h.read_file("OUT.GED")).at(kFirstRecordLine + 11 * 6), "0 @I12@ INDI");
 }
 
 TEST(ExportGedcom, AHeaderWithoutEventRecordsGivesHeaderAndTrailer) {
@@ -171,25 +182,144 @@ TEST(ExportGedcom, RecordsBeyondTheFilesEndConvertNothing) {
       "0 @I1@ INDI", "1 NAME John/Smith/", "1 SEX M", "1 BIRT ", "2 DATE " + pad("12 JAN 1900", 15),
       "2 PLAC " + pad("Boston", 40),
       "0 @I2@ INDI", "1 NAME Mary/Jones/", "1 SEX F", "1 BIRT ", "2 DATE " + pad("1901", 15),
-      "2 PLAC Yo" + std::string(38, '\0'), "1 NOTE " + std::string(51, '\0'),
-      "2 CONT " + std::string(49, '\0'), "0 TRLR",
+      // Zero bytes count as blanks: only the place has a text.
+      "2 PLAC Yo" + std::string(38, ' '), "0 TRLR",
   });
   EXPECT_EQ(split_lines(h.read_file("OUT.GED")), expected);
-  EXPECT_EQ(h.keyboard().polls(), 3) << "one poll for each record held, one for the last";
+  EXPECT_EQ(h.keyboard().polls(), 6)
+      << "in the character set's read and in the record loop, one poll for each record held, one for the last";
   EXPECT_EQ(h.read_file("FAMILY.DAT"), bytes);
 }
 
-TEST(ExportGedcom, EscDuringTheLoopDeletesTheGedcomFileAndLeavesTheDataFile) {
+TEST(ExportGedcom, EscDuringTheCharacterSetsReadOrTheLoopDeletesTheGedcomFileAndLeavesTheDataFile) {
+  // Five records: polls 1 to 5 are the character set's read, 6 to 10 the loop's.
+  for (long long esc_at : {3, 8}) {
+    Harness h(Harness::Storage::kMemory);
+    h.write_file("FAMILY.DAT", data_file_bytes(" 5", {kBirth, kBirth, kBirth, kBirth, kBirth}));
+    const std::string data_before = h.read_file("FAMILY.DAT");
+    // What the screen and the GEDCOM file show at each record read.
+    std::vector<std::pair<std::string, std::string>> at_reads;
+    h.memory()->set_fault([&](FsOperation op, const std::string& path) {
+      if (op == FsOperation::kReadRecord && path == "FAMILY.DAT") {
+        at_reads.emplace_back(h.row(7), h.read_file("OUT.GED"));
+      }
+      return error_code::kNone;
+    });
+    start_export(h);
+    h.esc_after_polls(esc_at);
+    h.then([&] { EXPECT_EQ(h.row(4), std::string(32, ' ') + "Main Menu") << esc_at; });
+    h.run();
+    EXPECT_EQ(h.keyboard().polls(), esc_at);
+    EXPECT_FALSE(h.exists("OUT.GED")) << esc_at;
+    EXPECT_EQ(h.read_file("FAMILY.DAT"), data_before) << esc_at;
+    // The header record, then the character set's reads: nothing new on the
+    // screen, nothing in the file.
+    ASSERT_EQ(at_reads.size(), static_cast<std::size_t>(esc_at)) << esc_at;
+    for (std::size_t i = 1; i < at_reads.size() && i <= 5; ++i) {
+      EXPECT_EQ(at_reads[i].first, "") << "read " << i;
+      EXPECT_EQ(at_reads[i].second, "") << "read " << i;
+    }
+    if (esc_at == 8) {
+      EXPECT_EQ(at_reads[6].first, "Converting FAMILY.DAT to OUT.GED");
+      EXPECT_EQ(at_reads[6].second, text_of(header_lines())) << "the header, once the set is known";
+    }
+  }
+}
+
+TEST(ExportGedcom, TheHeaderNamesTheCharacterSetOfTheBytesWritten) {
+  const std::string utf8_name = "Marín López, José María";
+  // A name cut to its field's 45 bytes after the lead byte of "ż".
+  const std::string cut_name = std::string("Łukasiewicz-Wiśniewska, Żaneta Jadwiga Bożena").substr(0, 45);
+  ASSERT_EQ(static_cast<unsigned char>(cut_name.back()), 0xC5);
+  const std::string latin1 = "Mar\xEDn, Jos\xE9";
+  const EventFields utf8_birth{.name = utf8_name, .sex = "M", .type = "BIRTH", .place = "Kraków"};
+  const EventFields latin1_birth{.name = latin1, .sex = "M", .type = "BIRTH"};
+  // Bytes above 127 where the export writes nothing of them.
+  Record unwritten = event_record({.name = "Smith, John  \xE9", .sex = "M", .type = "BIRTH",
+                                   .date = "1900/\xE9", .place = " \xE9", .relatives = "   \xE9",
+                                   .note = "   \xE9"});
+  unwritten.set(event_field::kPersonNumber, "\xE9\xE9");
+  unwritten.set(event_field::kReserved3, "\xE9");
+  std::string unwritten_file = data_file_bytes(" 2", {{.name = "Doe, Jane", .type = "RESIDENCE", .place = "\xE9"}});
+  unwritten_file.append(unwritten.data(), kRecordLength);
+  std::string unwritten_after_utf8 = data_file_bytes(" 3", {utf8_birth});
+  unwritten_after_utf8 += unwritten_file.substr(kRecordLength);
+  // A header claiming three records where one and a half are held.
+  std::string short_file = data_file_bytes(" 3", {utf8_birth, kBirth});
+  short_file.resize(short_file.size() - 100);
+
+  struct Case {
+    std::string_view what;
+    std::string bytes;
+    std::string_view character_set;
+    long long polls;  // the character set's read and the loop's
+  };
+  const Case cases[] = {
+      {"ASCII", data_file_bytes(" 2", {kBirth, kBirth}), "ASCII", 2 + 2},
+      {"UTF-8",
+       data_file_bytes(" 3", {kBirth, utf8_birth,
+                              {.name = "山田, 花子", .sex = "F", .type = "Married", .date = "1900",
+                               .relatives = "S-Чайковский, Пётр", .note = "Ślub 😀"}}),
+       "UTF-8", 3 + 3},
+      {"a cut UTF-8 sequence", data_file_bytes(" 2", {utf8_birth, {.name = cut_name, .type = "BIRTH"}}),
+       "ANSEL", 2 + 2},
+      {"ANSEL bytes", data_file_bytes(" 1", {{.name = "Ren\xE2" "e, Marie", .type = "BIRTH"}}), "ANSEL", 1 + 1},
+      {"Latin-1 bytes after UTF-8, where the read stops",
+       data_file_bytes(" 4", {utf8_birth, latin1_birth, utf8_birth, kBirth}), "ANSEL", 2 + 4},
+      {"Latin-1 bytes in a spouse's name",
+       data_file_bytes(" 1", {{.name = "Smith, John", .sex = "M", .type = "MARRIAGE", .relatives = "S-" + latin1}}),
+       "ANSEL", 1 + 1},
+      {"NUL bytes of a short file", short_file, "UTF-8", 3 + 3},
+      {"bytes above 127 where nothing of them is written", unwritten_file, "ASCII", 2 + 2},
+      {"the same after UTF-8", unwritten_after_utf8, "UTF-8", 3 + 3},
+      {"after UTF-8, a character begun in Name and ended in Sex",
+       data_file_bytes(" 2", {utf8_birth, {.name = "Smith, " + std::string(37, 'x') + "\xC3", .sex = "\xA9",
+                                           .type = "BIRTH"}}),
+       "ANSEL", 2 + 2},
+  };
+  for (const Case& c : cases) {
+    Harness h(Harness::Storage::kMemory);
+    h.write_file("FAMILY.DAT", c.bytes);
+    start_export(h);
+    press_final_key(h);
+    h.run();
+    const Lines lines = split_lines(h.read_file("OUT.GED"));
+    ASSERT_GT(lines.size(), kFirstRecordLine) << c.what;
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<long>(kFirstRecordLine)),
+              header_lines(c.character_set))
+        << c.what;
+    EXPECT_EQ(lines.back(), "0 TRLR") << c.what;
+    EXPECT_EQ(h.keyboard().polls(), c.polls) << c.what;
+  }
+}
+
+TEST(ExportGedcom, LineBreaksAndZeroBytesInFieldsAreWrittenAsBlanks) {
   Harness h;
-  h.write_file("FAMILY.DAT", data_file_bytes(" 5", {kBirth, kBirth, kBirth, kBirth, kBirth}));
-  const std::string data_before = h.read_file("FAMILY.DAT");
+  const std::string injected = "\r\n0 @I9@ INDI";
+  h.write_file("FAMILY.DAT",
+               data_file_bytes(" 2", {{.name = "Smith, John" + injected, .sex = "\n", .type = "BIRTH",
+                                       .date = "1900\r\n1 DEAT", .place = std::string("Boston\0\n0 TRLR", 15),
+                                       .relatives = "F-Smith, Adam" + injected, .note = injected},
+                                      {.name = "Smith, John", .sex = "M", .type = "MARRIAGE",
+                                       .relatives = "S-Jones, Mary" + injected, .note = "\r"}}));
   start_export(h);
-  h.esc_after_polls(3);
-  h.then([&] { EXPECT_EQ(h.row(4), std::string(32, ' ') + "Main Menu"); });
+  press_final_key(h);
   h.run();
-  EXPECT_EQ(h.keyboard().polls(), 3);
-  EXPECT_FALSE(h.exists("OUT.GED"));
-  EXPECT_EQ(h.read_file("FAMILY.DAT"), data_before);
+  // The bytes count as the blanks they are written as: the names end at
+  // the pair of blanks, and the Note "\r" is a blank one, with no CONT line.
+  const std::string blanks = "  0 @I9@ INDI";
+  EXPECT_EQ(split_lines(h.read_file("OUT.GED")),
+            with_header({
+                "0 @I1@ INDI", "1 NAME John/Smith/", "1 SEX  ", "1 BIRT ",
+                "2 DATE " + pad("1900  1 DEAT", 15), "2 PLAC " + pad("Boston  0 TRLR", 40),
+                "1 NOTE " + pad("F-Smith, Adam" + blanks, 51), "2 CONT " + pad(blanks, 49),
+                "0 @I2@ INDI", "1 NAME John/Smith/", "1 SEX M", "1 FAMS @F1@",
+                "1 NOTE " + pad("S-Jones, Mary" + blanks, 51),
+                "0 @I3@ INDI", "1 NAME Mary/Jones/", "1 SEX F", "1 FAMS @F1@",
+                "1 NOTE " + pad("S-Jones, Mary" + blanks, 51),
+                "0 @F1@ FAM", "1 HUSB @I2@", "1 WIFE @I3@", "1 MARR ",
+                "0 TRLR",
+            }));
 }
 
 TEST(ExportGedcom, OtherKeysDuringTheLoopAreTakenAndIgnored) {
@@ -200,7 +330,7 @@ TEST(ExportGedcom, OtherKeysDuringTheLoopAreTakenAndIgnored) {
   press_final_key(h);
   h.run();
   EXPECT_EQ(split_lines(h.read_file("OUT.GED")).back(), "0 TRLR");
-  EXPECT_EQ(h.keyboard().polls(), 3);
+  EXPECT_EQ(h.keyboard().polls(), 6);
 }
 
 TEST(ExportGedcom, AMissingDataFileIsAskedForAgainAndNotCreated) {
@@ -248,13 +378,13 @@ TEST(ExportGedcom, AGedcomNameInAMissingFolderIsAskedForAgainWithTheDataFileOpen
   h.run();
   // Converting needs the data file that was opened before the error.
   Lines lines = split_lines(h.read_file("OUT.GED"));
-  EXPECT_EQ(lines.at(9), "0 @I1@ INDI");
+  EXPECT_EQ(lines.at(kFirstRecordLine), "0 @I1@ INDI");
   EXPECT_EQ(lines.back(), "0 TRLR");
 }
 
 TEST(ExportGedcom, AFullDiskShowsItsMessageAndDeletesThePartialGedcomFile) {
-  // One birth record: 9 header lines, 5 lines of the individual, the trailer.
-  for (int failing_write : {1, 12, 15}) {
+  // One birth record: 16 header lines, 5 lines of the individual, the trailer.
+  for (int failing_write : {1, 19, 22}) {
     Harness h(Harness::Storage::kMemory);
     h.write_file("FAMILY.DAT", data_file_bytes(" 1", {{.name = "Smith, John", .sex = "M",
                                                        .type = "BIRTH", .place = "Boston"}}));
@@ -287,7 +417,7 @@ TEST(ExportGedcom, AWriteProtectedDataFileExports) {
   press_final_key(h);
   h.run();
   Lines lines = split_lines(h.read_file("OUT.GED"));
-  EXPECT_EQ(lines.at(9), "0 @I1@ INDI");
+  EXPECT_EQ(lines.at(kFirstRecordLine), "0 @I1@ INDI");
   EXPECT_EQ(lines.back(), "0 TRLR");
   EXPECT_EQ(h.row(15), "") << "no unrecoverable error";
 }

@@ -259,5 +259,19 @@ TEST_F(Writers, ANameWithoutCommaAfterOneWithGetsNoSlashes) {
   EXPECT_EQ(lines().at(6), "1 NAME Mary Jones");
 }
 
+TEST(BlankLineBreaks, TurnsCrLfAndNulAnywhereIntoBlanksAndNothingElse) {
+  for (std::size_t at = 0; at < kRecordLength; ++at) {
+    for (char byte : {'\r', '\n', '\0', '\t', '\x0E', '\x8D', 'x'}) {
+      Record record = event_record({.name = "Smith, John", .note = "Farmer"});
+      record.data()[at] = byte;
+      const std::string before(record.data(), kRecordLength);
+      blank_line_breaks(record);
+      std::string expected = before;
+      if (byte == '\r' || byte == '\n' || byte == '\0') expected[at] = ' ';
+      ASSERT_EQ(std::string(record.data(), kRecordLength), expected) << "byte " << int(byte) << " at " << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lum::testing
