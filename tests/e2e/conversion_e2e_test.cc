@@ -160,10 +160,7 @@ class ConversionE2e : public ::testing::Test {
   }
 
   static void type_name(TmuxSession& tmux, const std::string& prompt, const std::string& name) {
-    ASSERT_TRUE(tmux.wait_for_text(prompt)) << prompt;
-    tmux.send_text(name);
-    ASSERT_TRUE(tmux.wait_for_text(prompt + name)) << prompt << name;
-    tmux.send_key("Enter");
+    ASSERT_TRUE(tmux.enter_name(prompt, name)) << prompt << name;
   }
 
   static void start(TmuxSession& tmux, bool exporting, const std::string& input, const std::string& output) {

@@ -73,10 +73,7 @@ class FileSafety : public ::testing::Test {
   bool at_menu() { return tmux_->wait_for_text_at(14, 20, "Please enter selection:"); }
 
   void type_name(const std::string& prompt, const std::string& name) {
-    ASSERT_TRUE(tmux_->wait_for_text(prompt)) << prompt;
-    tmux_->send_text(name);
-    ASSERT_TRUE(tmux_->wait_for_text(prompt + name)) << prompt << name;
-    tmux_->send_key("Enter");
+    ASSERT_TRUE(tmux_->enter_name(prompt, name)) << prompt << name;
   }
 
   // Menu choice 1 or 2 with both names; the screen it ends on is waited for

@@ -79,10 +79,7 @@ class Journeys : public ::testing::Test {
 
   // Types a name into the field that the prompt has just offered.
   void type_name(const std::string& prompt, const std::string& name) {
-    ASSERT_TRUE(tmux_->wait_for_text(prompt)) << prompt;
-    tmux_->send_text(name);
-    ASSERT_TRUE(tmux_->wait_for_text(prompt + name)) << prompt << name;
-    tmux_->send_key("Enter");
+    ASSERT_TRUE(tmux_->enter_name(prompt, name)) << prompt << name;
   }
 
   void no_such_file_then_key() {

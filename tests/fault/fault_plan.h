@@ -17,6 +17,14 @@
 
 namespace lum::testing {
 
+// Two people and their family, with one event each kind of record has: the
+// smallest import that runs every pass and writes both kinds of record.
+inline std::string small_family_gedcom() {
+  return gedcom({"0 HEAD", "0 @I1@ INDI", "1 NAME John /Smith/", "1 BIRT", "2 DATE 1850", "1 FAMS @F1@",
+                 "0 @I2@ INDI", "1 NAME Mary /Jones/", "1 FAMS @F1@", "0 @F1@ FAM", "1 HUSB @I1@", "1 WIFE @I2@",
+                 "1 MARR", "0 TRLR"});
+}
+
 inline bool is_write(FsOperation op) {
   return op == FsOperation::kWriteLine || op == FsOperation::kWriteRecord;
 }

@@ -20,22 +20,7 @@
 namespace lum::testing {
 namespace {
 
-const std::string kGedcom = gedcom({
-    "0 HEAD",
-    "0 @I1@ INDI",
-    "1 NAME John /Smith/",
-    "1 BIRT",
-    "2 DATE 1850",
-    "1 FAMS @F1@",
-    "0 @I2@ INDI",
-    "1 NAME Mary /Jones/",
-    "1 FAMS @F1@",
-    "0 @F1@ FAM",
-    "1 HUSB @I1@",
-    "1 WIFE @I2@",
-    "1 MARR",
-    "0 TRLR",
-});
+const std::string kGedcom = small_family_gedcom();
 const std::string kOldData(3 * kRecordLength, 'o');
 const std::string kOlderBackup = "an older backup";
 const std::string kOldGedcom = "0 HEAD\r\n1 NOTE the user's own file\r\n0 TRLR\r\n";

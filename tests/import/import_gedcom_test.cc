@@ -10,6 +10,7 @@
 #include "datafile/family_data_file.h"
 #include "datafile/record.h"
 #include "import/index_passes.h"
+#include "support/command_output.h"
 #include "support/harness.h"
 #include "support/real_gedcom_files.h"
 
@@ -453,12 +454,7 @@ TEST(ImportErrors, AMissingFileInPassThreeIsUnrecoverable) {
 // ---------------------------------------------------------------------------
 // Files written by other programs
 
-std::string read_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+std::string read_bytes(const std::filesystem::path& path) { return read_text_file(path.string()); }
 
 TEST(ImportRealFiles, ImportToTheEnd) {
   const std::filesystem::path folder = real_gedcom_folder();

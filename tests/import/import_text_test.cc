@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "datafile/record.h"
+#include "support/command_output.h"
 #include "support/harness.h"
+#include "support/real_gedcom_files.h"
 
 namespace lum::testing {
 namespace {
@@ -281,16 +283,11 @@ TEST(ImportUtf8Cuts, NoFieldEndsInHalfACharacter) {
 // ---------------------------------------------------------------------------
 // The real files
 
-std::string read_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+std::string read_bytes(const std::filesystem::path& path) { return read_text_file(path.string()); }
 
 TEST(ImportRealText, TheUtf16SampleGivesTheDataFileOfItsUtf8Twin) {
-  const std::filesystem::path folder = LUM_SOURCE_DIR "/../shared/gedcom-real";
-  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no folder of real GEDCOM files beside the project";
+  const std::filesystem::path folder = real_gedcom_folder();
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << missing_real_gedcom_folder_message();
   Imported wide = import_of(read_bytes(folder / "555SAMPLE16LE.GED"));
   Imported plain = import_of(read_bytes(folder / "555SAMPLE.GED"));
   ASSERT_TRUE(wide.completed);
@@ -301,8 +298,8 @@ TEST(ImportRealText, TheUtf16SampleGivesTheDataFileOfItsUtf8Twin) {
 }
 
 TEST(ImportRealText, NoNoteOfARealFileIsAPointer) {
-  const std::filesystem::path folder = LUM_SOURCE_DIR "/../shared/gedcom-real";
-  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no folder of real GEDCOM files beside the project";
+  const std::filesystem::path folder = real_gedcom_folder();
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << missing_real_gedcom_folder_message();
   for (const char* name : {"TGC55C.ged", "TGC551LF.ged"}) {  // both point to note records
     Imported got = import_of(read_bytes(folder / name));
     ASSERT_TRUE(got.completed) << name;

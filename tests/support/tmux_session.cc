@@ -314,6 +314,14 @@ bool TmuxSession::wait_for_text(std::string_view text, Duration timeout) const {
   return wait_for([&](const PaneScreen& s) { return s.contains(text); }, timeout);
 }
 
+bool TmuxSession::enter_name(std::string_view prompt, std::string_view name) {
+  if (!wait_for_text(prompt)) return false;
+  send_text(name);
+  if (!wait_for_text(std::string(prompt) + std::string(name))) return false;
+  send_key("Enter");
+  return true;
+}
+
 bool TmuxSession::wait_for_text_at(int row, int column, std::string_view text, Duration timeout) const {
   return wait_for(
       [&](const PaneScreen& s) {

@@ -87,6 +87,10 @@ class TmuxSession {
   bool wait_for(const std::function<bool(const PaneScreen&)>& condition, Duration timeout = kTimeout) const;
   bool wait_for_text(std::string_view text, Duration timeout = kTimeout) const;
   bool wait_for_text_at(int row, int column, std::string_view text, Duration timeout = kTimeout) const;
+  // Types a name into the field that `prompt` offers, as a user does: waits
+  // for the prompt, types, waits for the name to show after it, then Enter.
+  // False when the prompt or the echoed name never showed.
+  bool enter_name(std::string_view prompt, std::string_view name);
   bool wait_for_cursor(const PaneCursor& wanted, Duration timeout = kTimeout) const;
 
   // --- The program's output and its end ---------------------------------------
