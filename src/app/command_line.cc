@@ -138,7 +138,8 @@ class StandardErrorReport : public ConversionReport {
   }
 
   void draw(const std::string& text) {
-    std::string line = "\r" + text;
+    std::string line(1, '\r');
+    line += text;
     if (text.size() < drawn_) line.append(drawn_ - text.size(), ' ');
     write_to(err_, line);
     drawn_ = text.size();
@@ -146,7 +147,12 @@ class StandardErrorReport : public ConversionReport {
 
   void clear_line() {
     if (drawn_ == 0) return;
-    write_to(err_, "\r" + std::string(drawn_, ' ') + "\r");
+    // Built by appending: GCC 12 at -O3 misjudges "\r" + std::string as an
+    // overlapping copy (-Wrestrict).
+    std::string blank(1, '\r');
+    blank.append(drawn_, ' ');
+    blank += '\r';
+    write_to(err_, blank);
     drawn_ = 0;
   }
 

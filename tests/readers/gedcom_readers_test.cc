@@ -152,7 +152,9 @@ std::map<std::string, Name> gramps_people(const std::string& xml) {
 
 std::string gramps_id(std::size_t number) {
   std::string digits = std::to_string(number);
-  return "I" + std::string(digits.size() < 4 ? 4 - digits.size() : 0, '0') + digits;
+  std::string id(1, 'I');  // appended: GCC 12 -O3 misjudges "I" + std::string (-Wrestrict)
+  id.append(digits.size() < 4 ? 4 - digits.size() : 0, '0');
+  return id + digits;
 }
 
 void expect_gramps_reads(const fs::path& exported, const std::string& data_file) {
