@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "datafile/record.h"
+#include "support/data_file_bytes.h"
 #include "support/temporary_folder.h"
 #include "support/tmux_session.h"
 
@@ -29,16 +30,6 @@ std::string slurp(const fs::path& path) {
   return out.str();
 }
 
-// The event records of a family data file, each as 256 bytes.
-std::vector<std::string> event_records(const std::string& bytes) {
-  std::vector<std::string> records;
-  for (std::size_t at = kRecordLength; at + kRecordLength <= bytes.size(); at += kRecordLength) {
-    records.push_back(bytes.substr(at, kRecordLength));
-  }
-  return records;
-}
-
-std::string field(const std::string& record, Field f) { return record.substr(f.offset, f.width); }
 
 std::size_t count_of(const std::string& text, const std::string& what) {
   std::size_t n = 0;

@@ -18,6 +18,7 @@
 #include "export/character_set.h"
 #include "export/export_fixtures.h"
 #include "support/command_output.h"
+#include "support/data_file_bytes.h"
 #include "support/harness.h"
 #include "support/temporary_folder.h"
 
@@ -66,15 +67,6 @@ Name name_of(std::string_view field) {
   return {trimmed(given), trimmed(text.substr(0, comma))};
 }
 
-std::vector<std::string> event_records(const std::string& data_file) {
-  std::vector<std::string> records;
-  for (std::size_t at = kRecordLength; at + kRecordLength <= data_file.size(); at += kRecordLength) {
-    records.push_back(data_file.substr(at, kRecordLength));
-  }
-  return records;
-}
-
-std::string field(const std::string& record, Field f) { return record.substr(f.offset, f.width); }
 
 // The individuals that the export makes of the data file's records, in the
 // order of their numbers, each with the name the data file gives it: one
