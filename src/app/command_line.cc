@@ -33,8 +33,6 @@ namespace {
 using Action = CommandLine::Action;
 
 constexpr std::string_view kProgram = "lumconvert";
-// The screens' words for the error that the prompts would ask again after.
-constexpr std::string_view kNoSuchFile = "No such file or directory found";
 
 CommandLine usage_error(std::string problem) {
   CommandLine command;
@@ -55,11 +53,7 @@ std::string error_line(std::string_view text) {
 }
 
 std::string unrecoverable_text(const ProgramError& error) {
-  return "Unrecoverable error # " + std::to_string(error.code.value) + " on line " + std::to_string(error.location.value);
-}
-
-std::string with_extension(const std::string& name, std::string_view extension) {
-  return has_extension(name) ? name : name + std::string(extension);
+  return unrecoverable_error_text(error.code, error.location);
 }
 
 // --- One conversion ----------------------------------------------------------
@@ -196,7 +190,7 @@ void handle_conversion_error(Session& session, Operation& operation, StandardErr
   if (plan.recovery == Recovery::kNoSuchFile) {
     bool first_name = plan.resume == ResumePoint::kImportGedcomFilePrompt ||
                       plan.resume == ResumePoint::kExportDataFilePrompt;
-    report.error((first_name ? first : second) + ": " + std::string(kNoSuchFile));
+    report.error((first_name ? first : second) + ": " + std::string(kNoSuchFileText));
     return;
   }
   try {
@@ -256,7 +250,7 @@ int run_conversion(const CommandLine& command, const CommandPlatform& platform) 
   if (done) report.summary();
   if (int signal_number = pending_interrupt(); signal_number != 0) {
     report.interrupted(signal_number);
-    return 128 + signal_number;
+    return interrupt_exit_status(signal_number);
   }
   if (done) return 0;
   // Ended without its completion and without a message of the error handler
@@ -307,7 +301,7 @@ int run_show(const CommandLine& command) {
   } catch (const ProgramError& error) {
     if (error.code == error_code::kFileNotFound || error.code == error_code::kPathNotFound ||
         error.code == error_code::kBadFileName) {
-      write_error(error_line(name + ": " + std::string(kNoSuchFile)));
+      write_error(error_line(name + ": " + std::string(kNoSuchFileText)));
     } else {
       write_error(error_line(unrecoverable_text(error)));
     }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/utf8.h"
+
 namespace lum {
 namespace {
 
@@ -21,17 +23,10 @@ std::size_t skip_ascii(std::string_view bytes, std::size_t at) {
     if (((word_at(bytes.data() + at) | word_at(bytes.data() + at + 8)) & kHighBits) != 0) break;
     at += 16;
   }
-  while (at + 8 <= bytes.size()) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + at, 8);
-    if ((word & kHighBits) != 0) break;
-    at += 8;
-  }
+  while (at + 8 <= bytes.size() && (word_at(bytes.data() + at) & kHighBits) == 0) at += 8;
   while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
   return at;
 }
-
-bool continuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
 
 }  // namespace
 
@@ -56,11 +51,7 @@ bool all_ascii(std::string_view bytes) {
     high |= word_at(bytes.data() + at) | word_at(bytes.data() + at + 8) |
             word_at(bytes.data() + at + 16) | word_at(bytes.data() + at + 24);
   }
-  for (; at + 8 <= bytes.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + at, 8);
-    high |= word;
-  }
+  for (; at + 8 <= bytes.size(); at += 8) high |= word_at(bytes.data() + at);
   for (; at < bytes.size(); ++at) high |= static_cast<unsigned char>(bytes[at]);
   return (high & kHighBits) == 0;
 }
@@ -73,27 +64,19 @@ bool valid_utf8(std::string_view bytes) {
     const unsigned char lead = byte(at);
     // The second byte's range carries the shortest-form, surrogate and
     // U+10FFFF limits; every further byte is a plain continuation.
+    const std::size_t length = utf8_sequence_length(lead);
+    if (length == 0) return false;  // a continuation byte, C0, C1 or F5 to FF
     unsigned char low = 0x80;
     unsigned char high = 0xBF;
-    std::size_t length;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;   // shorter forms below U+0800
-      if (lead == 0xED) high = 0x9F;  // surrogates U+D800 to U+DFFF
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;   // shorter forms below U+10000
-      if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
-    } else {
-      return false;  // a continuation byte, C0, C1 or F5 to FF
-    }
+    if (lead == 0xE0) low = 0xA0;   // shorter forms below U+0800
+    if (lead == 0xED) high = 0x9F;  // surrogates U+D800 to U+DFFF
+    if (lead == 0xF0) low = 0x90;   // shorter forms below U+10000
+    if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
     if (size - at < length) return false;
     const unsigned char second = byte(at + 1);
     if (second < low || second > high) return false;
     for (std::size_t i = 2; i < length; ++i) {
-      if (!continuation(byte(at + i))) return false;
+      if (!is_utf8_continuation(byte(at + i))) return false;
     }
     at = skip_ascii(bytes, at + length);
   }

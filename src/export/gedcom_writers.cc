@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/locations.h"
+#include "platform/utf8.h"
 
 namespace lum {
 namespace {
@@ -96,8 +97,7 @@ bool fields_written_are_utf8(const Record& record) {
                                      kRelatives.offset + 2, kRelatives.offset + 2 + kName.width,
                                      kFatherNumber.offset, kNote.offset};
   for (std::size_t at : kStarts) {
-    const auto byte = static_cast<unsigned char>(record.data()[at]);
-    if (byte >= 0x80 && byte <= 0xBF) return false;
+    if (is_utf8_continuation(static_cast<unsigned char>(record.data()[at]))) return false;
   }
   return true;
 }

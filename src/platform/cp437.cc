@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/utf8.h"
+
 namespace lum {
 namespace {
 
@@ -43,16 +45,8 @@ constexpr std::array<char32_t, 256> kGlyphs = {
 };
 
 void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
+  char bytes[4];
+  out.append(bytes, encode_utf8(cp, bytes));
 }
 
 // Decodes one UTF-8 sequence at s[i]; gives its length, or 0 when malformed.

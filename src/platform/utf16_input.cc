@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/utf8.h"
+
 namespace lum {
 namespace {
 
@@ -9,31 +11,6 @@ constexpr unsigned kReplacement = 0xFFFD;
 
 bool is_high_surrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool is_low_surrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-// The UTF-8 bytes of a code point below 0x110000; their count.
-std::size_t encode(unsigned code_point, char* out) {
-  auto byte = [](unsigned value) { return static_cast<char>(static_cast<unsigned char>(value)); };
-  if (code_point < 0x80) {
-    out[0] = byte(code_point);
-    return 1;
-  }
-  if (code_point < 0x800) {
-    out[0] = byte(0xC0 | code_point >> 6);
-    out[1] = byte(0x80 | (code_point & 0x3F));
-    return 2;
-  }
-  if (code_point < 0x10000) {
-    out[0] = byte(0xE0 | code_point >> 12);
-    out[1] = byte(0x80 | (code_point >> 6 & 0x3F));
-    out[2] = byte(0x80 | (code_point & 0x3F));
-    return 3;
-  }
-  out[0] = byte(0xF0 | code_point >> 18);
-  out[1] = byte(0x80 | (code_point >> 12 & 0x3F));
-  out[2] = byte(0x80 | (code_point >> 6 & 0x3F));
-  out[3] = byte(0x80 | (code_point & 0x3F));
-  return 4;
-}
 
 }  // namespace
 
@@ -117,7 +94,7 @@ ErrorCode Utf16Input::decode(const Source& source, char* buffer, std::size_t cap
     }
     raw_pos_ += used;
     pending_pos_ = 0;
-    pending_end_ = encode(code_point, pending_.data());
+    pending_end_ = encode_utf8(code_point, pending_.data());
   }
   return error_code::kNone;
 }

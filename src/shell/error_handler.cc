@@ -117,8 +117,12 @@ ResumePoint handle_error(Session& session, const Operation* operation, const Pro
   return_to_menu();
 }
 
+std::string unrecoverable_error_text(ErrorCode code, Location location) {
+  return "Unrecoverable error # " + std::to_string(code.value) + " on line " + std::to_string(location.value);
+}
+
 bool show_no_such_file(Session& session) {
-  session.print_line_at(7, 25, "No such file or directory found");
+  session.print_line_at(7, 25, kNoSuchFileText);
   session.print_line_at(8, 20, "Please enter the path and file name, such as");
   session.print_line_at(9, 32, "c:\\lumdata\\smith");
   session.screen.locate(10, 27, CursorStyle::kWaiting);
@@ -132,10 +136,8 @@ bool show_no_such_file(Session& session) {
 }
 
 void show_disk_full(Session& session) {
-  if (session.report) {
-    session.report->message("The disk is full, please provide more room for the conversion file.");
-  }
-  session.print_line_at(11, 6, "The disk is full, please provide more room for the conversion file.");
+  if (session.report) session.report->message(kDiskFullText);
+  session.print_line_at(11, 6, kDiskFullText);
   session.screen.locate(12, 27, CursorStyle::kWaiting);
   session.screen.print("Press any key to continue");
   wait_under_message(session);
@@ -151,10 +153,7 @@ void show_unrecoverable_error(Session& session, ErrorCode code, Location locatio
   screen.print(" on line ");
   screen.print_number(location.value);
   screen.line_end();
-  if (session.report) {
-    session.report->message("Unrecoverable error # " + std::to_string(code.value) + " on line " +
-                            std::to_string(location.value));
-  }
+  if (session.report) session.report->message(unrecoverable_error_text(code, location));
   screen.locate(16, 27, CursorStyle::kWaiting);
   screen.print("Press any key to continue");
   wait_under_message(session);

@@ -27,6 +27,12 @@ RecoveryPlan plan_recovery(ErrorCode code, int error_stage);
 // operation goes on, or ends in ReturnToMenu. `operation` may be null.
 ResumePoint handle_error(Session& session, const Operation* operation, const ProgramError& error);
 
+// The messages' words, for a listener without the screen too.
+inline constexpr const char* kNoSuchFileText = "No such file or directory found";
+inline constexpr const char* kDiskFullText = "The disk is full, please provide more room for the conversion file.";
+// "Unrecoverable error # N on line L" with single blanks, as one line.
+std::string unrecoverable_error_text(ErrorCode code, Location location);
+
 // Each message waits for its key. False from show_no_such_file when that
 // wait could not flush the open files, which are then given up.
 bool show_no_such_file(Session& session);

@@ -67,6 +67,10 @@ std::string prompted_file_name(Session& session, std::string_view extension) {
   if (names.empty()) return_to_menu();
   std::string name = std::move(names.front());
   names.pop_front();
+  return with_extension(std::move(name), extension);
+}
+
+std::string with_extension(std::string name, std::string_view extension) {
   if (!has_extension(name)) name.append(extension);
   return name;
 }

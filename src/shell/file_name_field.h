@@ -18,6 +18,9 @@ std::string file_name_field(Session& session);
 // extension of its own. Runs out of given names: ReturnToMenu.
 std::string prompted_file_name(Session& session, std::string_view extension);
 
+// The name with `extension` appended, unless it has one of its own.
+std::string with_extension(std::string name, std::string_view extension);
+
 // True when the last component of a system path has an extension: a "."
 // after its first character ("tree.v2", not ".profile" or "family").
 bool has_extension(std::string_view path);
