@@ -15,6 +15,7 @@
 #include "shell/build_settings.h"
 #include "shell/error_handler.h"
 #include "shell/file_name_field.h"
+#include "shell/folder_locks.h"
 
 namespace lum {
 namespace {
@@ -99,13 +100,12 @@ class ExportGedcom : public Operation {
     std::string typed = prompted_file_name(session_, ".GED");
     // From here on the conversion runs: a signal stops it as Esc does.
     if (!converting_) converting_.emplace();
+    lock_output_folders(session_, {typed}, loc::kExportLockFolder);
     session_.error_stage = stage::kExportWriteGedcom;
-    // A file of that name is kept as its backup; only then is the name the
-    // output that a disk-full cleanup deletes.
-    gedcom_file_name_.clear();
-    session_.files.back_up(typed, loc::kExportBackUpGedcom);
+    // Written under a temporary name, which the GEDCOM file takes only once
+    // it is complete; a file of that name stays as it is until then.
     gedcom_file_name_ = typed;
-    session_.files.open_output(kGedcomFile, gedcom_file_name_, loc::kExportCreateGedcom);
+    session_.files.open_staged_output(kGedcomFile, gedcom_file_name_, loc::kExportCreateGedcom);
   }
 
   void convert() {
@@ -239,10 +239,9 @@ class ExportGedcom : public Operation {
     }
   }
 
-  // Esc: nothing of the GEDCOM file is kept, so nothing buffered is written.
+  // Esc: nothing of the GEDCOM file is kept, its temporary file included.
   [[noreturn]] void abandon() {
     session_.files.discard_all();
-    session_.files.remove(gedcom_file_name_, loc::kExportRemoveOnEsc);
     return_to_menu();
   }
 
@@ -250,6 +249,7 @@ class ExportGedcom : public Operation {
   // closed at the message leaves nothing unwritten.
   [[noreturn]] void complete() {
     session_.files.write_line(kGedcomFile, "0 TRLR", loc::kExportWriteTrailer);
+    session_.files.publish(kGedcomFile, loc::kExportPublishGedcom);
     session_.files.close_all(loc::kExportCloseFiles);
     if (session_.report) session_.report->completed();
     session_.print_line_at(12, 29, "Successful Completion");

@@ -215,31 +215,33 @@ TEST_F(PosixFilesTest, OutputsAreCreatedAnewAndNeverThroughWhatIsAtTheirName) {
        }) {
     c.plant();
     EXPECT_EQ(code_of([&] { files->open_output(1, "OUT.GED", kAt); }), error_code::kPathFileAccessError) << c.what;
-    EXPECT_EQ(code_of([&] { files->open_records(2, "OUT.GED", true, kAt); }), error_code::kPathFileAccessError)
-        << c.what;
+    // A staged output takes the name only when published, what was there
+    // moved to the backup (a link itself, never its target).
+    files->open_staged_output(1, "OUT.GED", kAt);
+    files->write_line(1, "0 HEAD", kAt);
     if (c.backed_up == stdfs::file_type::none) {
-      EXPECT_EQ(code_of([&] { files->back_up("OUT.GED", kAt); }), error_code::kPathFileAccessError) << c.what;
+      EXPECT_EQ(code_of([&] { files->publish(1, kAt); }), error_code::kPathFileAccessError) << c.what;
       EXPECT_TRUE(stdfs::is_directory(out)) << c.what;
       stdfs::remove(out);
     } else {
-      files->back_up("OUT.GED", kAt);
+      files->publish(1, kAt);
       EXPECT_EQ(stdfs::symlink_status(backup).type(), c.backed_up) << c.what;
-      files->open_output(1, "OUT.GED", kAt);
-      files->write_line(1, "0 HEAD", kAt);
-      files->close(1, kAt);
       EXPECT_EQ(stdfs::symlink_status(out).type(), stdfs::file_type::regular) << c.what;
       EXPECT_EQ(get("OUT.GED"), "0 HEAD\r\n") << c.what;
       stdfs::remove(out);
+      stdfs::remove(backup);
     }
     EXPECT_EQ(get("outside/notes.txt"), kept) << c.what;
+    EXPECT_EQ(leftover_temporary_files(folder), std::vector<std::string>{}) << c.what;
   }
   // Nothing at the name is nothing to back up or remove; an older backup is replaced.
-  files->back_up("OUT.GED", kAt);
   files->remove_if_present("OUT.GED", kAt);
+  put("OUT.GED~", "oldest");
   put("OUT.GED", "newer");
-  files->back_up("OUT.GED", kAt);
+  files->open_staged_output(1, "OUT.GED", kAt);
+  files->publish(1, kAt);
   EXPECT_EQ(get("OUT.GED~"), "newer");
-  EXPECT_FALSE(stdfs::exists(out));
+  EXPECT_EQ(get("OUT.GED"), "");
 }
 
 // Neither a FIFO nor a device nor a socket nor a folder is read: each would
