@@ -116,13 +116,21 @@ ResumePoint handle_error(Session& session, const Operation* /*operation*/, const
     case Recovery::kUnrecoverable:
       break;
   }
-  // The partial data file takes its name as it stands; should that fail
-  // too, it is gone and the message tells the first failure.
+  // An input changed during the run explains whatever failed after it.
+  ProgramError shown = error;
+  try {
+    session.files.check_inputs_unchanged(error.location);
+  } catch (const ProgramError& changed) {
+    shown = changed;
+  }
+  // The partial data file takes its name as it stands (not after a changed
+  // input); should that fail too, it is gone and the message tells the
+  // first failure.
   try {
     session.files.publish_kept(loc::kKeepPartialOutput);
   } catch (const ProgramError&) {
   }
-  show_unrecoverable_error(session, error.code, error.location);
+  show_unrecoverable_error(session, shown.code, shown.location);
   return_to_menu();
 }
 

@@ -64,6 +64,7 @@ class PosixFilesTest : public ::testing::Test {
     }
     EXPECT_EQ(code_of([&] { files->read_line(1, line, kAt); }), error_code::kInputPastEndOfFile);
     files->close(1, kAt);
+    files->end_run();  // the next reading is a run of its own
     return lines;
   }
 
@@ -159,10 +160,10 @@ TEST_F(PosixFilesTest, RecordsAreReadBackWithWritesInAnyOrderAndZerosBeyondTheEn
   files->read_record(4, 5, got.data(), kAt);
   EXPECT_EQ(got, std::string(256, '\0'));
   EXPECT_EQ(code_of([&] { files->read_record(4, 0, got.data(), kAt); }), error_code::kBadRecordNumber);
-  files->close(4, kAt);
+  // Staged: the name appears only when the file is published.
+  EXPECT_FALSE(stdfs::exists(stdfs::path(folder) / "D.DAT"));
+  files->publish(4, kAt);
   EXPECT_EQ(get("D.DAT"), h + b + b);
-  // An existing file is never opened for writing again, only for reading.
-  EXPECT_EQ(code_of([&] { files->open_records(4, "D.DAT", true, kAt); }), error_code::kPathFileAccessError);
   files->open_records(4, "D.DAT", false, kAt);
   EXPECT_EQ(files->record_count(4, kAt), 3u);
   files->close(4, kAt);

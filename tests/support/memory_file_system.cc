@@ -230,6 +230,17 @@ std::string& MemoryFileSystem::contents(const std::string& path) {
   return found->bytes;
 }
 
+const std::string& MemoryFileSystem::staged(const std::string& path) const {
+  std::string parent = host_parent(path);
+  std::string prefix = (parent.empty() ? "" : parent + "/") + "." + host_leaf(path) + ".lumtmp-";
+  auto found = files_.lower_bound(prefix);
+  if (found == files_.end() || found->first.compare(0, prefix.size(), prefix) != 0) {
+    static const std::string kNone;
+    return kNone;
+  }
+  return found->second->bytes;
+}
+
 std::vector<std::string> MemoryFileSystem::file_names() const {
   std::vector<std::string> names;
   for (const auto& [name, data] : files_) names.push_back(name);

@@ -61,6 +61,8 @@ class MemoryFileSystem : public FileSystem {
   bool has_file(const std::string& path) const { return files_.count(path) != 0; }
   const std::string& file(const std::string& path) const { return files_.at(path)->bytes; }
   std::vector<std::string> file_names() const;
+  // What a staged output for the name holds so far (its temporary file).
+  const std::string& staged(const std::string& path) const;
   // The bytes of the file at the name, to change in place (created empty
   // if missing); a change counts as a modification.
   std::string& contents(const std::string& path);
