@@ -169,8 +169,10 @@ struct OpenFile {
   int fd;
 };
 
-// Each reader keeps its own position and reads with pread: the readers of
-// one source do not move each other.
+// Each reader keeps its own position: the readers of one source do not
+// move each other. It reads with read(), so that the descriptor's position
+// shows how far the reading has come, and seeks first where another reader
+// moved it.
 class PosixInput : public BufferedLineReader {
  public:
   explicit PosixInput(std::shared_ptr<OpenFile> file) : BufferedLineReader(kBufferSize), file_(std::move(file)) {}
@@ -183,8 +185,11 @@ class PosixInput : public BufferedLineReader {
   ErrorCode fill(char* buffer, std::size_t capacity, std::size_t& got) override {
     got = 0;
     if (!file_) return error_code::kBadFileNameOrNumber;
+    if (::lseek(file_->fd, 0, SEEK_CUR) != offset_ && ::lseek(file_->fd, offset_, SEEK_SET) != offset_) {
+      return error_code_from_errno(errno);
+    }
     for (;;) {
-      ssize_t n = ::pread(file_->fd, buffer, capacity, offset_);
+      ssize_t n = ::read(file_->fd, buffer, capacity);
       if (n >= 0) {
         got = static_cast<std::size_t>(n);
         offset_ += n;

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file_system.h"
 #include "support/child_process.h"
 #include "support/command_output.h"
 #include "support/harness.h"
@@ -147,7 +148,7 @@ TEST(CommandLine, AnImportInAFolderThatAnotherConversionHoldsIsRefused) {
   TemporaryFolder folder("lumconvert-cli");
   write_bytes(folder.path() / "family.ged", read_bytes(kFamilyGedcom));
   write_bytes(folder.path() / "out.DAT", "the user's data file");
-  const int fd = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY);
+  const int fd = ::open((folder.path() / kLockFileName).c_str(), O_WRONLY | O_CREAT, 0666);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
   ChildResult r = lumconvert(folder.path(), {"import", "family", "out"});
@@ -269,11 +270,22 @@ std::string large_gedcom(int individuals) {
   return text + "0 TRLR\r\n";
 }
 
-// Sends the signal as soon as `appears` exists in the folder.
+// True when the file or the temporary file it is written to exists.
+bool file_or_its_temporary_exists(const fs::path& file) {
+  if (fs::exists(file)) return true;
+  const std::string prefix = "." + file.filename().string() + ".lumtmp-";
+  std::error_code ignored;
+  for (const fs::directory_entry& entry : fs::directory_iterator(file.parent_path(), ignored)) {
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+// Sends the signal as soon as `appears` (or its temporary file) exists.
 std::function<void(int)> signal_when(const fs::path& appears, int signal_number) {
   return [appears, signal_number](int pid) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!fs::exists(appears) && std::chrono::steady_clock::now() < until) {
+    while (!file_or_its_temporary_exists(appears) && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     kill(pid, signal_number);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "export/export_fixtures.h"
+#include "platform/file_system.h"
 #include "support/temporary_folder.h"
 #include "support/tmux_session.h"
 
@@ -102,11 +103,24 @@ std::vector<OpenFile> open_files(int pid) {
   return files;
 }
 
+// The file of that name, or the temporary file it is written to until it
+// takes the name.
 std::optional<OpenFile> find_open(const std::vector<OpenFile>& files, const std::string& name, int access) {
   for (const OpenFile& f : files) {
-    if (f.name == name && f.access == access) return f;
+    if ((f.name == name || f.name.rfind("." + name + ".lumtmp-", 0) == 0) && f.access == access) return f;
   }
   return std::nullopt;
+}
+
+// A folder's entries by name, without the folders' lock file, which stays.
+std::vector<std::string> entries_of(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    std::string name = entry.path().filename().string();
+    if (name != kLockFileName) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // The process's state letter from /proc ('T' once stopped).
@@ -150,14 +164,7 @@ class ConversionE2e : public ::testing::Test {
 
   static fs::path folder() { return inputs_->path(); }
 
-  static std::vector<std::string> files_in_folder() {
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder())) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  static std::vector<std::string> files_in_folder() { return entries_of(folder()); }
 
   static void type_name(TmuxSession& tmux, const std::string& prompt, const std::string& name) {
     ASSERT_TRUE(tmux.enter_name(prompt, name)) << prompt << name;
@@ -248,11 +255,7 @@ TEST_F(ConversionE2e, ASecondImportInTheSameFolderIsRefusedAndTheFirstGoesOn) {
   ASSERT_TRUE(second.wait_for_text_at(11, 7, "Another conversion is running in this folder, please wait for it."));
   ASSERT_TRUE(second.wait_for_text_at(12, 27, "Press any key to continue"));
   EXPECT_FALSE(second.screen().contains("Finding Individual Names"));
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(work.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  EXPECT_EQ(names, std::vector<std::string>{"family.ged"});
+  EXPECT_EQ(entries_of(work.path()), std::vector<std::string>{"family.ged"});
   second.send_text("x");
   ASSERT_TRUE(second.wait_for_text_at(14, 20, "Please enter selection:"));
 
@@ -285,7 +288,7 @@ TEST_F(ConversionE2e, AFlushFailingWhileAMessageWaitsKeepsTheMessageAndTheProgra
 
   TmuxSession tmux(wrapper.string(), work.path());
   start(tmux, false, "family", "out");
-  ASSERT_TRUE(tmux.wait_for_text_at(18, 20, "Unrecoverable error # 61  on line  101"));
+  ASSERT_TRUE(tmux.wait_for_text_at(18, 20, "Unrecoverable error # 82  on line  101"));
   PaneScreen screen = tmux.screen();
   EXPECT_EQ(screen.text(15, 20, 38), "Unrecoverable error # 62  on line  306");
   EXPECT_EQ(screen.text(16, 27, 25), "Press any key to continue");

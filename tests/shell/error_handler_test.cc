@@ -179,7 +179,7 @@ TEST(HandleError, DiskFullCleanupSkipsMissingFilesAndSurvivesAFailingDelete) {
   EXPECT_TRUE(h.keyboard().empty());  // both messages were shown, each once
 }
 
-TEST(HandleError, UnrecoverableShowsCodeAndLocationAndLeavesFilesAlone) {
+TEST(HandleError, UnrecoverableShowsCodeAndLocationAndLeavesNoPartialOutput) {
   ProbeHarness h(Harness::Storage::kTemporaryFolder, error_code::kInputPastEndOfFile);
   h.write_file("real.DAT", "x");
   h.any_key().keys("2").type("real").type("out").then([&] {
@@ -189,8 +189,9 @@ TEST(HandleError, UnrecoverableShowsCodeAndLocationAndLeavesFilesAlone) {
   });
   h.any_key().then([&] { EXPECT_EQ(h.text(4, 33, 9), "Main Menu"); });
   h.run();
-  // The menu's reset closed the file, writing what it held.
-  EXPECT_EQ(h.read_file("out.GED"), "0 HEAD\r\n");
+  // The output never took its name; the reset removed its temporary file.
+  EXPECT_FALSE(h.exists("out.GED"));
+  EXPECT_EQ(leftover_temporary_files(h.folder()), std::vector<std::string>{});
 }
 
 TEST(HandleError, AnErrorAtStageZeroIsUnrecoverable) {
