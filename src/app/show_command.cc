@@ -21,6 +21,11 @@ void write_error(std::string_view text) { write_to(stderr, text); }
 
 constexpr int kShownDataFile = 1;
 
+int standard_output_failed() {
+  write_error(error_line(std::string("standard output: ") + std::strerror(errno)));
+  return 1;
+}
+
 }  // namespace
 
 int run_show_command(const CommandLine& command) {
@@ -38,7 +43,7 @@ int run_show_command(const CommandLine& command) {
     const std::uintmax_t size = std::filesystem::file_size(name, size_error);
     const std::uintmax_t expected_size = counted < 0 ? 0 : (static_cast<std::uintmax_t>(counted) + 1) * kRecordLength;
     if (!size_error && size != expected_size) {
-      write_error(error_line("warning: " + name + ": the header counts " + with_thousands(counted) +
+      write_error(error_line("warning: " + shown_safely(name) + ": the header counts " + with_thousands(counted) +
                              " event records, which take " + with_thousands(static_cast<std::int64_t>(expected_size)) +
                              " bytes; the file has " + with_thousands(static_cast<std::int64_t>(size))));
     }
@@ -51,7 +56,8 @@ int run_show_command(const CommandLine& command) {
       }
       append_csv_row(text, data.current());
       if (text.size() >= 1 << 16) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
+        // The first write that fails ends the reading.
+        if (!write_to(stdout, text)) return standard_output_failed();
         text.clear();
       }
     }
@@ -59,17 +65,13 @@ int run_show_command(const CommandLine& command) {
   } catch (const ProgramError& error) {
     if (error.code == error_code::kFileNotFound || error.code == error_code::kPathNotFound ||
         error.code == error_code::kBadFileName) {
-      write_error(error_line(name + ": " + std::string(kNoSuchFileText)));
+      write_error(error_line(shown_safely(name) + ": " + std::string(kNoSuchFileText)));
     } else {
       write_error(error_line(unrecoverable_text(error)));
     }
     return 1;
   }
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    write_error(error_line(std::string("standard output: ") + std::strerror(errno)));
-    return 1;
-  }
+  if (!write_to(stdout, text)) return standard_output_failed();
   return 0;
 }
 

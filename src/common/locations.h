@@ -122,5 +122,6 @@ inline constexpr Location kShowFileLength{801};       // show: the data file's l
 inline constexpr Location kShowReadHeader{802};       // show: header record read for its count
 inline constexpr Location kShowReadEventRecord{803};  // show: event record read
 inline constexpr Location kShowClose{804};            // show: closing the data file
+inline constexpr Location kReportWrite{805};          // a conversion's progress or message written to standard error
 
 }  // namespace lum::loc

@@ -1,5 +1,6 @@
 #include "export/export_gedcom.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -111,6 +112,7 @@ class ExportGedcom : public Operation {
   void convert() {
     last_record_number_ = data_file_.read_header(loc::kExportReadHeader) + 1;
     const std::uint64_t held = session_.files.record_count(kDataFile, loc::kExportFileLength);
+    held_ = held;
     const CharacterSet character_set = find_character_set(held);
     current_record_number_ = kFirstEventRecord;
     writer_.start_numbers(1, 1);
@@ -220,7 +222,9 @@ class ExportGedcom : public Operation {
     screen.set_colour(Screen::kYellow);
     shown_progress_.swap(progress_);
     if (session_.report) {
-      session_.report->records_converted(current_record_number_ - 1, last_record_number_ - 1);
+      // Those beyond the file's end, read as zero bytes, convert nothing.
+      const std::uint64_t converted = std::min<std::uint64_t>(static_cast<std::uint64_t>(current_record_number_), held_) - 1;
+      session_.report->records_converted(static_cast<std::int64_t>(converted), last_record_number_ - 1);
     }
   }
 
@@ -268,6 +272,7 @@ class ExportGedcom : public Operation {
   std::string progress_;
   std::string shown_progress_;
   std::int64_t last_record_number_ = 0;
+  std::uint64_t held_ = 0;  // records the file holds, the header included
   std::int64_t current_record_number_ = kFirstEventRecord;
 };
 
