@@ -400,6 +400,8 @@ class PosixSource : public InputSource {
  public:
   explicit PosixSource(int fd) : file_(std::make_shared<OpenFile>(fd)) {}
   ErrorCode read_lines(std::unique_ptr<InputFile>& file) override {
+    // A new reader starts at the beginning, and so does the descriptor.
+    if (::lseek(file_->fd, 0, SEEK_SET) != 0) return error_code_from_errno(errno);
     file = std::make_unique<PosixInput>(file_);
     return error_code::kNone;
   }

@@ -185,26 +185,35 @@ class ConversionE2e : public ::testing::Test {
     }
   }
 
+  static bool stopped(int pid, std::chrono::steady_clock::time_point deadline) {
+    kill(pid, SIGSTOP);
+    while (process_state(pid) != 'T') {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(100us);
+    }
+    return true;
+  }
+
   // Stops the program once the moment's file is open and the pass has far
-  // to go: true with the program stopped.
+  // to go: true with the program stopped. The program goes on in small
+  // steps, stopped between them and looked at while it stands, so that
+  // however busy the machine, it cannot run far past the moment unseen:
+  // the test waits for states, not for a time.
   static bool stop_inside(int pid, const Moment& moment) {
     const long long gedcom_size = static_cast<long long>(fs::file_size(folder() / "big.ged"));
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (!find_open(open_files(pid), moment.marker, moment.marker_access)) continue;
-      kill(pid, SIGSTOP);
-      while (process_state(pid) != 'T' && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(1ms);
-      }
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (stopped(pid, deadline)) {
       std::vector<OpenFile> files = open_files(pid);
-      std::optional<OpenFile> marker = find_open(files, moment.marker, moment.marker_access);
-      if (!marker) break;
-      if (moment.exporting) {
-        if (marker->position < kRecords * kLeastBytesPerRecord - 2 * kBufferSize) return true;
-      } else if (std::optional<OpenFile> input = find_open(files, "big.ged", O_RDONLY)) {
-        if (input->position < gedcom_size - 2 * kBufferSize) return true;
+      if (std::optional<OpenFile> marker = find_open(files, moment.marker, moment.marker_access)) {
+        if (moment.exporting) {
+          if (marker->position < kRecords * kLeastBytesPerRecord - 2 * kBufferSize) return true;
+        } else if (std::optional<OpenFile> input = find_open(files, "big.ged", O_RDONLY)) {
+          if (input->position < gedcom_size - 2 * kBufferSize) return true;
+        }
+        break;
       }
-      break;
+      kill(pid, SIGCONT);
+      std::this_thread::sleep_for(200us);
     }
     kill(pid, SIGCONT);
     return false;
