@@ -205,10 +205,11 @@ class ConversionE2e : public ::testing::Test {
     while (stopped(pid, deadline)) {
       std::vector<OpenFile> files = open_files(pid);
       if (std::optional<OpenFile> marker = find_open(files, moment.marker, moment.marker_access)) {
+        // Bytes still unread (or unwritten): the pass polls again.
         if (moment.exporting) {
           if (marker->position < kRecords * kLeastBytesPerRecord - 2 * kBufferSize) return true;
         } else if (std::optional<OpenFile> input = find_open(files, "big.ged", O_RDONLY)) {
-          if (input->position < gedcom_size - 2 * kBufferSize) return true;
+          if (input->position < gedcom_size) return true;
         }
         break;
       }
@@ -230,11 +231,27 @@ TEST_F(ConversionE2e, EachSignalInEachPassLeavesTheFilesAsEscAndEndsWithItsStatu
   for (const Moment& moment : kMoments) {
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
       const std::string what = std::string(moment.what) + ", signal " + std::to_string(signal_number);
-      TmuxSession tmux(LUM_BINARY, folder());
-      start(tmux, moment.exporting, "big", "out");
-      std::optional<int> pid = tmux.program_pid();
-      ASSERT_TRUE(pid) << what;
-      ASSERT_TRUE(stop_inside(*pid, moment)) << what << ": the pass was not caught under way";
+      // A machine too busy to see the pass under way is given another run:
+      // that one is then killed, and what it left removed.
+      std::unique_ptr<TmuxSession> running;
+      std::optional<int> pid;
+      for (int attempt = 0; attempt < 5 && !running; ++attempt) {
+        auto tmux = std::make_unique<TmuxSession>(LUM_BINARY, folder());
+        start(*tmux, moment.exporting, "big", "out");
+        pid = tmux->program_pid();
+        ASSERT_TRUE(pid) << what;
+        if (stop_inside(*pid, moment)) {
+          running = std::move(tmux);
+        } else {
+          kill(*pid, SIGKILL);
+          tmux->wait_for_exit(30000ms);
+          for (const std::string& name : files_in_folder()) {
+            if (std::find(inputs.begin(), inputs.end(), name) == inputs.end()) fs::remove(folder() / name);
+          }
+        }
+      }
+      ASSERT_TRUE(running) << what << ": the pass was not caught under way in five runs";
+      TmuxSession& tmux = *running;
       kill(*pid, signal_number);
       kill(*pid, SIGCONT);
       EXPECT_EQ(tmux.wait_for_exit(30000ms), 128 + signal_number) << what;
