@@ -99,6 +99,12 @@ class Staging {
     return error_number;
   }
 
+  // Published once the owner's flush (`flushed`) succeeded.
+  ErrorCode publish_flushed(ErrorCode flushed, int fd) {
+    if (!pending()) return error_code::kBadFileMode;
+    return flushed != error_code::kNone ? flushed : publish(fd);
+  }
+
   // fsync, the earlier file kept as NAME~, the rename, the folder's fsync.
   // A failure before the rename leaves the name as it was.
   ErrorCode publish(int fd) {
@@ -247,10 +253,7 @@ class PosixOutput : public OutputFile {
     staging_.remove_temporary();
   }
   ErrorCode publish() override {
-    if (!staging_.pending()) return error_code::kBadFileMode;
-    ErrorCode e = flush();
-    if (e == error_code::kNone) e = staging_.publish(fd_);
-    if (e != error_code::kNone) {
+    if (ErrorCode e = staging_.publish_flushed(flush(), fd_)) {
       discard();
       return e;
     }
@@ -352,10 +355,7 @@ class PosixRecords : public RecordFile {
     staging_.remove_temporary();
   }
   ErrorCode publish() override {
-    if (!staging_.pending()) return error_code::kBadFileMode;
-    ErrorCode e = flush();
-    if (e == error_code::kNone) e = staging_.publish(owned_fd_);
-    if (e != error_code::kNone) {
+    if (ErrorCode e = staging_.publish_flushed(flush(), owned_fd_)) {
       discard();
       return e;
     }

@@ -136,14 +136,15 @@ struct Moment {
   bool exporting;
   const char* marker;  // the file the pass has open, with its access
   int marker_access;
+  const char* before;  // the file the pass before has open for writing, if any
   std::vector<std::string> left;  // what Esc there leaves besides the inputs
 };
 
 const Moment kMoments[] = {
-    {"pass 1", false, "NAME.TMP", O_WRONLY, {}},
-    {"pass 2", false, "FAM.TMP", O_WRONLY, {"NAME.TMP"}},
-    {"pass 3", false, "out.DAT", O_RDWR, {"FAM.TMP", "NAME.TMP"}},
-    {"export", true, "out.GED", O_WRONLY, {}},
+    {"pass 1", false, "NAME.TMP", O_WRONLY, nullptr, {}},
+    {"pass 2", false, "FAM.TMP", O_WRONLY, "NAME.TMP", {"NAME.TMP"}},
+    {"pass 3", false, "out.DAT", O_RDWR, "FAM.TMP", {"FAM.TMP", "NAME.TMP"}},
+    {"export", true, "out.GED", O_WRONLY, nullptr, {}},
 };
 
 class ConversionE2e : public ::testing::Test {
@@ -195,13 +196,23 @@ class ConversionE2e : public ::testing::Test {
   }
 
   // Stops the program once the moment's file is open and the pass has far
-  // to go: true with the program stopped. The program goes on in small
-  // steps, stopped between them and looked at while it stands, so that
-  // however busy the machine, it cannot run far past the moment unseen:
-  // the test waits for states, not for a time.
+  // to go: true with the program stopped. From the pass before on, the
+  // program goes on in small steps, stopped between them and looked at
+  // while it stands, so that however busy the machine, it cannot run far
+  // past the moment unseen: the test waits for states, not for a time.
   static bool stop_inside(int pid, const Moment& moment) {
     const long long gedcom_size = static_cast<long long>(fs::file_size(folder() / "big.ged"));
-    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    // The output under its name: the conversion is done, the moment missed.
+    const auto done = [&] { return fs::exists(folder() / (moment.exporting ? "out.GED" : "out.DAT")); };
+    if (moment.before != nullptr) {
+      while (std::chrono::steady_clock::now() < deadline) {
+        std::vector<OpenFile> files = open_files(pid);
+        if (find_open(files, moment.before, O_WRONLY) || find_open(files, moment.marker, moment.marker_access)) break;
+        if (done()) return false;
+        std::this_thread::sleep_for(100us);
+      }
+    }
     while (stopped(pid, deadline)) {
       std::vector<OpenFile> files = open_files(pid);
       if (std::optional<OpenFile> marker = find_open(files, moment.marker, moment.marker_access)) {
@@ -213,6 +224,7 @@ class ConversionE2e : public ::testing::Test {
         }
         break;
       }
+      if (done()) break;
       kill(pid, SIGCONT);
       std::this_thread::sleep_for(200us);
     }

@@ -42,6 +42,17 @@ class MemoryStaging {
       : fs_(fs), path_(std::move(path)), temporary_(std::move(temporary)), node_(std::move(node)) {}
 
   bool pending() const { return !temporary_.empty(); }
+  // A staged file closed unpublished is removed; `closed` is the close's result.
+  ErrorCode close(ErrorCode closed) {
+    discard();
+    return closed;
+  }
+  // Published once its flush (`flushed`) succeeded, else discarded.
+  ErrorCode publish_flushed(ErrorCode flushed) {
+    if (flushed == error_code::kNone) return publish();
+    discard();
+    return flushed;
+  }
   void discard() {
     if (pending()) fs_.remove_if_node(temporary_, node_);
     temporary_.clear();
@@ -78,19 +89,9 @@ class MemoryOutput : public OutputFile {
     return error_code::kNone;
   }
   ErrorCode flush() override { return fs_.inject(FsOperation::kFlush, path_); }
-  ErrorCode close() override {
-    ErrorCode e = fs_.inject(FsOperation::kClose, path_);
-    staging_.discard();
-    return e;
-  }
+  ErrorCode close() override { return staging_.close(fs_.inject(FsOperation::kClose, path_)); }
   void discard() override { staging_.discard(); }
-  ErrorCode publish() override {
-    if (ErrorCode e = flush()) {
-      staging_.discard();
-      return e;
-    }
-    return staging_.publish();
-  }
+  ErrorCode publish() override { return staging_.publish_flushed(flush()); }
   FileIdentity identity() const override { return MemoryFileSystem::state_of(*node_).identity; }
 
  private:
@@ -130,19 +131,9 @@ class MemoryRecords : public RecordFile {
     return error_code::kNone;
   }
   ErrorCode flush() override { return fs_.inject(FsOperation::kFlush, path_); }
-  ErrorCode close() override {
-    ErrorCode e = fs_.inject(FsOperation::kClose, path_);
-    staging_.discard();
-    return e;
-  }
+  ErrorCode close() override { return staging_.close(fs_.inject(FsOperation::kClose, path_)); }
   void discard() override { staging_.discard(); }
-  ErrorCode publish() override {
-    if (ErrorCode e = flush()) {
-      staging_.discard();
-      return e;
-    }
-    return staging_.publish();
-  }
+  ErrorCode publish() override { return staging_.publish_flushed(flush()); }
 
  private:
   MemoryFileSystem& fs_;
