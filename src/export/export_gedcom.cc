@@ -10,6 +10,7 @@
 #include "datafile/family_data_file.h"
 #include "export/character_set.h"
 #include "export/event_classification.h"
+#include "export/export_header.h"
 #include "export/gedcom_writers.h"
 #include "platform/interruption.h"
 #include "shell/build_settings.h"
@@ -23,13 +24,6 @@ constexpr int kGedcomFile = 1;
 constexpr int kDataFile = 2;
 constexpr int kExistenceTestFile = 3;
 constexpr std::int64_t kFirstEventRecord = 2;
-
-// "MM-DD-YYYY".
-std::string gedcom_date(const Date& date) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.month, date.day, date.year);
-  return text;
-}
 
 // The number text of a value (a blank or "-", then the digits) and one blank.
 void append_shown_number(std::string& text, std::int64_t value) {
@@ -172,26 +166,8 @@ class ExportGedcom : public Operation {
 
   void write_header(CharacterSet character_set) {
     FileTable& files = session_.files;
-    files.write_line(kGedcomFile, "0 HEAD", loc::kExportWriteHead);
-    files.write_line(kGedcomFile, "1 NOTE " + std::string(settings::kHeaderNote),
-                     loc::kExportWriteHeaderNote);
-    for (std::string_view text : settings::kHeaderContinuations) {
-      files.write_line(kGedcomFile, "2 CONT " + std::string(text), loc::kExportWriteHeaderCont);
-    }
-    files.write_line(kGedcomFile, "1 SOUR Lumenvale Convert", loc::kExportWriteSource);
-    files.write_line(kGedcomFile, "1 DATE " + gedcom_date(session_.clock.today()),
-                     loc::kExportWriteDate);
-    // What readers of today require of a header: the submitter, the form and
-    // the character set; the submitter is the maker.
-    files.write_line(kGedcomFile, "1 SUBM @U1@", loc::kExportWriteSubmitterLink);
-    files.write_line(kGedcomFile, "1 GEDC", loc::kExportWriteGedc);
-    files.write_line(kGedcomFile, "2 VERS 5.5.1", loc::kExportWriteGedcVersion);
-    files.write_line(kGedcomFile, "2 FORM LINEAGE-LINKED", loc::kExportWriteGedcForm);
-    files.write_line(kGedcomFile, "1 CHAR " + std::string(character_set_name(character_set)),
-                     loc::kExportWriteCharacterSet);
-    files.write_line(kGedcomFile, "0 @U1@ SUBM", loc::kExportWriteSubmitter);
-    files.write_line(kGedcomFile, "1 NAME " + std::string(settings::kHeaderContinuations[0]),
-                     loc::kExportWriteSubmitterName);
+    write_export_header([&](std::string_view line, Location at) { files.write_line(kGedcomFile, line, at); },
+                        session_.clock.today(), character_set);
   }
 
   // Each number as shown on the screen: its number text and one blank.
