@@ -46,7 +46,14 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return command;
   std::optional<std::string> verb;
   bool options_end = false;
+  bool encoding_next = false;
   for (const std::string& argument : arguments) {
+    if (encoding_next) {
+      encoding_next = false;
+      command.encoding = encoding_of_option(argument);
+      if (!command.encoding) return usage_error("unknown encoding '" + argument + "' (cp437, cp1252, ansel or utf-8)");
+      continue;
+    }
     if (!options_end && argument == "--") {
       options_end = true;
     } else if (!options_end && (argument == "--help" || argument == "-h")) {
@@ -57,6 +64,15 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       return command;
     } else if (!options_end && (argument == "-q" || argument == "--quiet")) {
       command.quiet = true;
+    } else if (!options_end && argument == "--linked") {
+      command.linked = true;
+    } else if (!options_end && argument == "--encoding") {
+      encoding_next = true;
+    } else if (!options_end && argument.starts_with("--encoding=")) {
+      command.encoding = encoding_of_option(std::string_view(argument).substr(11));
+      if (!command.encoding) {
+        return usage_error("unknown encoding '" + argument.substr(11) + "' (cp437, cp1252, ansel or utf-8)");
+      }
     } else if (!options_end && argument.size() > 1 && argument[0] == '-') {
       return usage_error("unknown option '" + argument + "'");
     } else if (!verb) {
@@ -65,6 +81,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       command.names.push_back(argument);
     }
   }
+  if (encoding_next) return usage_error("'--encoding' needs a name (cp437, cp1252, ansel or utf-8)");
   if (!verb) return usage_error("no command given");
   std::size_t wanted = 0;
   if (*verb == "import") {
@@ -86,6 +103,9 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   for (const std::string& name : command.names) {
     if (name.empty()) return usage_error("an empty file name");
   }
+  if (command.linked && command.action != Action::kExport) return usage_error("'--linked' is an option of export");
+  // Only the linked export takes a data file's character set from the command line.
+  if (command.encoding && !command.linked) return usage_error("'--encoding' is an option of export --linked");
   return command;
 }
 
