@@ -1,6 +1,7 @@
 #include "export/linked_export.h"
 
 #include <algorithm>
+#include <charconv>
 #include <deque>
 #include <new>
 #include <string>
@@ -243,7 +244,7 @@ class LinkedExport {
   void write_individual(Id person, RecordWindow& window) {
     constexpr Location at = loc::kLinkedWriteIndividual;
     start("0 @I");
-    add(tables_.number_text(person));
+    add(tables_.number_text(person, number_));
     line_.append("@ INDI");
     write(at);
     if (auto name = tables_.name(person)) {
@@ -258,7 +259,7 @@ class LinkedExport {
       write(at);
     }
 
-    events_.clear();
+    event_count_ = 0;
     notes_.clear();
     for (Id r = tables_.first_own_record(person); r != kNone; r = tables_.next_own_record(r)) {
       const Record& record = window.at(r);
@@ -266,14 +267,16 @@ class LinkedExport {
       const std::string_view event_line = right_trimmed(test->event_line);
       const std::string_view date = right_trimmed(record.get(event_field::kEventDate));
       const std::string_view place = right_trimmed(record.get(event_field::kEventPlace));
-      std::string event(event_line);
-      event.append(1, '\0').append(date).append(1, '\0').append(place);
+      if (event_count_ == events_.size()) events_.emplace_back();
+      std::string& event = events_[event_count_];
+      event.assign(event_line).append(1, '\0').append(date).append(1, '\0').append(place);
       const std::string_view note = right_trimmed(record.get(event_field::kNote));
       if (!note.empty() && std::find(notes_.begin(), notes_.end(), note) == notes_.end()) {
         notes_.emplace_back(note);
       }
-      if (std::find(events_.begin(), events_.end(), event) != events_.end()) continue;
-      events_.push_back(std::move(event));
+      const auto written = events_.begin() + static_cast<std::ptrdiff_t>(event_count_);
+      if (std::find(events_.begin(), written, event) != written) continue;
+      ++event_count_;
       start(event_line);
       write(at);
       write_date_and_place(date, place, at);
@@ -310,9 +313,15 @@ class LinkedExport {
 
   void write_family_pointer(std::string_view head, Id family, Location at) {
     start(head);
-    line_.append(std::to_string(family + 1));
+    append_family_number(family);
     line_.push_back('@');
     write(at);
+  }
+
+  void append_family_number(Id family) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, family + 1).ptr;
+    line_.append(digits, end);
   }
 
   // A marriage record's family, or (record null) one made for a child's
@@ -321,15 +330,15 @@ class LinkedExport {
     constexpr Location at = loc::kLinkedWriteFamily;
     const LinkedTables::Family& family = tables_.family(id);
     start("0 @F");
-    line_.append(std::to_string(id + 1));
+    append_family_number(id);
     line_.append("@ FAM");
     write(at);
     if (family.husband != kNone) {
-      add_pointer("1 HUSB @I", tables_.number_text(family.husband));
+      add_pointer("1 HUSB @I", tables_.number_text(family.husband, number_));
       write(at);
     }
     if (family.wife != kNone) {
-      add_pointer("1 WIFE @I", tables_.number_text(family.wife));
+      add_pointer("1 WIFE @I", tables_.number_text(family.wife, number_));
       write(at);
     }
     if (record != nullptr) {
@@ -349,7 +358,7 @@ class LinkedExport {
       }
     }
     for (Id child : tables_.children(id)) {
-      add_pointer("1 CHIL @I", tables_.number_text(child));
+      add_pointer("1 CHIL @I", tables_.number_text(child, number_));
       write(at);
     }
     ++counts_.families;
@@ -383,6 +392,9 @@ class LinkedExport {
   std::string action_;
   std::string line_;
   std::string name_;
+  LinkedTables::NumberText number_{};
+  // The events and notes written for the person, their room reused.
+  std::size_t event_count_ = 0;
   std::vector<std::string> events_;
   std::vector<std::string> notes_;
 };

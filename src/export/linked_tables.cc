@@ -1,6 +1,7 @@
 #include "export/linked_tables.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace lum {
@@ -13,14 +14,23 @@ constexpr Id kNone = LinkedTables::kNone;
 // can be no stored number's, whose six bytes fill the low 48 bits.
 constexpr std::uint64_t kUnnumbered = std::uint64_t{1} << 63;
 
+constexpr std::uint64_t kBlankNumber = 0x202020202020ull;
+
 std::uint64_t number_key(std::string_view field) {
   std::uint64_t key = 0;
   std::memcpy(&key, field.data(), std::min<std::size_t>(field.size(), 6));
   return key;
 }
 
+// Numbers differ mostly in their last digits, the key's high bytes: every
+// bit is mixed into every other before the slot is taken.
 std::size_t slot_of(std::uint64_t key, std::size_t mask) {
-  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+  key ^= key >> 33;
+  key *= 0xFF51AFD7ED558CCDull;
+  key ^= key >> 33;
+  key *= 0xC4CEB9FE1A85EC53ull;
+  key ^= key >> 33;
+  return static_cast<std::size_t>(key) & mask;
 }
 
 }  // namespace
@@ -154,14 +164,26 @@ void LinkedTables::add(const Record& record) {
 }
 
 LinkedTables::Id LinkedTables::person_for_number(std::string_view number_field) {
-  if (right_trimmed(number_field).empty()) return kNone;
   const std::uint64_t key = number_key(number_field);
-  if (index_.empty()) index_.assign(1024, 0);
+  if (key == kBlankNumber) return kNone;
+  // A person's records follow one another, with the same parents: the
+  // numbers just looked up are looked up again.
+  for (const Slot& recent : recent_) {
+    if (recent.key == key && recent.id != kNone) return recent.id;
+  }
+  const Id id = look_up(key);
+  recent_[recent_next_] = {key, id};
+  recent_next_ = (recent_next_ + 1) % recent_.size();
+  return id;
+}
+
+LinkedTables::Id LinkedTables::look_up(std::uint64_t key) {
+  if (index_.empty()) index_.assign(1024, Slot{});
   const std::size_t mask = index_.size() - 1;
   for (std::size_t slot = slot_of(key, mask);; slot = (slot + 1) & mask) {
-    const Id held = index_[slot];
-    if (held == 0) break;
-    if (people_[held - 1].key == key) return held - 1;
+    const Slot& held = index_[slot];
+    if (held.id == kNone) break;
+    if (held.key == key) return held.id;
   }
   return new_person(key);
 }
@@ -172,27 +194,27 @@ LinkedTables::Id LinkedTables::new_person(std::uint64_t key) {
   person.key = key;
   people_.push_back(person);
   if ((key & kUnnumbered) != 0) return id;
-  if (index_.empty()) index_.assign(1024, 0);
+  if (index_.empty()) index_.assign(1024, Slot{});
   if ((people_.size() - unnumbered_people_) * 2 > index_.size()) {
     grow_index();
   } else {
-    const std::size_t mask = index_.size() - 1;
-    std::size_t slot = slot_of(key, mask);
-    while (index_[slot] != 0) slot = (slot + 1) & mask;
-    index_[slot] = id + 1;
+    place(key, id);
   }
   return id;
 }
 
+void LinkedTables::place(std::uint64_t key, Id id) {
+  const std::size_t mask = index_.size() - 1;
+  std::size_t slot = slot_of(key, mask);
+  while (index_[slot].id != kNone) slot = (slot + 1) & mask;
+  index_[slot] = {key, id};
+}
+
 // Twice the room, every numbered person placed again.
 void LinkedTables::grow_index() {
-  index_.assign(index_.size() * 2, 0);
-  const std::size_t mask = index_.size() - 1;
+  index_.assign(index_.size() * 2, Slot{});
   for (Id id = 0; id < people_.size(); ++id) {
-    if ((people_[id].key & kUnnumbered) != 0) continue;
-    std::size_t slot = slot_of(people_[id].key, mask);
-    while (index_[slot] != 0) slot = (slot + 1) & mask;
-    index_[slot] = id + 1;
+    if ((people_[id].key & kUnnumbered) == 0) place(people_[id].key, id);
   }
 }
 
@@ -386,12 +408,15 @@ void LinkedTables::finish() {
 
 LinkedTables::RecordItem LinkedTables::item(std::size_t record) const { return items_[record]; }
 
-std::string LinkedTables::number_text(Id person) const {
+std::string_view LinkedTables::number_text(Id person, NumberText& room) const {
   const std::uint64_t key = people_[person].key;
-  if ((key & kUnnumbered) != 0) return "N" + std::to_string(key & 0xFFFFFFFFu);
-  char bytes[8];
-  std::memcpy(bytes, &key, 8);
-  return std::string(right_trimmed(std::string_view(bytes, 6)));
+  if ((key & kUnnumbered) != 0) {
+    room[0] = 'N';
+    const auto end = std::to_chars(room.data() + 1, room.data() + room.size(), key & 0xFFFFFFFFu).ptr;
+    return std::string_view(room.data(), static_cast<std::size_t>(end - room.data()));
+  }
+  std::memcpy(room.data(), &key, 8);
+  return right_trimmed(std::string_view(room.data(), 6));
 }
 
 std::optional<LinkedTables::NameText> LinkedTables::name(Id person) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -61,8 +62,9 @@ class LinkedTables {
 
   std::size_t person_count() const { return people_.size(); }
   // As the cross-reference writes it: the field's text as stored, or "N<k>"
-  // for the k-th person-event record with a blank number.
-  std::string number_text(Id person) const;
+  // for the k-th person-event record with a blank number; formed in `room`.
+  using NumberText = std::array<char, 16>;
+  std::string_view number_text(Id person, NumberText& room) const;
   // The first own record, kNone for a person only named by others' records.
   Id first_own_record(Id person) const { return people_[person].first_own; }
   std::optional<NameText> name(Id person) const;
@@ -119,6 +121,7 @@ class LinkedTables {
   };
 
   Id person_for_number(std::string_view number_field);
+  Id look_up(std::uint64_t key);
   Id new_person(std::uint64_t key);
   void take_role(Id person, char sex);
   void offer_name(Id person, std::string_view text, bool closed);
@@ -129,6 +132,7 @@ class LinkedTables {
   static void merge_candidate(std::vector<Candidate>& set, const Candidate& c, const LinkedTables& tables);
   std::uint64_t pair_key(Id husband, Id wife) const { return (std::uint64_t{husband} << 32) | wife; }
   void grow_index();
+  void place(std::uint64_t key, Id id);
 
   std::vector<RecordItem> items_;
   std::vector<Id> next_own_;
@@ -137,8 +141,15 @@ class LinkedTables {
   std::size_t marriage_families_ = 0;
   std::uint32_t unnumbered_people_ = 0;
 
-  // Number -> person: open addressing over people_ (slots hold id + 1).
-  std::vector<Id> index_;
+  // Number -> person, by open addressing; the key beside the id spares a
+  // fetch of the person at every probe.
+  struct Slot {
+    std::uint64_t key = 0;
+    Id id = kNone;
+  };
+  std::vector<Slot> index_;
+  std::array<Slot, 4> recent_{};
+  std::size_t recent_next_ = 0;
 
   // The chosen names and their candidates, end to end.
   std::string names_;
