@@ -46,6 +46,16 @@ TEST(ParseCommandLine, Table) {
       {{"export", "a", "b", "c"}, Action::kUsageError, false, {}, "'export' takes two file names, 3 given"},
       {{"show"}, Action::kUsageError, false, {}, "'show' takes one file name, 0 given"},
       {{"import", "", "b"}, Action::kUsageError, false, {}, "an empty file name"},
+      {{"export", "--linked", "a", "b"}, Action::kExport, false, {"a", "b"}, ""},
+      {{"export", "a", "b", "--linked", "--encoding", "cp1252"}, Action::kExport, false, {"a", "b"}, ""},
+      {{"--encoding=ANSEL", "export", "--linked", "a", "b"}, Action::kExport, false, {"a", "b"}, ""},
+      {{"import", "--linked", "a", "b"}, Action::kUsageError, false, {"a", "b"}, "'--linked' is an option of export"},
+      {{"export", "--encoding", "cp437", "a", "b"}, Action::kUsageError, false, {"a", "b"},
+       "'--encoding' is an option of export --linked"},
+      {{"export", "--linked", "a", "b", "--encoding", "latin9"}, Action::kUsageError, false, {"a", "b"},
+       "unknown encoding 'latin9' (cp437, cp1252, ansel or utf-8)"},
+      {{"export", "--linked", "a", "b", "--encoding"}, Action::kUsageError, false, {"a", "b"},
+       "'--encoding' needs a name (cp437, cp1252, ansel or utf-8)"},
   };
   for (const ParseCase& c : cases) {
     std::string shown;
@@ -137,6 +147,28 @@ TEST(CommandLineConversion, SystemPathsThroughTheMenusOperations) {
   EXPECT_EQ(c.status, 0) << c.err;
   EXPECT_EQ(c.err, "tree.d/out.v2 -> back.GED: 2 records\n");
   EXPECT_NE(files.file("back.GED").find("0 TRLR\r\n"), std::string::npos);
+}
+
+TEST(CommandLineConversion, TheLinkedExportSaysWhatItWroteAndWhatWentWrong) {
+  MemoryFileSystem files;
+  files.set_file("family.ged", kSmallGedcom);
+  ASSERT_EQ(convert(files, {"-q", "import", "family", "out"}).status, 0);
+  Converted c = convert(files, {"export", "--linked", "out", "tree"});
+  EXPECT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(c.err, "out.DAT -> tree.GED: 2 records, 1 individuals, 1 families, 0 children\n");
+  EXPECT_NE(files.file("tree.GED").find("0 @I000001@ INDI\r\n1 NAME Ann /Lee/\r\n"), std::string::npos);
+
+  c = convert(files, {"export", "--linked", "missing", "tree"});
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.err, "lumconvert: missing.DAT: No such file or directory found\n");
+  files.set_fault([](FsOperation op, const std::string&) {
+    return op == FsOperation::kWriteLine ? error_code::kDiskFull : error_code::kNone;
+  });
+  c = convert(files, {"-q", "export", "--linked", "out", "tree"});
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.err, "lumconvert: The disk is full, please provide more room for the conversion file.\n");
+  EXPECT_FALSE(files.has_file("tree.GED"));
+  EXPECT_TRUE(files.has_file("tree.GED~")) << "the earlier output stays as its backup";
 }
 
 TEST(CommandLineConversion, AFullDiskCleansUpAsTheMenuDoes) {
