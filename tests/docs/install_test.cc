@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "docs/installed_tree.h"
@@ -24,8 +26,25 @@ void expect_installed_files(const fs::path& prefix) {
             read_text_file(LUM_SOURCE_DIR "/man/lumconvert.1"));
   EXPECT_EQ(read_text_file((prefix / "share/doc/lumconvert/copyright").string()),
             read_text_file(LUM_SOURCE_DIR "/packaging/copyright"));
-  EXPECT_EQ(run_command("gzip -dc " + shell_quoted((prefix / "share/doc/lumconvert/changelog.gz").string())).output,
-            read_text_file(LUM_SOURCE_DIR "/CHANGELOG.md"));
+  // The changelog in Debian's form: an entry for each version CHANGELOG.md
+  // has released, newest first.
+  std::string changelog =
+      run_command("gzip -dc " + shell_quoted((prefix / "share/doc/lumconvert/changelog.gz").string())).output;
+  std::istringstream headings(read_text_file(LUM_SOURCE_DIR "/CHANGELOG.md"));
+  const std::regex released(R"(## ([0-9][^ ]*) \(\d{4}-\d\d-\d\d\))");
+  std::size_t last = 0;
+  int versions = 0;
+  for (std::string line; std::getline(headings, line);) {
+    std::smatch m;
+    if (!std::regex_match(line, m, released)) continue;
+    std::size_t at = changelog.find("lumconvert (" + m[1].str() + ") unstable; urgency=medium\n");
+    ASSERT_NE(at, std::string::npos) << "no entry for " << m[1] << " in:\n" << changelog;
+    EXPECT_TRUE(versions == 0 ? at == 0 : at > last) << m[1];
+    last = at;
+    ++versions;
+  }
+  EXPECT_GT(versions, 0);
+  EXPECT_NE(changelog.find("\n -- "), std::string::npos) << changelog;
 }
 
 TEST(Install, PutsTheProgramAndItsManualPageUnderThePrefix) {
