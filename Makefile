@@ -27,8 +27,10 @@ define configure_tests
 	  echo "Install it (Debian: apt-get install libgtest-dev) and run make test again."; exit 1; }
 endef
 
+# RelWithDebInfo: optimised as users' builds are, with the symbols a failure
+# needs. CI builds the Release program on its own.
 test-fast:
-	$(call configure_tests,$(TEST_BUILD))
+	$(call configure_tests,$(TEST_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 
