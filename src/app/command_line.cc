@@ -37,6 +37,25 @@ void write_to(std::FILE* stream, std::string_view text) {
   std::fflush(stream);
 }
 
+void draw_line_in_place(std::FILE* stream, std::string_view text, std::size_t& drawn) {
+  std::string line(1, '\r');
+  line += text;
+  if (text.size() < drawn) line.append(drawn - text.size(), ' ');
+  write_to(stream, line);
+  drawn = text.size();
+}
+
+void clear_line_in_place(std::FILE* stream, std::size_t& drawn) {
+  if (drawn == 0) return;
+  // Built by appending: GCC 12 at -O3 misjudges "\r" + std::string as an
+  // overlapping copy (-Wrestrict).
+  std::string blank(1, '\r');
+  blank.append(drawn, ' ');
+  blank += '\r';
+  write_to(stream, blank);
+  drawn = 0;
+}
+
 std::string unrecoverable_text(const ProgramError& error) {
   return unrecoverable_error_text(error.code, error.location);
 }

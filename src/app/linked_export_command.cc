@@ -27,23 +27,12 @@ class StandardErrorProgress : public LinkedExportProgress {
     const auto now = std::chrono::steady_clock::now();
     if (drawn_ != 0 && now - last_draw_ < std::chrono::milliseconds(100)) return;
     last_draw_ = now;
-    std::string line(1, '\r');
-    line += names_ + ": " + (read == 1 ? "reading " : "writing ") + with_thousands(done) + " of " +
-            with_thousands(total) + " records";
-    const std::size_t shown = line.size() - 1;
-    if (shown < drawn_) line.append(drawn_ - shown, ' ');
-    write_to(err_, line);
-    drawn_ = shown;
+    draw_line_in_place(err_, names_ + ": " + (read == 1 ? "reading " : "writing ") + with_thousands(done) +
+                                 " of " + with_thousands(total) + " records",
+                       drawn_);
   }
 
-  void clear() {
-    if (drawn_ == 0) return;
-    std::string blank(1, '\r');
-    blank.append(drawn_, ' ');
-    blank += '\r';
-    write_to(err_, blank);
-    drawn_ = 0;
-  }
+  void clear() { clear_line_in_place(err_, drawn_); }
 
  private:
   std::string names_;

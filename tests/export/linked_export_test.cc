@@ -70,7 +70,9 @@ Exported export_linked(const std::string& data_file, LinkedExportOptions options
 }
 
 std::vector<std::string> lines_of(std::initializer_list<EventFields> records) {
-  return export_linked(data_file_bytes(" " + std::to_string(records.size()), records)).lines;
+  std::string count(1, ' ');  // appended: GCC 12 -O3 misjudges " " + std::string (-Wrestrict)
+  count += std::to_string(records.size());
+  return export_linked(data_file_bytes(count, records)).lines;
 }
 
 // The lines of one record of the output, from its level-0 line to the next.
