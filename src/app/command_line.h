@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/text_encoding.h"
 
 // The program's commands, for scripts: one conversion without a screen, a
 // data file as CSV, the usage and the version. Without arguments the program
@@ -18,6 +20,9 @@ struct CommandLine {
   enum class Action { kMenu, kImport, kExport, kShow, kHelp, kVersion, kUsageError };
   Action action = Action::kMenu;
   bool quiet = false;
+  // --encoding: what a data file's text is read in when it is not UTF-8
+  // (export and show).
+  std::optional<TextEncoding> encoding;
   // The file names as given: two for a conversion, one for show.
   std::vector<std::string> names;
   // What is wrong, for kUsageError.

@@ -154,7 +154,7 @@ TEST(CommandLineConversion, AFullDiskCleansUpAsTheMenuDoes) {
   EXPECT_FALSE(files.has_file("NAME.TMP"));
   EXPECT_FALSE(files.has_file("FAM.TMP"));
 
-  files.set_file("out.DAT", std::string(256, ' '));
+  files.set_file("out.DAT", " 0" + std::string(254, ' '));  // a header counting no records
   files.set_fault([](FsOperation op, const std::string&) {
     return op == FsOperation::kWriteLine ? error_code::kDiskFull : error_code::kNone;
   });

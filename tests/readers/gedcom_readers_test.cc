@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "datafile/record.h"
-#include "export/character_set.h"
+#include "platform/utf8.h"
 #include "export/export_fixtures.h"
 #include "support/command_output.h"
 #include "support/data_file_bytes.h"
