@@ -87,5 +87,31 @@ TEST(LineTranscoder, WritesTheLineAsItIsOrReadInTheLegacySet) {
   EXPECT_EQ(cp1252("M\xFCller \x80"), "M\xC3\xBCller \xE2\x82\xAC");
 }
 
+// The transcoder copies ASCII runs whole and reads only the bytes between:
+// the same as reading the whole line, in every set, wherever the high
+// bytes stand.
+TEST(LineTranscoder, GivesWhatReadingTheWholeLineGives) {
+  std::vector<std::string> lines = {"", "x", "\x81", "2 PLAC K\x94ln                                    ",
+                                    "\x82\x82\x82 \xC3\xA9 \xE2\x82\xAC \xE2\x82 \xF0\x9F\x98\x80z",
+                                    "1 NAME Ren\xE2" "e/Du\xE8\xE2pont/ \xE2", "\x8D\x8E\xA1\xFF\x80\x9F"};
+  for (std::size_t at = 0; at < 20; ++at) {
+    std::string line(20, 'a');
+    line[at] = '\xE9';
+    lines.push_back(line);
+    line[(at + 9) % 20] = '\x81';
+    lines.push_back(line);
+  }
+  for (TextEncoding encoding :
+       {TextEncoding::kCp437, TextEncoding::kCp1252, TextEncoding::kAnsel, TextEncoding::kUtf8}) {
+    DataFileText text;
+    text.read_as = encoding;
+    LineTranscoder transcoder(text);
+    for (const std::string& line : lines) {
+      EXPECT_EQ(transcoder(line), as_utf8(line, encoding))
+          << static_cast<int>(encoding) << " " << ::testing::PrintToString(line);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lum::testing
