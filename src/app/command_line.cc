@@ -67,13 +67,14 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   bool options_end = false;
   bool encoding_next = false;
   for (const std::string& argument : arguments) {
-    if (encoding_next) {
+    if (encoding_next || (!options_end && argument.starts_with("--encoding="))) {
+      const std::string name = encoding_next ? argument : argument.substr(std::string_view("--encoding=").size());
       encoding_next = false;
-      command.encoding = encoding_of_option(argument);
-      if (!command.encoding) return usage_error("unknown encoding '" + argument + "' (cp437, cp1252, ansel or utf-8)");
-      continue;
-    }
-    if (!options_end && argument == "--") {
+      command.encoding = encoding_of_option(name);
+      if (!command.encoding) return usage_error("unknown encoding '" + name + "' (cp437, cp1252, ansel or utf-8)");
+    } else if (!options_end && argument == "--encoding") {
+      encoding_next = true;
+    } else if (!options_end && argument == "--") {
       options_end = true;
     } else if (!options_end && (argument == "--help" || argument == "-h")) {
       command.action = Action::kHelp;
@@ -85,13 +86,6 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       command.quiet = true;
     } else if (!options_end && argument == "--linked") {
       command.linked = true;
-    } else if (!options_end && argument == "--encoding") {
-      encoding_next = true;
-    } else if (!options_end && argument.starts_with("--encoding=")) {
-      command.encoding = encoding_of_option(std::string_view(argument).substr(11));
-      if (!command.encoding) {
-        return usage_error("unknown encoding '" + argument.substr(11) + "' (cp437, cp1252, ansel or utf-8)");
-      }
     } else if (!options_end && argument.size() > 1 && argument[0] == '-') {
       return usage_error("unknown option '" + argument + "'");
     } else if (!verb) {
@@ -100,7 +94,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       command.names.push_back(argument);
     }
   }
-  if (encoding_next) return usage_error("'--encoding' needs a name (cp437, cp1252, ansel or utf-8)");
+  if (encoding_next) return usage_error("'--encoding' wants a character set (cp437, cp1252, ansel or utf-8)");
   if (!verb) return usage_error("no command given");
   std::size_t wanted = 0;
   if (*verb == "import") {
@@ -115,6 +109,9 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   } else {
     return usage_error("unknown command '" + *verb + "'");
   }
+  if (command.encoding && command.action == Action::kImport) {
+    return usage_error("'--encoding' is for export and show: the import reads a GEDCOM file's own CHAR line");
+  }
   if (command.names.size() != wanted) {
     return usage_error("'" + *verb + "' takes " + (wanted == 1 ? "one file name" : "two file names") + ", " +
                        std::to_string(command.names.size()) + " given");
@@ -123,8 +120,6 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     if (name.empty()) return usage_error("an empty file name");
   }
   if (command.linked && command.action != Action::kExport) return usage_error("'--linked' is an option of export");
-  // Only the linked export takes a data file's character set from the command line.
-  if (command.encoding && !command.linked) return usage_error("'--encoding' is an option of export --linked");
   return command;
 }
 

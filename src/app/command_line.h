@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,8 @@ struct CommandLine {
   bool quiet = false;
   // export --linked: one individual per person, families and children joined.
   bool linked = false;
-  // --encoding: the character set of a data file that is not UTF-8.
+  // --encoding: what a data file's text is read in when it is not UTF-8
+  // (export and show).
   std::optional<TextEncoding> encoding;
   // The file names as given: two for a conversion, one for show.
   std::vector<std::string> names;

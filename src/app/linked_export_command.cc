@@ -65,7 +65,11 @@ int run_linked_export_command(const CommandLine& command, const CommandPlatform&
     return interrupt_exit_status(signal_number);
   }
   switch (result.end) {
+    case LinkedExportEnd::kRefused:
+      write_to(platform.err, error_line(data_file + ": " + result.message));
+      return 1;
     case LinkedExportEnd::kDone:
+      if (!result.message.empty()) write_to(platform.err, error_line("warning: " + data_file + ": " + result.message));
       if (!command.quiet) {
         const LinkedExportCounts& c = result.counts;
         write_to(platform.err, names + ": " + with_thousands(c.records) + " records, " +

@@ -27,6 +27,10 @@ constexpr std::int64_t kFirstEventRecord = 2;
 
 // Stopped at a poll; the clean-up follows.
 struct Cancelled {};
+// Not a family data file.
+struct Refused {
+  std::string problem;
+};
 
 // The fields whose text the linked export writes. A field is taken apart
 // only at ASCII bytes ("F-", "  M-", "S-", ", "), so a field that is UTF-8
@@ -96,6 +100,7 @@ class LinkedExport {
       : data_name_(data_file),
         gedcom_name_(gedcom_file),
         encoding_(options.encoding.value_or(TextEncoding::kCp437)),
+        finder_(encoding_),
         files_(fs),
         clock_(clock),
         progress_(progress),
@@ -110,12 +115,16 @@ class LinkedExport {
         read_tables();
         write_gedcom();
         result.counts = counts_;
+        result.message = warning_;
         return result;
       } catch (const std::bad_alloc&) {
         throw ProgramError{error_code::kOutOfMemory, loc::kOutOfMemory};
       }
     } catch (const Cancelled&) {
       result.end = LinkedExportEnd::kCancelled;
+    } catch (const Refused& refused) {
+      result.end = LinkedExportEnd::kRefused;
+      result.message = refused.problem;
     } catch (const ProgramError& error) {
       result.end = LinkedExportEnd::kFailed;
       result.error = error;
@@ -140,6 +149,13 @@ class LinkedExport {
     action_ = "read";
     const std::uint64_t held = files_.record_count(kDataFile, loc::kLinkedFileLength);
     const std::int64_t count = std::max<std::int64_t>(0, data_.read_header(loc::kLinkedReadHeader));
+    const std::uint64_t size = files_.byte_count(kDataFile, loc::kLinkedFileLength);
+    if (size != RecordFile::kUnknownSize) {
+      if (std::string problem = data_file_problem(data_.current(), size); !problem.empty()) {
+        throw Refused{std::move(problem)};
+      }
+      warning_ = partial_record_problem(size);
+    }
     counts_.records = count;
     // Records beyond the file's end read as zero bytes, which no prefix
     // test classifies: they are skipped unread.
@@ -157,30 +173,21 @@ class LinkedExport {
     tables_.finish();
   }
 
-  // UTF-8 while every field written is; ASCII, as the header names it, while
-  // every character written is, as the field's bytes give it in UTF-8 and
-  // as the legacy character set reads them otherwise (in which bytes beyond
-  // ASCII are characters beyond it, but for ANSEL's marks with nothing to
-  // stand on).
+  // Every field written goes to the finder that decides how the plain
+  // export's text goes out; one of ASCII bytes only cannot change it.
   void look_at_characters(const Record& record) {
     const std::string_view written(record.data() + event_field::kName.offset,
                                    kRecordLength - event_field::kName.offset);
-    if (all_ascii(written)) return;
-    for (const Field& field : kWrittenFields) {
-      const std::string_view text = record.get(field);
-      if (all_ascii(text)) continue;
-      ascii_bytes_ = false;
-      if (utf8_ && !valid_utf8(text)) utf8_ = false;
-      if (ascii_read_ && !all_ascii(as_utf8(text, encoding_))) ascii_read_ = false;
-      if (!utf8_ && !ascii_read_) return;  // nothing can change either now
-    }
+    if (finder_.settled() || all_ascii(written)) return;
+    for (const Field& field : kWrittenFields) finder_.add(record.get(field));
   }
 
   // Read 2: the header, each person's individual at its first own record,
   // each marriage's family at its record; then the people that only others'
   // records name, the families made for children's parents, the trailer.
   void write_gedcom() {
-    const bool ascii = utf8_ ? ascii_bytes_ : ascii_read_;
+    const DataFileText text = finder_.result();
+    utf8_ = !text.read_as;
     action_ = "back up";
     concerns_output_ = true;
     files_.back_up(gedcom_name_, loc::kLinkedBackUpGedcom);
@@ -190,7 +197,7 @@ class LinkedExport {
     action_ = "write";
     write_export_header(
         [&](std::string_view line, Location at) { files_.write_line(kGedcomFile, line, at); }, clock_.today(),
-        ascii ? CharacterSet::kAscii : CharacterSet::kUtf8);
+        text.written);
 
     RecordWindow window(data_);
     const Id records = static_cast<Id>(tables_.record_count());
@@ -378,18 +385,18 @@ class LinkedExport {
   std::string data_name_;
   std::string gedcom_name_;
   TextEncoding encoding_;
+  CharacterSetFinder finder_;
   FileTable files_;
   Clock& clock_;
   LinkedExportProgress& progress_;
   FamilyDataFile data_;
   LinkedTables tables_;
   LinkedExportCounts counts_;
-  bool utf8_ = true;
-  bool ascii_bytes_ = true;
-  bool ascii_read_ = true;
+  bool utf8_ = true;  // the fields are written as they are
   bool created_ = false;
   bool concerns_output_ = false;
   std::string action_;
+  std::string warning_;
   std::string line_;
   std::string name_;
   LinkedTables::NumberText number_{};

@@ -42,7 +42,12 @@ struct LinkedExportCounts {
   std::int64_t child_links = 0;
 };
 
-enum class LinkedExportEnd { kDone, kCancelled, kFailed };
+enum class LinkedExportEnd {
+  kDone,
+  kCancelled,
+  kFailed,
+  kRefused,  // not a family data file (see `message`); nothing was written
+};
 
 struct LinkedExportResult {
   LinkedExportEnd end = LinkedExportEnd::kDone;
@@ -52,6 +57,9 @@ struct LinkedExportResult {
   ProgramError error{};
   std::string file;
   std::string action;
+  // For kRefused, what is wrong with the data file; when done, a warning
+  // about it (a size that is no whole number of records), else empty.
+  std::string message;
   bool done() const { return end == LinkedExportEnd::kDone; }
 };
 
