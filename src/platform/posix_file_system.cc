@@ -85,8 +85,9 @@ class Staging {
     constexpr std::size_t kSuffix = 14;  // ".lumtmp-" and six characters
     const std::string kept = leaf.substr(0, std::min(leaf.size(), kLongestName - 1 - kSuffix));
     for (int attempt = 0; attempt < 100; ++attempt) {
-      temporary_ = (folder.empty() ? "" : folder == "/" ? "/" : folder + "/") + "." + kept + ".lumtmp-" +
-                   random_characters();
+      // Formed by appending: GCC 12 at -O3 misjudges "literal" + std::string.
+      temporary_ = folder.empty() ? std::string() : folder == "/" ? std::string("/") : folder + "/";
+      temporary_.append(".").append(kept).append(".lumtmp-").append(random_characters());
       fd = ::open(temporary_.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (fd >= 0) {
         identity_ = identity_of_fd(fd);
@@ -304,14 +305,13 @@ class PosixRecords : public RecordFile {
     return error_code::kNone;
   }
 
-  ErrorCode record_count(std::uint64_t& count) override {
+  ErrorCode byte_count(std::uint64_t& bytes) override {
     struct stat info {};
     if (::fstat(fd_, &info) != 0) return error_code_from_errno(errno);
-    std::uint64_t bytes = static_cast<std::uint64_t>(info.st_size);
+    bytes = static_cast<std::uint64_t>(info.st_size);
     if (!pending_.empty()) {
       bytes = std::max<std::uint64_t>(bytes, (pending_first_ - 1) * kRecordLength + pending_.size());
     }
-    count = (bytes + kRecordLength - 1) / kRecordLength;
     return error_code::kNone;
   }
 

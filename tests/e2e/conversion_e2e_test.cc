@@ -27,6 +27,7 @@
 
 #include "export/export_fixtures.h"
 #include "platform/file_system.h"
+#include "support/command_output.h"
 #include "support/temporary_folder.h"
 #include "support/tmux_session.h"
 
@@ -106,8 +107,10 @@ std::vector<OpenFile> open_files(int pid) {
 // The file of that name, or the temporary file it is written to until it
 // takes the name.
 std::optional<OpenFile> find_open(const std::vector<OpenFile>& files, const std::string& name, int access) {
+  std::string temporary(1, '.');  // appended: GCC 12 at -O3 misjudges "literal" + std::string
+  temporary.append(name).append(".lumtmp-");
   for (const OpenFile& f : files) {
-    if ((f.name == name || f.name.rfind("." + name + ".lumtmp-", 0) == 0) && f.access == access) return f;
+    if ((f.name == name || f.name.rfind(temporary, 0) == 0) && f.access == access) return f;
   }
   return std::nullopt;
 }
@@ -160,7 +163,7 @@ class ConversionE2e : public ::testing::Test {
     inputs_ = nullptr;
   }
   void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    if (!TmuxSession::available()) GTEST_SKIP() << missing_program_message("tmux", "tmux");
   }
 
   static fs::path folder() { return inputs_->path(); }

@@ -111,7 +111,8 @@ inline Files expected_files_after(const FaultPlan& plan, const std::string& outp
   for (const auto& [name, bytes] : plan.files_at_fault) {
     if (!is_temporary_file(name)) {
       files[name] = bytes;
-    } else if (name.find("." + output + ".lumtmp-") == 0) {
+    } else if (name.rfind(".", 0) == 0 && name.compare(1, output.size(), output) == 0 &&
+               name.compare(1 + output.size(), 8, ".lumtmp-") == 0) {
       staged = bytes;
       has_staged = true;
     }

@@ -126,8 +126,8 @@ class MemoryRecords : public RecordFile {
     ++node_->changes;
     return error_code::kNone;
   }
-  ErrorCode record_count(std::uint64_t& count) override {
-    count = (node_->bytes.size() + kRecordLength - 1) / kRecordLength;
+  ErrorCode byte_count(std::uint64_t& bytes) override {
+    bytes = node_->bytes.size();
     return error_code::kNone;
   }
   ErrorCode flush() override { return fs_.inject(FsOperation::kFlush, path_); }
@@ -223,7 +223,9 @@ std::string& MemoryFileSystem::contents(const std::string& path) {
 
 const std::string& MemoryFileSystem::staged(const std::string& path) const {
   std::string parent = host_parent(path);
-  std::string prefix = (parent.empty() ? "" : parent + "/") + "." + host_leaf(path) + ".lumtmp-";
+  // Formed by appending: GCC 12 at -O3 misjudges "literal" + std::string.
+  std::string prefix = parent.empty() ? std::string() : parent + "/";
+  prefix.append(".").append(host_leaf(path)).append(".lumtmp-");
   auto found = files_.lower_bound(prefix);
   if (found == files_.end() || found->first.compare(0, prefix.size(), prefix) != 0) {
     static const std::string kNone;
@@ -247,8 +249,9 @@ ErrorCode MemoryFileSystem::check_parent(const std::string& path) const {
 
 std::string MemoryFileSystem::temporary_name(const std::string& path) {
   std::string parent = host_parent(path);
-  std::string name = "." + host_leaf(path) + ".lumtmp-" + std::to_string(next_temporary_++);
-  return parent.empty() ? name : (parent == "/" ? "/" : parent + "/") + name;
+  std::string name = parent.empty() ? std::string() : (parent == "/" ? std::string("/") : parent + "/");
+  name.append(".").append(host_leaf(path)).append(".lumtmp-").append(std::to_string(next_temporary_++));
+  return name;
 }
 
 ErrorCode MemoryFileSystem::publish_staged(const std::string& temporary, const std::string& path) {
