@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "common/locations.h"
 #include "platform/memory_advice.h"
 
 namespace lum {
@@ -15,18 +16,47 @@ std::size_t hash_of(std::string_view text) { return std::hash<std::string_view>{
 
 constexpr std::uint64_t kMaxOffset = std::uint64_t{1} << 40;
 
+void check(ErrorCode code) {
+  if (code != error_code::kNone) throw ProgramError{code, loc::kLongLineScratch};
+}
+
 }  // namespace
 
 void LineIndex::add_line(std::string_view line) {
   if (built_) throw std::logic_error("LineIndex: a line added after the first look-up");
   if (line_count() + 1 >= std::numeric_limits<std::uint32_t>::max() ||
-      line.size() > std::numeric_limits<std::uint32_t>::max() || text_.size() + kHeader + line.size() >= kMaxOffset) {
+      line.size() > std::numeric_limits<std::uint32_t>::max() ||
+      text_.size() + kHeader + stored_size(line.size()) >= kMaxOffset) {
     throw std::bad_alloc();
   }
   const Header header{static_cast<std::uint32_t>(line.size()), static_cast<std::uint32_t>(line_count())};
-  text_.append(reinterpret_cast<const char*>(&header), kHeader);
-  text_.append(line.data(), line.size());
+  if (is_long(line.size())) {
+    LongLine long_line{0, hash_of(line)};
+    check(long_lines_.append(line, long_line.position));
+    text_.append(reinterpret_cast<const char*>(&header), kHeader);
+    text_.append(reinterpret_cast<const char*>(&long_line), sizeof long_line);
+  } else {
+    text_.append(reinterpret_cast<const char*>(&header), kHeader);
+    text_.append(line.data(), line.size());
+  }
   offsets_.push_back(text_.size());
+}
+
+std::string_view LineIndex::read_back(std::size_t offset, std::string& room) {
+  check(long_lines_.read(long_line_at(offset).position, header_at(offset).length, room));
+  return room;
+}
+
+// A long line is compared only with a text of its length and whole hash, so
+// that nearly every comparison that fails reads nothing back.
+bool LineIndex::holds(std::size_t offset, const Sought& sought) {
+  const std::uint32_t length = header_at(offset).length;
+  if (length != sought.length) return false;
+  if (!is_long(length)) return std::string_view(text_.data() + offset + kHeader, length) == sought.text;
+  if (long_line_at(offset).hash != static_cast<std::uint64_t>(sought.hash)) return false;
+  const std::string_view text =
+      sought.long_line_offset == kNone ? sought.text : read_back(sought.long_line_offset, compared_);
+  return read_back(offset, read_back_) == text;
 }
 
 void LineIndex::Text::append(const char* bytes, std::size_t n) {
@@ -46,13 +76,13 @@ void LineIndex::Text::grow(std::size_t needed) {
   capacity_ = capacity;
 }
 
-std::size_t LineIndex::slot_of(std::string_view text, std::size_t hash) const {
+std::size_t LineIndex::slot_of(const Sought& sought) {
   const std::size_t mask = slots_.size() - 1;
-  const std::uint64_t tag = tag_of(hash);
-  for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
+  const std::uint64_t tag = tag_of(sought.hash);
+  for (std::size_t s = sought.hash & mask;; s = (s + 1) & mask) {
     const std::uint64_t slot = slots_[s];
     if (slot == 0) return s;
-    if ((slot & kTagMask & ~kRepeated) == tag && text_at(offset_in(slot)) == text) return s;
+    if ((slot & kTagMask & ~kRepeated) == tag && holds(offset_in(slot), sought)) return s;
   }
 }
 
@@ -70,15 +100,25 @@ void LineIndex::build() {
   // so that the fetches overlap instead of waiting one after another.
   constexpr std::size_t kAhead = 16;
   std::size_t hashes[kAhead];
+  // A long line's hash was taken as it was added: it is not read back.
+  auto hash_of_line = [&](std::size_t n) {
+    const std::size_t offset = offsets_[n];
+    if (is_long(header_at(offset).length)) return static_cast<std::size_t>(long_line_at(offset).hash);
+    return hash_of(text_at(offset));
+  };
   auto fetch_ahead = [&](std::size_t n) {
-    hashes[n % kAhead] = hash_of(line(n));
+    hashes[n % kAhead] = hash_of_line(n);
     __builtin_prefetch(&slots_[hashes[n % kAhead] & (capacity - 1)]);
   };
   for (std::size_t n = 0; n < std::min(kAhead, lines); ++n) fetch_ahead(n);
   for (std::size_t n = 0; n < lines; ++n) {
     const std::size_t hash = hashes[n % kAhead];
     if (n + kAhead < lines) fetch_ahead(n + kAhead);
-    std::uint64_t& slot = slots_[slot_of(line(n), hash)];
+    const std::size_t offset = offsets_[n];
+    const std::uint32_t length = header_at(offset).length;
+    const Sought sought = is_long(length) ? Sought{{}, length, hash, offset}
+                                          : Sought{text_at(offset), length, hash, kNone};
+    std::uint64_t& slot = slots_[slot_of(sought)];
     if (slot == 0) {
       slot = (static_cast<std::uint64_t>(offsets_[n]) + 1) << kTagBits | tag_of(hash);
     } else {
@@ -112,7 +152,7 @@ std::size_t LineIndex::repeated_line_from(std::size_t first, std::size_t from) c
 LineIndex::Cursor LineIndex::find(std::string_view text, std::size_t from) {
   if (!built_) build();
   if (line_count() == 0) return {kNone, 0};
-  const std::uint64_t slot = slots_[slot_of(text, hash_of(text))];
+  const std::uint64_t slot = slots_[slot_of(Sought{text, text.size(), hash_of(text), kNone})];
   if (slot == 0) return {kNone, 0};
   const Cursor first{header_at(offset_in(slot)).line, offset_in(slot)};
   if (first.line >= from || (slot & kRepeated) == 0) return first;

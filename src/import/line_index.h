@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/scratch_file.h"
+
 namespace lum {
 
 // The slots hold 40-bit text offsets above a tag taken from the top of a
@@ -29,9 +31,17 @@ static_assert(sizeof(std::size_t) >= 8, "LineIndex needs a 64-bit std::size_t");
 // line wait in a sorted side table. A file of 2^32 - 1 lines or more, a line
 // of 4 GiB or lines of 1 TiB together (far beyond what memory holds) throw
 // std::bad_alloc.
+//
+// A line longer than kLongLine is kept in a scratch file instead, its entry
+// holding where it lies there and its whole hash: memory then grows with the
+// number of lines, not with their length. Such a line is read back only to
+// be compared with a text of its length and hash, or to be handed out. A
+// failure of the scratch file is a ProgramError at loc::kLongLineScratch.
 class LineIndex {
  public:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  // Far above the lines real files hold (GEDCOM's limit is 255 characters).
+  static constexpr std::size_t kLongLine = 1024;
 
   // A line and where it is stored.
   struct Cursor {
@@ -45,10 +55,12 @@ class LineIndex {
 
   std::size_t line_count() const { return offsets_.size() - 1; }
   Cursor cursor(std::size_t n) const { return {n, offsets_[n]}; }
-  std::string_view text(Cursor at) const { return text_at(at.offset); }
-  std::string_view line(std::size_t n) const { return text_at(offsets_[n]); }
+  // A long line's text is read back into storage of the index: valid until
+  // the next text() or line() of a long line.
+  std::string_view text(Cursor at) { return text_at(at.offset); }
+  std::string_view line(std::size_t n) { return text_at(offsets_[n]); }
   // The line after `at`; read it only where at.line + 1 < line_count().
-  Cursor next(Cursor at) const { return {at.line + 1, at.offset + kHeader + header_at(at.offset).length}; }
+  Cursor next(Cursor at) const { return {at.line + 1, at.offset + kHeader + stored_size(header_at(at.offset).length)}; }
 
   // The first line equal to `text` at or after line `from`, else the first
   // equal line of all; its line is kNone when no line equals it.
@@ -60,6 +72,22 @@ class LineIndex {
     std::uint32_t line;
   };
   static constexpr std::size_t kHeader = sizeof(Header);
+  // What stands after the header of a long line in place of its text.
+  struct LongLine {
+    std::uint64_t position;  // in the scratch file
+    std::uint64_t hash;
+  };
+  static bool is_long(std::size_t length) { return length > kLongLine; }
+  static std::size_t stored_size(std::size_t length) { return is_long(length) ? sizeof(LongLine) : length; }
+  // The text sought in the table: in memory, or (while the table is built)
+  // a long line of the index itself, read back only where its length and
+  // hash match.
+  struct Sought {
+    std::string_view text;
+    std::size_t length;
+    std::size_t hash;
+    std::size_t long_line_offset;  // kNone when `text` is the text
+  };
 
   // A slot: 0 when free, else (offset of the first line + 1) above a tag of
   // kTagBits bits, whose lowest bit kRepeated tells that the text stands on
@@ -76,13 +104,24 @@ class LineIndex {
     std::memcpy(&header, text_.data() + offset, kHeader);
     return header;
   }
-  std::string_view text_at(std::size_t offset) const {
-    return std::string_view(text_.data() + offset + kHeader, header_at(offset).length);
+  LongLine long_line_at(std::size_t offset) const {
+    LongLine long_line;
+    std::memcpy(&long_line, text_.data() + offset + kHeader, sizeof long_line);
+    return long_line;
   }
+  std::string_view text_at(std::size_t offset) {
+    const std::uint32_t length = header_at(offset).length;
+    if (is_long(length)) return read_back(offset, read_back_);
+    return std::string_view(text_.data() + offset + kHeader, length);
+  }
+  // The long line stored at `offset`, read into `room`.
+  std::string_view read_back(std::size_t offset, std::string& room);
+  // Whether the line stored at `offset` is the sought text.
+  bool holds(std::size_t offset, const Sought& sought);
   void build();
   void group_repeats_by_first_line();
-  // The slot where `text` lies or would go.
-  std::size_t slot_of(std::string_view text, std::size_t hash) const;
+  // The slot where the sought text lies or would go.
+  std::size_t slot_of(const Sought& sought);
   // The first line at or after `from` among the later lines of the text
   // whose first line is `first`, else `first`.
   std::size_t repeated_line_from(std::size_t first, std::size_t from) const;
@@ -103,12 +142,16 @@ class LineIndex {
     std::size_t capacity_ = 0;
   };
 
-  Text text_;                            // every line behind its header, end to end
+  Text text_;  // every line behind its header, end to end (a long one: its LongLine)
   std::vector<std::size_t> offsets_{0};  // where line n is stored; then the end
   bool built_ = false;
   std::vector<std::uint64_t> slots_;
   // For texts on more than one line: (first line, later line), ascending.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> repeats_;
+  ScratchFile long_lines_;
+  // Long lines read back: one handed out, one compared with it.
+  std::string read_back_;
+  std::string compared_;
 };
 
 }  // namespace lum
