@@ -346,4 +346,81 @@ GeneratedFile generate_gedcom(const GeneratorOptions& options, std::FILE* out) {
   return Generator(options, out).run();
 }
 
+GeneratedFile generate_long_lines_gedcom(std::uint64_t count, std::size_t length, std::FILE* out,
+                                         std::uint64_t& long_lines) {
+  if (length < 64) throw std::invalid_argument("long lines of fewer than 64 bytes");
+  Writer w(out, "\r\n");
+  long_lines = 0;
+  // Padded to `length` with the line's head and tail around the padding;
+  // the number comes first, so that the texts differ early.
+  auto long_line = [&](std::string_view head, std::string_view tail) {
+    const std::string text = std::string(head) + std::string(length - head.size() - tail.size(), 'x');
+    w << text << tail;
+    w.end_line();
+    ++long_lines;
+  };
+  auto reference = [](char kind, std::uint64_t n) { return "@" + std::string(1, kind) + std::to_string(n); };
+  // The same cross-reference in full wherever it stands: in its record's
+  // line and in each line that points to it.
+  auto full_reference = [&](char kind, std::uint64_t n, std::size_t room) {
+    std::string head = reference(kind, n);
+    return head + std::string(room - head.size() - 1, '-') + "@";
+  };
+  w << "0 HEAD";
+  w.end_line();
+  w << "1 CHAR ASCII";
+  w.end_line();
+  GeneratedFile file;
+  // Each unit: two individuals, their family and two notes, 12 long lines
+  // (the first 11: its second individual is nobody's child).
+  const std::uint64_t units = (count + 12) / 12;
+  for (std::uint64_t u = 1; u <= units; ++u) {
+    for (std::uint64_t i = 2 * u - 1; i <= 2 * u; ++i) {
+      // "0 " before the reference, " INDI" after it.
+      w << "0 " << full_reference('I', i, length - 7) << " INDI";
+      w.end_line();
+      ++long_lines;
+      long_line("1 NAME Given" + std::to_string(i) + " ", " /Surname" + std::to_string(i) + "/");
+      w << "1 SEX " << (i % 2 == 1 ? "M" : "F");
+      w.end_line();
+      w << "1 BIRT";
+      w.end_line();
+      w << "2 DATE " << (1800 + i % 200);
+      w.end_line();
+      w << "1 NOTE " << full_reference('N', i, length - 7);
+      w.end_line();
+      ++long_lines;
+      if (i % 2 == 0 && u > 1) {
+        w << "1 FAMC " << full_reference('F', u - 1, length - 7);
+        w.end_line();
+        ++long_lines;
+      }
+      ++file.individuals;
+      ++file.event_lines;
+    }
+    w << "0 " << full_reference('F', u, length - 7) << " FAM";
+    w.end_line();
+    w << "1 HUSB " << full_reference('I', 2 * u - 1, length - 7);
+    w.end_line();
+    w << "1 WIFE " << full_reference('I', 2 * u, length - 7);
+    w.end_line();
+    long_lines += 3;
+    ++file.families;
+    ++file.event_lines;
+  }
+  for (std::uint64_t i = 1; i <= 2 * units; ++i) {
+    w << "0 " << full_reference('N', i, length - 7) << " NOTE";
+    w.end_line();
+    ++long_lines;
+    w << "1 CONT Note of individual " << i;
+    w.end_line();
+  }
+  w << "0 TRLR";
+  w.end_line();
+  w.flush();
+  file.bytes = w.bytes();
+  file.lines = w.lines();
+  return file;
+}
+
 }  // namespace lum::bench

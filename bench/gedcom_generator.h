@@ -36,4 +36,14 @@ struct GeneratedFile {
 // Writes the whole file to `out`. About individuals / 2.5 families.
 GeneratedFile generate_gedcom(const GeneratorOptions& options, std::FILE* out);
 
+// A file of at least `count` lines of `length` bytes each (a family's line
+// one byte less; CR LF after each), of every kind that the import keeps
+// until a later pass: cross-references of individuals, families and notes,
+// names, and the HUSB, WIFE, FAMC and NOTE lines that look them up. Each
+// family's husband and wife and a child of the family before it are its
+// individuals. `length` is at least 64. Gives the number of such lines in
+// `long_lines`.
+GeneratedFile generate_long_lines_gedcom(std::uint64_t count, std::size_t length, std::FILE* out,
+                                         std::uint64_t& long_lines);
+
 }  // namespace lum::bench

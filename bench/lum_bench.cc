@@ -5,6 +5,7 @@
 //   lum_bench [--large] [--sizes n,n,...] [--repeat r] [--order file|random]
 //             [--folder dir] [--keep] [--binary lumconvert]
 //   lum_bench --endless-line gb [--folder dir]
+//   lum_bench --long-lines n [--folder dir]
 //
 // The command-line rows run the built program (by default the lumconvert
 // beside this folder) as a child, as a script would.
@@ -12,6 +13,10 @@
 // --endless-line imports a sparse file of that many GB of zero bytes, one
 // line without an end, and prints how soon the import ends (error 14) and
 // its peak memory.
+//
+// --long-lines imports a file of at least n lines of 1 MiB (names and
+// cross-references that the import keeps until a later pass, see
+// generate_long_lines_gedcom) and prints its time and peak memory.
 //
 // Every measurement runs in a process of its own, so that the peak memory
 // it prints is that measurement's alone.
@@ -137,6 +142,16 @@ int child(const std::string& what, const std::string& folder, const std::string&
     }
     f.ok = true;
     f.seconds = run.seconds;
+  } else if (what == "long-lines") {
+    lum::bench::ConversionRun run = lum::bench::run_conversion(folder, '1', "long", "long");
+    if (!run.completed) {
+      std::fprintf(stderr, "lum_bench: the import of long lines did not complete; the screen shows:\n%s",
+                   run.screen.c_str());
+      return 3;
+    }
+    f.ok = true;
+    f.seconds = run.seconds;
+    f.index_passes_peak_mib = static_cast<double>(run.index_passes_peak_kib) / 1024.0;
   } else if (what == "linked") {
     lum::PosixFileSystem files;
     lum::SystemClock clock;
@@ -217,6 +232,7 @@ struct Options {
   bool keep = false;
   std::string binary;
   double endless_gb = 0;  // > 0: only the endless-line measurement
+  std::uint64_t long_lines = 0;  // > 0: only the long-lines measurement
 };
 
 // The best time and the largest peak of the repeats.
@@ -428,11 +444,29 @@ void measure_endless_line(const std::string& folder, double gb) {
               static_cast<double>(bytes) / 1e9, f.seconds, f.peak_mib);
 }
 
+void measure_long_lines(const std::string& folder, std::uint64_t count) {
+  const fs::path file = fs::path(folder) / "long.ged";
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (out == nullptr) throw std::runtime_error("cannot create long.ged");
+  std::uint64_t long_lines = 0;
+  const lum::bench::GeneratedFile generated =
+      lum::bench::generate_long_lines_gedcom(count, std::size_t{1} << 20, out, long_lines);
+  if (std::fclose(out) != 0) throw std::runtime_error("cannot write long.ged");
+  Figures f = measure("long-lines", folder);
+  for (const char* name : {"long.ged", "long.DAT"}) fs::remove(fs::path(folder) / name);
+  if (!f.ok) throw std::runtime_error("the import of long lines failed");
+  std::printf("lum_bench: an import of %" PRIu64 " lines of 1 MiB (%.1f MB, %" PRIu64 " individuals) took %.3f s; "
+              "peak memory %.1f MB (passes 1-2: %.1f MB)\n",
+              long_lines, static_cast<double>(generated.bytes) / 1e6, generated.individuals, f.seconds,
+              f.peak_mib, f.index_passes_peak_mib);
+}
+
 [[noreturn]] void usage() {
   std::fputs(
       "usage: lum_bench [--large] [--sizes n,n,...] [--repeat r] [--order file|random]\n"
       "                 [--folder dir] [--keep] [--binary lumconvert]\n"
-      "       lum_bench --endless-line gb [--folder dir]\n",
+      "       lum_bench --endless-line gb [--folder dir]\n"
+      "       lum_bench --long-lines n [--folder dir]\n",
       stderr);
   std::exit(2);
 }
@@ -467,6 +501,9 @@ Options parse(int argc, char** argv) {
     } else if (arg == "--endless-line") {
       o.endless_gb = std::stod(value());
       if (o.endless_gb <= 0) usage();
+    } else if (arg == "--long-lines") {
+      o.long_lines = std::stoull(value());
+      if (o.long_lines == 0) usage();
     } else {
       usage();
     }
@@ -497,8 +534,9 @@ int main(int argc, char** argv) {
     } else {
       fs::create_directories(folder);
     }
-    if (options.endless_gb > 0) {
-      measure_endless_line(folder, options.endless_gb);
+    if (options.endless_gb > 0 || options.long_lines > 0) {
+      if (options.endless_gb > 0) measure_endless_line(folder, options.endless_gb);
+      if (options.long_lines > 0) measure_long_lines(folder, options.long_lines);
       if (options.folder.empty()) fs::remove_all(folder);
       return 0;
     }

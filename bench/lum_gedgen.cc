@@ -2,8 +2,10 @@
 //
 //   lum_gedgen [-n individuals] [--seed s] [--order file|random]
 //              [--line-end crlf|lf|cr] [--long-every k] [-o file]
+//   lum_gedgen --long-lines n [-o file]
 //
-// Without -o the file goes to standard output.
+// --long-lines writes instead a file of at least n lines of 1 MiB (see
+// generate_long_lines_gedcom). Without -o the file goes to standard output.
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +20,8 @@ namespace {
 [[noreturn]] void usage() {
   std::fputs(
       "usage: lum_gedgen [-n individuals] [--seed s] [--order file|random]\n"
-      "                  [--line-end crlf|lf|cr] [--long-every k] [-o file]\n",
+      "                  [--line-end crlf|lf|cr] [--long-every k] [-o file]\n"
+      "       lum_gedgen --long-lines n [-o file]\n",
       stderr);
   std::exit(2);
 }
@@ -35,6 +38,7 @@ std::uint64_t number(const char* text) {
 int main(int argc, char** argv) {
   lum::bench::GeneratorOptions options;
   std::string output;
+  std::uint64_t long_lines = 0;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&]() -> const char* {
@@ -57,6 +61,9 @@ int main(int argc, char** argv) {
       else usage();
     } else if (arg == "--long-every") {
       options.long_record_every = number(value());
+    } else if (arg == "--long-lines") {
+      long_lines = number(value());
+      if (long_lines == 0) usage();
     } else if (arg == "-o") {
       output = value();
     } else {
@@ -69,7 +76,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    lum::bench::GeneratedFile file = lum::bench::generate_gedcom(options, out);
+    std::uint64_t written = 0;
+    lum::bench::GeneratedFile file =
+        long_lines > 0 ? lum::bench::generate_long_lines_gedcom(long_lines, std::size_t{1} << 20, out, written)
+                       : lum::bench::generate_gedcom(options, out);
     if (out != stdout && std::fclose(out) != 0) throw std::runtime_error("cannot close the file");
     std::fprintf(stderr, "%llu individuals, %llu families, %llu sources: %llu lines, %llu bytes\n",
                  static_cast<unsigned long long>(file.individuals),

@@ -126,7 +126,10 @@ int compare_lookups(const std::vector<std::string>& lines, const std::vector<std
 
 class RandomFamilies {
  public:
-  explicit RandomFamilies(unsigned seed) : rng_(seed) {}
+  // `long_lines`: about half the references and names longer than
+  // LineIndex::kLongLine, so that the index keeps them in its scratch file;
+  // the texts of one kind then have one length and differ in a byte.
+  explicit RandomFamilies(unsigned seed, bool long_lines = false) : rng_(seed), long_lines_(long_lines) {}
 
   int pick(int below) { return std::uniform_int_distribution<int>(0, below - 1)(rng_); }
   bool chance(int percent) { return pick(100) < percent; }
@@ -134,13 +137,18 @@ class RandomFamilies {
   std::string family_reference() {
     static const char* const kForms[] = {"@F%@", "@F%@", "@F%@", "@X%@", "@%@", "@FAM%@", "F%"};
     std::string form = kForms[pick(7)];
-    return form.replace(form.find('%'), 1, std::to_string(pick(families_ + 2)));
+    const int n = pick(families_ + 2);
+    return lengthened(form.replace(form.find('%'), 1, std::to_string(n)), n);
   }
   std::string entry() {
     static const char* const kNames[] = {"John /Smith/", "Mary", "", "Ann /Lee/ Jr", "@F1@"};
-    return std::string(chance(50) ? "1 FATH " : "1 MOTH ") + kNames[pick(5)];
+    const int n = pick(5);
+    return std::string(chance(50) ? "1 FATH " : "1 MOTH ") + lengthened(kNames[n], n);
   }
-  std::string person_reference() { return "@I" + std::to_string(pick(6)) + "@"; }
+  std::string person_reference() {
+    const int n = pick(6);
+    return lengthened("@I" + std::to_string(n) + "@", n);
+  }
 
   // As pass 2 writes it: each family line, an entry and its cross-reference
   // for every husband and wife line found, then "0 TRLR". Families may stand
@@ -197,7 +205,14 @@ class RandomFamilies {
   }
 
  private:
+  // The same text for the same `n`: a padding before its last byte.
+  std::string lengthened(std::string text, int n) const {
+    if (!long_lines_ || n % 2 == 1 || text.empty()) return text;
+    return text.insert(text.size() - 1, LineIndex::kLongLine, '~');
+  }
+
   std::mt19937 rng_;
+  bool long_lines_;
   int families_ = 4;
 };
 
@@ -219,6 +234,18 @@ TEST(FamilyIndex, MatchesTheLiteralLookUpOnScrambledFiles) {
     past_end += compare_lookups(lines, random.lookups(lines, 1 + random.pick(30)));
   }
   EXPECT_GT(past_end, 0);  // the cases without "0 TRLR" were met
+}
+
+TEST(FamilyIndex, MatchesTheLiteralLookUpWithLinesKeptInTheScratchFile) {
+  RandomFamilies random(1024, true);
+  int past_end = 0;
+  for (int c = 0; c < 2000 && !HasFailure(); ++c) {
+    std::vector<std::string> lines = random.well_formed(random.pick(9));
+    EXPECT_EQ(compare_lookups(lines, random.lookups(lines, 1 + random.pick(40))), 0) << describe(lines, {});
+    lines = random.scrambled();
+    past_end += compare_lookups(lines, random.lookups(lines, 1 + random.pick(30)));
+  }
+  EXPECT_GT(past_end, 0);
 }
 
 TEST(FamilyIndex, MatchesTheLiteralLookUpOnLargeFiles) {

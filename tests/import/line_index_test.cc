@@ -1,8 +1,16 @@
 #include "import/line_index.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "common/locations.h"
 
 namespace lum::testing {
 namespace {
@@ -16,6 +24,76 @@ TEST(LineIndex, RefusesALineAddedAfterTheFirstLookUp) {
   EXPECT_EQ(index.find("1 NAME One", 0).line, 1u);
   EXPECT_THROW(index.add_line("@I2@"), std::logic_error);
   EXPECT_EQ(index.line_count(), 2u);
+}
+
+// Lines on both sides of kLongLine, the longer ones kept in the scratch
+// file, among short ones: each is found where it stands (a repeated one from
+// the position on), none is taken for another of its length, and reading on
+// from a line gives every later one whole.
+TEST(LineIndex, LinesKeptInTheScratchFileAreFoundAndReadBackWhole) {
+  const std::size_t kept = LineIndex::kLongLine;
+  const std::vector<std::string> lines = {
+      "@I1@",
+      std::string(kept, 'a'),                   // the longest held in memory
+      std::string(kept + 1, 'a'),               // the shortest kept aside
+      "@I2@",
+      std::string(kept + 1, 'a'),               // a repeat of line 2
+      "b" + std::string(kept, 'a'),             // of line 2's length, its first byte other
+      std::string(kept, 'a') + "b",             // ... its last byte other
+      std::string(300 * 1024, 'n') + " /Long/", // a long name
+      "",
+  };
+  LineIndex index;
+  for (const std::string& line : lines) index.add_line(line);
+  struct Case {
+    std::string sought;
+    std::size_t from;
+    std::size_t line;
+  };
+  const Case cases[] = {
+      {lines[1], 0, 1},
+      {lines[2], 0, 2},
+      {lines[2], 3, 4},
+      {lines[2], 5, 2},  // after the last copy: the first one
+      {lines[5], 0, 5},
+      {lines[6], 0, 6},
+      {lines[7], 0, 7},
+      {std::string(kept + 1, 'c'), 0, LineIndex::kNone},
+      {std::string(kept + 2, 'a'), 0, LineIndex::kNone},
+      {"", 0, 8},
+  };
+  for (const Case& c : cases) {
+    const LineIndex::Cursor found = index.find(c.sought, c.from);
+    EXPECT_EQ(found.line, c.line) << c.sought.size() << " bytes from " << c.from;
+    if (found.line != LineIndex::kNone) {
+      EXPECT_EQ(index.text(found), c.sought);
+    }
+  }
+  LineIndex::Cursor at = index.cursor(0);
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    EXPECT_EQ(at.line, n);
+    EXPECT_EQ(index.text(at), lines[n]) << "line " << n;
+    EXPECT_EQ(index.line(n), lines[n]) << "line " << n;
+    if (n + 1 < lines.size()) at = index.next(at);
+  }
+}
+
+// A scratch file that cannot take a line (here a file-size limit) is an
+// error of the program, at its own location, and not a crash.
+TEST(LineIndex, AScratchFileThatCannotTakeALineIsAProgramError) {
+  auto add_beyond_the_limit = [] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{512, 512};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    LineIndex index;
+    try {
+      index.add_line(std::string(2 * LineIndex::kLongLine, 'x'));
+    } catch (const ProgramError& error) {
+      std::exit(error.code == error_code::kFileTooLarge && error.location == loc::kLongLineScratch ? 0 : 2);
+    }
+    std::exit(1);
+  };
+  EXPECT_EXIT(add_beyond_the_limit(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

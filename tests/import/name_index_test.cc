@@ -58,33 +58,45 @@ const std::vector<std::string> kPool = {
     "1 NAME Ann /Lee/", "1 NAME Bo", "1 NAME", "1 NAMEX", "1 NAME Ann /Lee/ ", "@I1@ ",
 };
 
-std::string pick(std::mt19937& random, std::size_t limit) {
-  return kPool[std::uniform_int_distribution<std::size_t>(0, limit - 1)(random)];
+// The same with lines longer than LineIndex::kLongLine, which the index keeps
+// in its scratch file: references and names of one length that differ in a
+// byte, early or late, and one a byte longer.
+const std::string kPad(LineIndex::kLongLine, '-');
+const std::vector<std::string> kLongPool = {
+    "@I1" + kPad + "@", "@I2" + kPad + "@", "@I3@", "@I1" + kPad + "-@", "@I5@", "@I2" + kPad + "@ ", "",
+    "1 NAME Ann " + kPad + "/Lee/", "1 NAME Bo", "1 NAME " + kPad, "1 NAMEX" + kPad,
+    "1 NAME Ann " + kPad + "/Lea/", "@I1@ ",
+};
+
+std::string pick(std::mt19937& random, std::size_t limit, const std::vector<std::string>& pool = kPool) {
+  return pool[std::uniform_int_distribution<std::size_t>(0, limit - 1)(random)];
 }
 
 TEST(NameIndex, FindsWhatReadingTheFileFindsAndStopsWhereItStops) {
-  std::mt19937 random(20240611);
-  for (int file = 0; file < 4000; ++file) {
-    std::size_t length = std::uniform_int_distribution<std::size_t>(0, file % 4 == 0 ? 3 : 40)(random);
-    std::vector<std::string> lines;
-    // Mostly the usual shape: a reference, then its name line(s).
-    while (lines.size() < length) {
-      lines.push_back(pick(random, 7));
-      int names = std::uniform_int_distribution<int>(0, 3)(random);
-      for (int n = 0; n < names && lines.size() < length; ++n) lines.push_back(pick(random, kPool.size()));
-    }
-    NameIndex indexed;
-    for (const std::string& line : lines) indexed.add_line(line);
-    ReadingNameLookup reading(lines);
+  for (const auto* pool : {&kPool, &kLongPool}) {
+    std::mt19937 random(20240611);
+    for (int file = 0; file < 4000; ++file) {
+      std::size_t length = std::uniform_int_distribution<std::size_t>(0, file % 4 == 0 ? 3 : 40)(random);
+      std::vector<std::string> lines;
+      // Mostly the usual shape: a reference, then its name line(s).
+      while (lines.size() < length) {
+        lines.push_back(pick(random, 7, *pool));
+        int names = std::uniform_int_distribution<int>(0, 3)(random);
+        for (int n = 0; n < names && lines.size() < length; ++n) lines.push_back(pick(random, pool->size(), *pool));
+      }
+      NameIndex indexed;
+      for (const std::string& line : lines) indexed.add_line(line);
+      ReadingNameLookup reading(lines);
 
-    int lookups = std::uniform_int_distribution<int>(0, 60)(random);
-    for (int n = 0; n < lookups; ++n) {
-      std::string sought = n % 7 == 6 ? "@I99@" : pick(random, kPool.size());
-      NameIndex::Found expected = reading.lookup(sought);
-      NameIndex::Found got = indexed.lookup(sought);
-      ASSERT_EQ(got.found, expected.found) << "file " << file << " look-up " << n << " of " << sought;
-      ASSERT_EQ(got.name, expected.name) << "file " << file << " look-up " << n << " of " << sought;
-      ASSERT_EQ(indexed.read_position(), reading.position()) << "file " << file << " look-up " << n;
+      int lookups = std::uniform_int_distribution<int>(0, 60)(random);
+      for (int n = 0; n < lookups; ++n) {
+        std::string sought = n % 7 == 6 ? "@I99@" : pick(random, pool->size(), *pool);
+        NameIndex::Found expected = reading.lookup(sought);
+        NameIndex::Found got = indexed.lookup(sought);
+        ASSERT_EQ(got.found, expected.found) << "file " << file << " look-up " << n << " of " << sought;
+        ASSERT_EQ(got.name, expected.name) << "file " << file << " look-up " << n << " of " << sought;
+        ASSERT_EQ(indexed.read_position(), reading.position()) << "file " << file << " look-up " << n;
+      }
     }
   }
 }

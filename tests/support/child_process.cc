@@ -1,6 +1,7 @@
 #include "support/child_process.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,7 +41,11 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
   if (while_running) while_running(static_cast<int>(pid));
   int raw = 0;
   ChildResult result;
-  if (waitpid(pid, &raw, 0) == pid && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
+  struct rusage usage {};
+  if (wait4(pid, &raw, 0, &usage) == pid) {
+    if (WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
+    result.peak_memory_kib = usage.ru_maxrss;
+  }
   result.out = read_text_file(out_path);
   result.err = read_text_file(err_path);
   return result;

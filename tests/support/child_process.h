@@ -13,6 +13,7 @@ struct ChildResult {
   int status = -1;  // the exit status, or -1 when it did not exit
   std::string out;  // standard output
   std::string err;  // standard error
+  long peak_memory_kib = 0;  // its largest resident set, as wait4 tells it
 };
 
 // Runs `program` with `arguments` in `folder`. `while_running`, when given,

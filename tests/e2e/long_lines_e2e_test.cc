@@ -1,0 +1,66 @@
+// The real program's memory on a file of many long lines: names and
+// cross-references of 1 MiB, each within the line limit, that the import
+// keeps from one pass to a later one.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "datafile/record.h"
+#include "gedcom_generator.h"
+#include "support/child_process.h"
+#include "support/temporary_folder.h"
+
+namespace lum::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+TEST(LongLines, FourHundredLinesOfOneMebibyteImportInUnderOneHundredMegabytes) {
+  TemporaryFolder folder("lumlong");
+  std::uint64_t long_lines = 0;
+  bench::GeneratedFile generated;
+  {
+    std::FILE* out = std::fopen((folder.path() / "long.ged").c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    generated = bench::generate_long_lines_gedcom(400, std::size_t{1} << 20, out, long_lines);
+    ASSERT_EQ(std::fclose(out), 0);
+  }
+  ASSERT_GE(long_lines, 400u);
+
+  ChildResult r = run_child(LUM_BINARY, {"-q", "import", "long", "out"}, folder.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  // What the indexes kept of the file (about 400 MB) no longer stays in
+  // memory, whatever the number of its long lines.
+#if !defined(__SANITIZE_ADDRESS__)
+  EXPECT_LT(r.peak_memory_kib * 1024, 100'000'000) << r.peak_memory_kib << " KiB";
+#endif
+
+  // Every record found its parents, names and notes through the long lines.
+  const std::string data = slurp(folder.path() / "out.DAT");
+  ASSERT_EQ(data.size() / kRecordLength - 1, generated.event_lines);
+  auto field = [&](std::size_t record, Field f) { return data.substr(kRecordLength * record + f.offset, f.width); };
+  // Records 1 and 2 are the births of the first family's husband and wife, 3
+  // their marriage, 5 their child's birth.
+  EXPECT_EQ(field(5, event_field::kFatherNumber), field(1, event_field::kPersonNumber));
+  EXPECT_EQ(field(5, event_field::kMotherNumber), field(2, event_field::kPersonNumber));
+  EXPECT_EQ(field(5, event_field::kRelatives).substr(0, 12), "F-Surname1, ");
+  EXPECT_EQ(field(5, event_field::kNote).substr(0, 20), "Note of individual 4");
+  EXPECT_EQ(field(3, event_field::kRelatives).substr(0, 12), "S-Surname2, ");
+  EXPECT_FALSE(fs::exists(folder.path() / "NAME.TMP"));
+  EXPECT_FALSE(fs::exists(folder.path() / "FAM.TMP"));
+}
+
+}  // namespace
+}  // namespace lum::testing
