@@ -43,9 +43,7 @@ TEST(LongLines, FourHundredLinesOfOneMebibyteImportInUnderOneHundredMegabytes) {
   ASSERT_EQ(r.status, 0) << r.err;
   // What the indexes kept of the file (about 400 MB) no longer stays in
   // memory, whatever the number of its long lines.
-#if !defined(__SANITIZE_ADDRESS__)
   EXPECT_LT(r.peak_memory_kib * 1024, 100'000'000) << r.peak_memory_kib << " KiB";
-#endif
 
   // Every record found its parents, names and notes through the long lines.
   const std::string data = slurp(folder.path() / "out.DAT");
