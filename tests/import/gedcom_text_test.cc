@@ -17,13 +17,14 @@ std::vector<std::string> lines_read(const std::string& bytes) {
   fs.set_file("f.ged", bytes);
   FileTable files(fs);
   files.open_input(1, "f.ged", Location{0});
-  GedcomLineReader reader(files, 1);
+  LineDecoding decoding = LineDecoding::finding();
+  GedcomLineReader reader(files, 1, decoding);
   std::vector<std::string> lines;
   while (!files.at_end(1, Location{0})) lines.emplace_back(reader.next(Location{0}));
   return lines;
 }
 
-TEST(GedcomLineReader, RunsOfBlanksInTheHeadReadAsOneBlank) {
+TEST(GedcomLineReader, RunsOfBlanksInTheHeadAndBeforeTheValueReadAsOneBlank) {
   struct Case {
     std::string line;
     std::string read;
@@ -37,13 +38,24 @@ TEST(GedcomLineReader, RunsOfBlanksInTheHeadReadAsOneBlank) {
       {"10    NAME x", "10 NAME x"},
       {"2  @N1@  CONT x", "2 @N1@ CONT x"},
       {"  3 \t PLAC a  b  ", "3 PLAC a  b"},  // surrounding blanks go, inner ones stay
-      // Unchanged: a single blank, blanks in the value, no cross-reference.
+      // The run between the tag and its value; blanks inside the value stay.
+      {"2 DATE   1 JAN 1800", "2 DATE 1 JAN 1800"},
+      {"2 DATE\t1 JAN 1800", "2 DATE 1 JAN 1800"},
+      {"2  DATE \t 1 JAN 1800", "2 DATE 1 JAN 1800"},
+      {"1 NAME  Edward  /Wettin/", "1 NAME Edward  /Wettin/"},
+      {"1 HUSB   @I1@", "1 HUSB @I1@"},
+      {"0 @N1@ NOTE   text", "0 @N1@ NOTE text"},
+      {"1 _UID   x", "1 _UID x"},
+      {"1 CONCX  y", "1 CONCX y"},
+      // CONC and CONT keep their run: their text may begin with blanks.
+      {"1 CONC   x", "1 CONC   x"},
+      {"2   CONT \t x", "2 CONT \t x"},
+      {"0 @N1@ CONC  x", "0 @N1@ CONC  x"},
+      // Unchanged: a single blank, no cross-reference.
       {"0 @I1@ INDI", "0 @I1@ INDI"},
-      {"1 NAME  Edward  /Wettin/", "1 NAME  Edward  /Wettin/"},
-      {"1 HUSB   @I1@", "1 HUSB   @I1@"},
-      {"0 @I1 @  INDI", "0 @I1 @  INDI"},
-      {"0  @I1  INDI", "0 @I1  INDI"},  // no closing "@": only the level's run
-      {"0 @@  INDI", "0 @@  INDI"},     // too short for a cross-reference
+      {"0 @I1 @  INDI", "0 @I1 @  INDI"},  // "@I1" is the tag, "@  INDI" its value
+      {"0  @I1  INDI", "0 @I1 INDI"},     // no closing "@": "@I1" is the tag
+      {"0 @@  INDI", "0 @@ INDI"},         // too short for a cross-reference
       {"0  @@@  INDI", "0 @@@ INDI"},
       {"0 @I1@", "0 @I1@"},
       {"0   @I1@", "0 @I1@"},
@@ -53,7 +65,6 @@ TEST(GedcomLineReader, RunsOfBlanksInTheHeadReadAsOneBlank) {
       {"1", "1"},
       {"12", "12"},
       {"", ""},
-      {"1 _UID   x", "1 _UID   x"},
       {"1 2", "1 2"},
   };
   for (const Case& c : cases) {

@@ -159,7 +159,7 @@ const std::vector<std::string> kBlankRuns = {
     "1\tSEX M",
     "1  BIRT",
     "2 \t DATE 9 NOV 1841",
-    "2   PLAC   London",  // blanks in the value stay
+    "2   PLAC   London",
     "1 NOTE  two  blanks",
     "0 @I2@\tINDI",
     "1 NAME Alexandra /Glücksburg/",
@@ -189,8 +189,8 @@ TEST(ImportBlankRuns, EventsNamesAndPlacesAreFound) {
   EXPECT_EQ(got.field(1, event_field::kPersonNumber), "000001");
   EXPECT_EQ(got.field(1, event_field::kEventType), padded("BIRTH", 12));
   EXPECT_EQ(got.field(1, event_field::kEventDate), padded("9 NOV 1841", 15));
-  EXPECT_EQ(got.field(1, event_field::kEventPlace), padded("  London", 40));
-  EXPECT_EQ(got.field(1, kNote), padded(" two  blanks", 49));
+  EXPECT_EQ(got.field(1, event_field::kEventPlace), padded("London", 40));
+  EXPECT_EQ(got.field(1, kNote), padded("two  blanks", 49));  // blanks inside the value stay
   EXPECT_EQ(got.field(2, event_field::kEventType), padded("DEATH", 12));
   EXPECT_EQ(got.field(2, event_field::kName), padded("Glücksburg, Alexandra", 45));
   EXPECT_EQ(got.field(3, event_field::kEventType), padded("MARRIAGE", 12));
