@@ -80,6 +80,7 @@ void read_name_index(Session& session, NameIndex& names, GedcomFindings& finding
       return_to_menu();
     }
     std::string_view line = gedcom.next(loc::kNameIndexReadGedcom);
+    if (findings.decoding.abandoned()) break;  // to begin again in the header's set
     if (ends_with(line, "@ INDI")) {
       std::string_view xref = cut_between(line, 2, 5);
       files.write_line(kNameIndexOut, xref, loc::kNameIndexWriteXref);
@@ -112,10 +113,10 @@ void read_name_index(Session& session, NameIndex& names, GedcomFindings& finding
 void build_name_index(Session& session, const std::string& gedcom_file, NameIndex& names,
                       GedcomFindings& findings) {
   read_name_index(session, names, findings);
-  if (findings.decoding.read_again()) {
+  while (findings.decoding.read_again()) {
     // Lines beyond ASCII were read in a character set other than the
     // file's: everything the pass made of them is made again.
-    findings.decoding = LineDecoding::found_by(findings.decoding);
+    findings.decoding = findings.decoding.for_reading_again();
     findings.notes = NoteRecords();
     findings.numbers = PersonNumbers();
     names = NameIndex();

@@ -44,9 +44,19 @@ void LineDecoding::note_line(std::string_view line) {
   // The tag exactly CHAR, with or without a value.
   if (begins_with(line, "1 CHAR") && (line.size() == 6 || line[6] == ' ')) {
     declared_ = encoding_of_char_value(cut_after(line, 7));
-    reading_ = *declared_;
     header_open_ = false;
+    if (*declared_ != reading_ && beyond_ascii_in_[static_cast<std::size_t>(reading_)]) abandoned_ = true;
+    reading_ = *declared_;
   }
+}
+
+LineDecoding LineDecoding::for_reading_again() const {
+  if (!abandoned_) return found_by(*this);
+  LineDecoding decoding;
+  decoding.header_open_ = false;  // the same header names the same set
+  decoding.declared_ = declared_;
+  decoding.reading_ = *declared_;
+  return decoding;
 }
 
 TextEncoding LineDecoding::character_set() const {
@@ -56,6 +66,7 @@ TextEncoding LineDecoding::character_set() const {
 
 bool LineDecoding::read_again() const {
   if (!finding_) return false;
+  if (abandoned_) return true;
   const TextEncoding set = character_set();
   for (std::size_t k = 0; k < beyond_ascii_in_.size(); ++k) {
     if (beyond_ascii_in_[k] && static_cast<TextEncoding>(k) != set) return true;

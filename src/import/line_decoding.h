@@ -18,9 +18,12 @@ namespace lum {
 //
 // Only the lines tell whether they are all valid UTF-8, so pass 1 reads in
 // the set its header names, notes as it goes whether every line is valid
-// UTF-8, and knows at its end which set the file is in. Reading it in
-// another set made a difference only where a line has bytes beyond ASCII:
-// then pass 1 is read once more, in the set found (read_again()).
+// UTF-8, and knows at its end which set the file is in. Reading in another
+// set made a difference only where a line has bytes beyond ASCII: then pass
+// 1 is read once more, in the set found (read_again()). Lines before the
+// "1 CHAR" line are read as UTF-8; when one of them is beyond ASCII and the
+// header names another set, the reading is given up at once (abandoned())
+// and begins again in that set.
 class LineDecoding {
  public:
   // Pass 1's reading: the set is found as the lines go by.
@@ -43,17 +46,25 @@ class LineDecoding {
   bool in_header() const { return finding_ && header_open_; }
   void note_line(std::string_view line);
 
+  // True once a line before the "1 CHAR" line was read in another set
+  // than the one the header names: the reading is to stop and begin again.
+  bool abandoned() const { return abandoned_; }
+
   // After the last line of a finding reading: the set the file is in, and
-  // whether some line was read in another one.
+  // whether some line was read in another one (or the reading was given up).
   TextEncoding character_set() const;
   bool all_valid_utf8() const { return all_valid_utf8_; }
   bool read_again() const;
+  // The reading to begin again with: in the set found, or after an
+  // abandoned reading a finding one in the set the header names.
+  LineDecoding for_reading_again() const;
 
  private:
   LineDecoding() = default;
   std::string_view decode_beyond_ascii(std::string_view line, std::string& room);
 
   bool finding_ = true;
+  bool abandoned_ = false;
   bool identity_ = false;       // every line is handed on as it is
   bool header_open_ = true;     // before the header's end and its "1 CHAR" line
   int level_zero_lines_ = 0;
