@@ -8,6 +8,7 @@
 
 #include "import/line_decoding.h"
 #include "platform/file_table.h"
+#include "platform/utf8.h"
 
 // The fixed-count cuts and tests by which the import takes GEDCOM lines apart.
 
@@ -42,9 +43,15 @@ inline bool ends_with(std::string_view line, std::string_view tail) {
 
 // `count` characters from the 0-based position `from`. A count that comes out
 // negative gives an empty text (short lines are common in real files); a
-// start beyond the end gives an empty text too.
+// start beyond the end gives an empty text too. Lines are UTF-8: a start
+// inside a character (a head with bytes beyond ASCII) moves past it, so
+// that no value begins with half a character.
 inline std::string_view cut(std::string_view line, std::size_t from, long long count) {
   if (count <= 0 || from >= line.size()) return {};
+  while (from < line.size() && count > 0 && is_utf8_continuation(static_cast<unsigned char>(line[from]))) {
+    ++from;
+    --count;
+  }
   return line.substr(from, static_cast<std::size_t>(count));
 }
 

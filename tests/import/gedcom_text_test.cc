@@ -77,6 +77,15 @@ TEST(GedcomLineReader, EveryLineOfAFileIsReadSo) {
             (std::vector<std::string>{"0 HEAD", "1 SOUR x", "0 @I1@ INDI", "1 NAME a", "0 TRLR"}));
 }
 
+// A cut that would begin inside a UTF-8 character begins after it.
+TEST(GedcomCuts, NeverBeginInsideACharacter) {
+  EXPECT_EQ(cut_between("0\xC2\xA9 @I2@ INDI", 2, 5), " @I2@");
+  EXPECT_EQ(cut_after("1\xE2\x82\xAC NAME x", 2), " NAME x");
+  EXPECT_EQ(cut_after("1 \xE2\x82\xAC", 3), "");
+  EXPECT_EQ(cut_after("1 NAME \xC3\xA9", 7), "\xC3\xA9");
+  EXPECT_EQ(cut("ab\xC3\xA9" "cd", 3, 2), "c");
+}
+
 // The fast compare must agree with memcmp for every count it has a path for
 // and a difference at any position, the first and last bytes included.
 TEST(SameBytes, AgreesWithMemcmpForEveryLengthAndDifference) {
