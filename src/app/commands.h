@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "app/command_line.h"
+#include "platform/program_error.h"
+
+// Each command of the command line, one source file each, and what their
+// messages share. The dispatcher in command_line.cc picks one.
+
+namespace lum {
+
+inline constexpr std::string_view kProgram = "lumconvert";
+
+// "lumconvert: TEXT\n".
+std::string error_line(std::string_view text);
+
+// Writes the text and flushes it, so that the lines keep their order across
+// standard output and standard error.
+void write_to(std::FILE* stream, std::string_view text);
+
+// The error handler's words for an error that ends the run.
+std::string unrecoverable_text(const ProgramError& error);
+
+int run_import_command(const CommandLine& command, const CommandPlatform& platform);
+int run_export_command(const CommandLine& command, const CommandPlatform& platform);
+int run_show_command(const CommandLine& command);
+int run_help_command();
+int run_version_command();
+int run_usage_error_command(const CommandLine& command);
+
+}  // namespace lum

@@ -1,0 +1,44 @@
+#include <cstdio>
+#include <string>
+
+#include "app/commands.h"
+#include "shell/build_settings.h"
+
+// --help and --version.
+
+namespace lum {
+
+int run_help_command() {
+  write_to(stdout, usage_text());
+  return 0;
+}
+
+int run_version_command() {
+  write_to(stdout, version_text());
+  return 0;
+}
+
+std::string usage_text() {
+  return "Usage: lumconvert                          the menu, in this terminal\n"
+         "       lumconvert import GEDCOM DATA       GEDCOM file to LUM data file\n"
+         "       lumconvert export DATA GEDCOM       LUM data file to GEDCOM file\n"
+         "       lumconvert show DATA                a LUM data file as CSV on standard output\n"
+         "\n"
+         "Names are paths as the shell gives them. A name without an extension gets\n"
+         "\".ged\" (import's GEDCOM file), \".DAT\" (data file) or \".GED\" (export's\n"
+         "GEDCOM file); a name with an extension is used as it is.\n"
+         "\n"
+         "Options:\n"
+         "  -q, --quiet    print errors only\n"
+         "  -h, --help     print this text\n"
+         "      --version  print the version\n"
+         "\n"
+         "Exit status: 0 done, 1 the conversion failed, 2 a usage error,\n"
+         "128 + the signal's number after SIGINT, SIGTERM or SIGHUP.\n";
+}
+
+std::string version_text() {
+  return "lumconvert 1.0\n" + std::string(settings::kMakerLines[1]) + "\n";
+}
+
+}  // namespace lum
