@@ -19,13 +19,11 @@ bool has_repeat(std::vector<std::uint64_t>& keys) {
 std::uint64_t PersonNumbers::key_of(std::string_view cross_reference, std::uint32_t& digits) {
   const std::string padded = pad_number(cross_reference_number(cross_reference));
   const std::string_view number = std::string_view(padded).substr(0, kept_length(padded, 6));
+  // Fewer than six bytes where the cut left out a character.
   digits = number.size() == 6 ? 0 : kNotDigits;
-  for (char c : number) {
-    if (c < '0' || c > '9') {
-      digits = kNotDigits;
-      break;
-    }
-    digits = digits * 10 + static_cast<std::uint32_t>(c - '0');
+  for (std::size_t k = 0; k < number.size() && digits != kNotDigits; ++k) {
+    const char c = number[k];
+    digits = c >= '0' && c <= '9' ? digits * 10 + static_cast<std::uint32_t>(c - '0') : kNotDigits;
   }
   // Up to six bytes and their count: distinct numbers, distinct keys.
   std::uint64_t key = number.size();

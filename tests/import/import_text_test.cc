@@ -485,7 +485,9 @@ TEST(ImportCharacterSets, AHeaderLineBeyondAsciiBeforeTheCharLineIsReadInTheHead
   EXPECT_EQ(got.field(1, kName), padded("Roy, Ren\xC3\xA9" "e ", 45));
   EXPECT_EQ(index_files_of(marked).name_index, joined({"1 NAME \xC3\xA4", "@I1@", "1 NAME Ren\xC3\xA9" "e /Roy/"}));
   // Read again from the first line: the names are counted once.
-  EXPECT_EQ(got.names_row, import_of(plain).names_row.replace(40, 1, "2"));
+  std::string plain_row = import_of(plain).names_row;
+  plain_row[40] = '2';
+  EXPECT_EQ(got.names_row, plain_row);
 }
 
 TEST(ImportCharacterSets, FieldCutsCountTheDecodedBytes) {

@@ -33,6 +33,8 @@ TEST(PersonNumbers, RenumbersOnlyWhenDistinctCrossReferencesShareANumber) {
       {{"@I1x@", "@P1x@"}, true},                // not digits either
       {{"@I1x@", "@I1y@", "@I1x@"}, false},
       {{"@I\xC3\xA9\xC3\xA9\xC3\xA9@", "@I\xC3\xA9\xC3\xA9\xC3\xA9x@"}, true},  // the same six bytes
+      {{"@I12345\xC3\xA9@", "@I12345@"}, false},  // five digits where the cut left out a character
+      {{"@I12345\xC3\xA9@", "@I12345\xC3\xA8@"}, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(numbered(c.xrefs).renumbered(), c.renumbered) << c.xrefs.front() << " " << c.xrefs.back();
