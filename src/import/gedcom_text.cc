@@ -1,5 +1,9 @@
 #include "import/gedcom_text.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace lum {
 namespace {
 
@@ -20,32 +24,55 @@ std::string_view GedcomLineReader::next(Location at) {
   return line;
 }
 
+namespace {
+
+bool above_blank(char c) { return static_cast<unsigned char>(c) > ' '; }
+
+// Where the first byte not above a blank (a blank, a tab, a control byte)
+// at or after `at` stands, or the line's size.
+std::size_t word_end(std::string_view line, std::size_t at) {
+  while (at < line.size() && above_blank(line[at])) ++at;
+  return at;
+}
+
+// True when the line ends at `end`, or one blank and a word follow there. A
+// trimmed line never ends in a blank: a byte follows one.
+bool one_blank_at(std::string_view line, std::size_t end) {
+  return end == line.size() || (line[end] == ' ' && above_blank(line[end + 1]));
+}
+
+}  // namespace
+
+// Nearly every line has a level of one digit, one blank, then a tag (a
+// letter or "_", above "@", a blank and a tab) or a cross-reference, one
+// blank and a tag, and then nothing or one blank and a value: these pass on
+// a few tests. Anything else, a control byte in a word included, goes the
+// careful way.
 std::string_view GedcomLineReader::single_blanks(std::string_view line) {
-  // Nearly every line has a level of one digit, one blank, then a tag (a
-  // letter or "_", above "@", a blank and a tab) or a cross-reference, one
-  // blank and a tag, and then nothing or one blank and a value: these pass
-  // on a few tests.
   if (line.size() < 3 || line[1] != ' ') return single_blanks_in_head(line, head_room_);
-  // Along a word to the blank or tab after it; true when the line ends
-  // there or one blank and no second blank or tab follow.
-  std::size_t end = 2;
-  auto one_blank_after_word = [&] {
-    while (end < line.size() && !is_blank(line[end])) ++end;
-    // A trimmed line never ends in a blank: a byte follows one.
-    return end == line.size() || (line[end] == ' ' && !is_blank(line[end + 1]));
-  };
   if (static_cast<unsigned char>(line[2]) > '@') {
-    if (one_blank_after_word()) return line;
-  } else if (line[2] == '@') {
-    // The cross-reference, then its tag. A control byte in the
-    // cross-reference is no blank: the careful way below looks at it.
-    auto above_blank = [&](std::size_t i) { return static_cast<unsigned char>(line[i]) > ' '; };
-    while (end < line.size() && above_blank(end)) ++end;
-    if (end == line.size()) return line;
-    if (line[end] == ' ' && above_blank(end + 1)) {
-      ++end;
-      if (one_blank_after_word()) return line;
+    if constexpr (std::endian::native == std::endian::little) {
+      // The tag's end among the eight bytes after the level's blank, in one
+      // test: this runs on every line of every pass.
+      if (line.size() >= 10) {
+        std::uint64_t word;
+        std::memcpy(&word, line.data() + 2, 8);
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+        // The lowest byte below 0x21 is marked exactly (bytes from 0x80 never).
+        const std::uint64_t low = (word - 0x21 * kOnes) & ~word & 0x80 * kOnes;
+        if (low != 0) {
+          const std::size_t end = 2 + static_cast<std::size_t>(__builtin_ctzll(low)) / 8;
+          if (line[end] == ' ' && above_blank(line[end + 1])) return line;
+          return single_blanks_in_head(line, head_room_);
+        }
+      }
     }
+    if (one_blank_at(line, word_end(line, 2))) return line;
+  } else if (line[2] == '@') {
+    // The cross-reference, then its tag.
+    const std::size_t end = word_end(line, 3);
+    if (end == line.size()) return line;
+    if (one_blank_at(line, end) && one_blank_at(line, word_end(line, end + 1))) return line;
   }
   return single_blanks_in_head(line, head_room_);
 }

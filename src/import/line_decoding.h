@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,7 +39,7 @@ class LineDecoding {
   // The line as UTF-8: the line itself when that is what it reads as (an
   // ASCII line, a valid UTF-8 line read as UTF-8), else its text in `room`.
   std::string_view decode(std::string_view line, std::string& room) {
-    if (identity_) return line;
+    if (identity_ || short_and_ascii(line)) return line;
     return decode_beyond_ascii(line, room);
   }
 
@@ -62,6 +64,25 @@ class LineDecoding {
  private:
   LineDecoding() = default;
   std::string_view decode_beyond_ascii(std::string_view line, std::string& room);
+
+  // True for a line of at most 16 bytes, all ASCII, as most lines are:
+  // tested in two overlapping loads, without a call (pass 1 looks at every
+  // line). False for a longer line, which the call looks at.
+  static bool short_and_ascii(std::string_view line) {
+    const std::size_t n = line.size();
+    auto high = [&](std::size_t at, auto width) {
+      decltype(width) word;
+      std::memcpy(&word, line.data() + at, sizeof word);
+      return word & static_cast<decltype(width)>(0x8080808080808080ull);
+    };
+    if (n > 16) return false;
+    if (n >= 8) return (high(0, std::uint64_t{}) | high(n - 8, std::uint64_t{})) == 0;
+    if (n >= 4) return (high(0, std::uint32_t{}) | high(n - 4, std::uint32_t{})) == 0;
+    for (char c : line) {
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+  }
 
   bool finding_ = true;
   bool abandoned_ = false;

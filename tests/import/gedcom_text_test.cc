@@ -47,6 +47,14 @@ TEST(GedcomLineReader, RunsOfBlanksInTheHeadAndBeforeTheValueReadAsOneBlank) {
       {"0 @N1@ NOTE   text", "0 @N1@ NOTE text"},
       {"1 _UID   x", "1 _UID x"},
       {"1 CONCX  y", "1 CONCX y"},
+      // Tags of every length about the eight bytes looked at in one test.
+      {"1 NAME  b", "1 NAME b"},
+      {"1 ABCDEFG  x", "1 ABCDEFG x"},
+      {"1 ABCDEFGH  x", "1 ABCDEFGH x"},
+      {"1 ABCDEFGHIJ  x", "1 ABCDEFGHIJ x"},
+      {"1 ABCDEFGHIJ x", "1 ABCDEFGHIJ x"},
+      {"1 NAME\x01  x", "1 NAME\x01 x"},  // a control byte is part of the tag
+      {"1 NAME \x01x", "1 NAME \x01x"},
       // CONC and CONT keep their run: their text may begin with blanks.
       {"1 CONC   x", "1 CONC   x"},
       {"2   CONT \t x", "2 CONT \t x"},
