@@ -37,6 +37,25 @@ void write_to(std::FILE* stream, std::string_view text) {
   std::fflush(stream);
 }
 
+void draw_line_in_place(std::FILE* stream, std::string_view text, std::size_t& drawn) {
+  std::string line(1, '\r');
+  line += text;
+  if (text.size() < drawn) line.append(drawn - text.size(), ' ');
+  write_to(stream, line);
+  drawn = text.size();
+}
+
+void clear_line_in_place(std::FILE* stream, std::size_t& drawn) {
+  if (drawn == 0) return;
+  // Built by appending: GCC 12 at -O3 misjudges "\r" + std::string as an
+  // overlapping copy (-Wrestrict).
+  std::string blank(1, '\r');
+  blank.append(drawn, ' ');
+  blank += '\r';
+  write_to(stream, blank);
+  drawn = 0;
+}
+
 std::string unrecoverable_text(const ProgramError& error) {
   return unrecoverable_error_text(error.code, error.location);
 }
@@ -46,8 +65,16 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return command;
   std::optional<std::string> verb;
   bool options_end = false;
+  bool encoding_next = false;
   for (const std::string& argument : arguments) {
-    if (!options_end && argument == "--") {
+    if (encoding_next || (!options_end && argument.starts_with("--encoding="))) {
+      const std::string name = encoding_next ? argument : argument.substr(std::string_view("--encoding=").size());
+      encoding_next = false;
+      command.encoding = encoding_of_option(name);
+      if (!command.encoding) return usage_error("unknown encoding '" + name + "' (cp437, cp1252, ansel or utf-8)");
+    } else if (!options_end && argument == "--encoding") {
+      encoding_next = true;
+    } else if (!options_end && argument == "--") {
       options_end = true;
     } else if (!options_end && (argument == "--help" || argument == "-h")) {
       command.action = Action::kHelp;
@@ -57,6 +84,8 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       return command;
     } else if (!options_end && (argument == "-q" || argument == "--quiet")) {
       command.quiet = true;
+    } else if (!options_end && argument == "--linked") {
+      command.linked = true;
     } else if (!options_end && argument.size() > 1 && argument[0] == '-') {
       return usage_error("unknown option '" + argument + "'");
     } else if (!verb) {
@@ -65,6 +94,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       command.names.push_back(argument);
     }
   }
+  if (encoding_next) return usage_error("'--encoding' wants a character set (cp437, cp1252, ansel or utf-8)");
   if (!verb) return usage_error("no command given");
   std::size_t wanted = 0;
   if (*verb == "import") {
@@ -79,6 +109,9 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   } else {
     return usage_error("unknown command '" + *verb + "'");
   }
+  if (command.encoding && command.action == Action::kImport) {
+    return usage_error("'--encoding' is for export and show: the import reads a GEDCOM file's own CHAR line");
+  }
   if (command.names.size() != wanted) {
     return usage_error("'" + *verb + "' takes " + (wanted == 1 ? "one file name" : "two file names") + ", " +
                        std::to_string(command.names.size()) + " given");
@@ -86,6 +119,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   for (const std::string& name : command.names) {
     if (name.empty()) return usage_error("an empty file name");
   }
+  if (command.linked && command.action != Action::kExport) return usage_error("'--linked' is an option of export");
   return command;
 }
 

@@ -2,11 +2,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <optional>
+
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/text_encoding.h"
 
 // The program's commands, for scripts: one conversion without a screen, a
 // data file as CSV, the usage and the version. Without arguments the program
@@ -18,6 +22,11 @@ struct CommandLine {
   enum class Action { kMenu, kImport, kExport, kShow, kHelp, kVersion, kUsageError };
   Action action = Action::kMenu;
   bool quiet = false;
+  // export --linked: one individual per person, families and children joined.
+  bool linked = false;
+  // --encoding: what a data file's text is read in when it is not UTF-8
+  // (export and show).
+  std::optional<TextEncoding> encoding;
   // The file names as given: two for a conversion, one for show.
   std::vector<std::string> names;
   // What is wrong, for kUsageError.

@@ -11,6 +11,7 @@
 #include "app/commands.h"
 #include "app/program.h"
 #include "common/locations.h"
+#include "export/export_gedcom.h"
 #include "platform/interruption.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -44,6 +45,11 @@ class StandardErrorReport : public ConversionReport {
     total_ = total;
   }
   void message(std::string_view text) override { error(text); }
+  void warning(std::string_view text) override {
+    if (quiet_) return;
+    clear_line();
+    write_to(err_, error_line("warning: " + std::string(text)));
+  }
   void completed() override { completed_ = true; }
 
   bool has_completed() const { return completed_; }
@@ -95,24 +101,9 @@ class StandardErrorReport : public ConversionReport {
     return text;
   }
 
-  void draw(const std::string& text) {
-    std::string line(1, '\r');
-    line += text;
-    if (text.size() < drawn_) line.append(drawn_ - text.size(), ' ');
-    write_to(err_, line);
-    drawn_ = text.size();
-  }
+  void draw(const std::string& text) { draw_line_in_place(err_, text, drawn_); }
 
-  void clear_line() {
-    if (drawn_ == 0) return;
-    // Built by appending: GCC 12 at -O3 misjudges "\r" + std::string as an
-    // overlapping copy (-Wrestrict).
-    std::string blank(1, '\r');
-    blank.append(drawn_, ' ');
-    blank += '\r';
-    write_to(err_, blank);
-    drawn_ = 0;
-  }
+  void clear_line() { clear_line_in_place(err_, drawn_); }
 
   bool importing_;
   std::string from_;
@@ -205,9 +196,13 @@ int run_conversion_command(const CommandLine& command, const CommandPlatform& pl
   session.given_file_names = std::deque<std::string>{command.names[0], command.names[1]};
   session.report = &report;
 
-  MenuOperations operations = program_operations();
+  // The menu's operations; the export, named by a script, refuses a file
+  // that is not a data file and reads a legacy one as it is told.
+  ExportOptions export_options;
+  export_options.refuse_other_files = true;
+  if (command.encoding) export_options.legacy_text = *command.encoding;
   std::unique_ptr<Operation> operation =
-      importing ? operations.import_gedcom(session) : operations.export_gedcom(session);
+      importing ? program_operations().import_gedcom(session) : make_export_gedcom(session, export_options);
   const bool failed = drive(session, *operation, report, first, second);
   session.reset();
 

@@ -8,7 +8,7 @@ namespace lum {
 MenuOperations program_operations() {
   MenuOperations operations;
   operations.import_gedcom = make_import_gedcom;
-  operations.export_gedcom = make_export_gedcom;
+  operations.export_gedcom = [](Session& session) { return make_export_gedcom(session); };
   return operations;
 }
 

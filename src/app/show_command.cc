@@ -1,14 +1,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "app/commands.h"
 #include "app/data_file_csv.h"
 #include "common/locations.h"
 #include "datafile/family_data_file.h"
+#include "export/character_set.h"
 #include "platform/file_table.h"
 #include "platform/posix_file_system.h"
+#include "platform/utf8.h"
 #include "shell/error_handler.h"
 #include "shell/file_name_field.h"
 
@@ -20,6 +21,31 @@ namespace {
 void write_error(std::string_view text) { write_to(stderr, text); }
 
 constexpr int kShownDataFile = 1;
+constexpr std::uint64_t kFirstEventRecord = 2;
+
+// Event record n as the file holds it: what a last partial record lacks
+// shows as blanks.
+void read_shown_record(FamilyDataFile& data, std::uint64_t n, std::uint64_t size, Location at) {
+  data.read_event_record(static_cast<std::int64_t>(n), at);
+  const std::uint64_t start = (n - 1) * kRecordLength;
+  if (size != RecordFile::kUnknownSize && size < start + kRecordLength && size > start) {
+    std::memset(data.current().data() + (size - start), ' ', kRecordLength - (size - start));
+  }
+}
+
+// One read before anything is written: the values are written as they are
+// when all are UTF-8, and all read in the legacy character set otherwise,
+// as the export does with its lines.
+DataFileText find_text(FamilyDataFile& data, std::uint64_t held, std::uint64_t size, TextEncoding legacy) {
+  CharacterSetFinder finder(legacy);
+  for (std::uint64_t n = kFirstEventRecord; n <= held && !finder.result().read_as; ++n) {
+    read_shown_record(data, n, size, loc::kShowScanEventRecord);
+    const Record& record = data.current();
+    if (all_ascii(std::string_view(record.data(), kRecordLength))) continue;
+    for_each_csv_value(record, [&](std::string_view value) { finder.add(value); });
+  }
+  return finder.result();
+}
 
 }  // namespace
 
@@ -32,24 +58,31 @@ int run_show_command(const CommandLine& command) {
   std::string text = csv_header_row();
   try {
     data.open(name, false, loc::kShowOpenDataFile);
+    const std::uint64_t size = files.byte_count(kShownDataFile, loc::kShowFileLength);
     const std::uint64_t held = files.record_count(kShownDataFile, loc::kShowFileLength);
     const std::int64_t counted = data.read_header(loc::kShowReadHeader);
-    std::error_code size_error;
-    const std::uintmax_t size = std::filesystem::file_size(name, size_error);
-    const std::uintmax_t expected_size = counted < 0 ? 0 : (static_cast<std::uintmax_t>(counted) + 1) * kRecordLength;
-    if (!size_error && size != expected_size) {
-      write_error(error_line("warning: " + name + ": the header counts " + with_thousands(counted) +
-                             " event records, which take " + with_thousands(static_cast<std::int64_t>(expected_size)) +
-                             " bytes; the file has " + with_thousands(static_cast<std::int64_t>(size))));
-    }
-    for (std::uint64_t n = 2; n <= held; ++n) {
-      data.read_event_record(static_cast<std::int64_t>(n), loc::kShowReadEventRecord);
-      // A last partial record: what is not there shows as blanks.
-      const std::uintmax_t start = (n - 1) * kRecordLength;
-      if (!size_error && size < start + kRecordLength && size > start) {
-        std::memset(data.current().data() + (size - start), ' ', kRecordLength - (size - start));
+    const bool size_known = size != RecordFile::kUnknownSize;
+    if (size_known) {
+      if (std::string problem = data_file_problem(data.current(), size); !problem.empty()) {
+        write_error(error_line(name + ": " + problem));
+        return 1;
       }
-      append_csv_row(text, data.current());
+      if (std::string problem = partial_record_problem(size); !problem.empty()) {
+        write_error(error_line("warning: " + name + ": " + problem));
+      }
+      const std::uint64_t expected_size =
+          counted < 0 ? 0 : (static_cast<std::uint64_t>(counted) + 1) * kRecordLength;
+      if (size != expected_size) {
+        write_error(error_line("warning: " + name + ": the header counts " + with_thousands(counted) +
+                               " event records, which take " +
+                               with_thousands(static_cast<std::int64_t>(expected_size)) + " bytes; the file has " +
+                               with_thousands(static_cast<std::int64_t>(size))));
+      }
+    }
+    const DataFileText shown = find_text(data, held, size, command.encoding.value_or(TextEncoding::kCp437));
+    for (std::uint64_t n = kFirstEventRecord; n <= held; ++n) {
+      read_shown_record(data, n, size, loc::kShowReadEventRecord);
+      append_csv_row(text, data.current(), shown.read_as);
       if (text.size() >= 1 << 16) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         text.clear();

@@ -10,8 +10,10 @@
 #include "datafile/family_data_file.h"
 #include "export/character_set.h"
 #include "export/event_classification.h"
+#include "export/export_header.h"
 #include "export/gedcom_writers.h"
 #include "platform/interruption.h"
+#include "platform/utf8.h"
 #include "shell/build_settings.h"
 #include "shell/error_handler.h"
 #include "shell/file_name_field.h"
@@ -24,13 +26,6 @@ constexpr int kDataFile = 2;
 constexpr int kExistenceTestFile = 3;
 constexpr std::int64_t kFirstEventRecord = 2;
 
-// "MM-DD-YYYY".
-std::string gedcom_date(const Date& date) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.month, date.day, date.year);
-  return text;
-}
-
 // The number text of a value (a blank or "-", then the digits) and one blank.
 void append_shown_number(std::string& text, std::int64_t value) {
   char digits[24];
@@ -42,8 +37,9 @@ void append_shown_number(std::string& text, std::int64_t value) {
 
 class ExportGedcom : public Operation {
  public:
-  explicit ExportGedcom(Session& session)
+  ExportGedcom(Session& session, const ExportOptions& options)
       : session_(session),
+        options_(options),
         data_file_(session.files, kDataFile),
         writer_(session.files, kGedcomFile, data_file_.current()) {}
 
@@ -86,6 +82,23 @@ class ExportGedcom : public Operation {
     // Read only: the export never writes the data file, which may be
     // write-protected. The name shown is the one the file was found under.
     data_file_name_ = data_file_.open(typed, false, loc::kExportOpenDataFile);
+    if (options_.refuse_other_files) check_data_file();
+  }
+
+  // Before anything is written: a file that is no family data file is
+  // refused; one whose size is no whole number of records is taken, with a
+  // warning.
+  void check_data_file() {
+    data_file_.read_header(loc::kExportCheckHeader);
+    const std::uint64_t size = session_.files.byte_count(kDataFile, loc::kExportCheckLength);
+    if (size == RecordFile::kUnknownSize) return;
+    if (std::string problem = data_file_problem(data_file_.current(), size); !problem.empty()) {
+      if (session_.report) session_.report->message(data_file_name_ + ": " + problem);
+      return_to_menu();
+    }
+    if (std::string problem = partial_record_problem(size); !problem.empty() && session_.report) {
+      session_.report->warning(data_file_name_ + ": " + problem);
+    }
   }
 
   // Step 3, the resume point ExportGedcomFilePrompt; the data file is open.
@@ -111,10 +124,11 @@ class ExportGedcom : public Operation {
   void convert() {
     last_record_number_ = data_file_.read_header(loc::kExportReadHeader) + 1;
     const std::uint64_t held = session_.files.record_count(kDataFile, loc::kExportFileLength);
-    const CharacterSet character_set = find_character_set(held);
+    const DataFileText text = find_character_set(held);
     current_record_number_ = kFirstEventRecord;
     writer_.start_numbers(1, 1);
-    write_header(character_set);
+    writer_.write_text_as(text);
+    write_header(text.written);
     session_.screen.locate(7, 1);
     session_.screen.print_line("Converting " + data_file_name_ + " to " + gedcom_file_name_);
     if (session_.report) session_.report->records_converted(0, last_record_number_ - 1);
@@ -135,15 +149,17 @@ class ExportGedcom : public Operation {
     complete();
   }
 
-  // One read of the records before the header is written. The writers
-  // themselves run on a record with their lines sent to the finder, so the
-  // set is told by exactly what the record loop writes. Most records need
-  // not run: one of ASCII bytes only writes nothing else, and once the set
-  // is UTF-8, one whose fields are UTF-8 cannot change it. The read stops
-  // once the answer is ANSEL. Esc works as in the record loop; the screen
-  // shows nothing new.
-  CharacterSet find_character_set(std::uint64_t held) {
-    finder_ = CharacterSetFinder();
+  // One read of the records before the header is written: are the lines
+  // all UTF-8, and is what is written all ASCII? The writers themselves run
+  // on a record with their lines sent to the finder, so the answer is told
+  // by exactly what the record loop builds. Most records need not run: one
+  // of ASCII bytes only builds nothing else, and once a line beyond ASCII
+  // came, one whose fields are UTF-8 cannot change the answer. The read
+  // stops once the lines are to be read in the legacy character set and
+  // something beyond ASCII is written. Esc works as in the record loop; the
+  // screen shows nothing new.
+  DataFileText find_character_set(std::uint64_t held) {
+    finder_ = CharacterSetFinder(options_.legacy_text);
     finder_.add(settings::kHeaderNote);
     for (std::string_view text : settings::kHeaderContinuations) finder_.add(text);
     writer_.start_numbers(1, 1);
@@ -154,8 +170,8 @@ class ExportGedcom : public Operation {
       // CR, LF and NUL, blanks to the writers, make no difference to either test.
       data_file_.read_event_record(n, loc::kExportScanEventRecord);
       Record& record = data_file_.current();
-      if (finder_.result() == CharacterSet::kUtf8 ? fields_written_are_utf8(record)
-                                                  : all_ascii(std::string_view(record.data(), kRecordLength))) {
+      if (finder_.utf8_changes_nothing() ? fields_written_are_utf8(record)
+                                         : all_ascii(std::string_view(record.data(), kRecordLength))) {
         continue;
       }
       blank_line_breaks(record);
@@ -170,28 +186,10 @@ class ExportGedcom : public Operation {
     blank_line_breaks(data_file_.current());
   }
 
+  // Through the writer, so that the build texts are read as the records' text is.
   void write_header(CharacterSet character_set) {
-    FileTable& files = session_.files;
-    files.write_line(kGedcomFile, "0 HEAD", loc::kExportWriteHead);
-    files.write_line(kGedcomFile, "1 NOTE " + std::string(settings::kHeaderNote),
-                     loc::kExportWriteHeaderNote);
-    for (std::string_view text : settings::kHeaderContinuations) {
-      files.write_line(kGedcomFile, "2 CONT " + std::string(text), loc::kExportWriteHeaderCont);
-    }
-    files.write_line(kGedcomFile, "1 SOUR Lumenvale Convert", loc::kExportWriteSource);
-    files.write_line(kGedcomFile, "1 DATE " + gedcom_date(session_.clock.today()),
-                     loc::kExportWriteDate);
-    // What readers of today require of a header: the submitter, the form and
-    // the character set; the submitter is the maker.
-    files.write_line(kGedcomFile, "1 SUBM @U1@", loc::kExportWriteSubmitterLink);
-    files.write_line(kGedcomFile, "1 GEDC", loc::kExportWriteGedc);
-    files.write_line(kGedcomFile, "2 VERS 5.5.1", loc::kExportWriteGedcVersion);
-    files.write_line(kGedcomFile, "2 FORM LINEAGE-LINKED", loc::kExportWriteGedcForm);
-    files.write_line(kGedcomFile, "1 CHAR " + std::string(character_set_name(character_set)),
-                     loc::kExportWriteCharacterSet);
-    files.write_line(kGedcomFile, "0 @U1@ SUBM", loc::kExportWriteSubmitter);
-    files.write_line(kGedcomFile, "1 NAME " + std::string(settings::kHeaderContinuations[0]),
-                     loc::kExportWriteSubmitterName);
+    write_export_header([&](std::string_view line, Location at) { writer_.write_line(line, at); },
+                        session_.clock.today(), character_set);
   }
 
   // Each number as shown on the screen: its number text and one blank.
@@ -259,6 +257,7 @@ class ExportGedcom : public Operation {
   }
 
   Session& session_;
+  ExportOptions options_;
   std::optional<DeferredInterrupts> converting_;
   FamilyDataFile data_file_;
   GedcomWriter writer_;
@@ -273,8 +272,8 @@ class ExportGedcom : public Operation {
 
 }  // namespace
 
-std::unique_ptr<Operation> make_export_gedcom(Session& session) {
-  return std::make_unique<ExportGedcom>(session);
+std::unique_ptr<Operation> make_export_gedcom(Session& session, const ExportOptions& options) {
+  return std::make_unique<ExportGedcom>(session, options);
 }
 
 }  // namespace lum

@@ -139,12 +139,18 @@ void FileTable::write_record(int number, std::int64_t n, const char* record, Loc
   check(slot.records->write_record(static_cast<std::uint64_t>(n), record), at);
 }
 
-std::uint64_t FileTable::record_count(int number, Location at) {
+std::uint64_t FileTable::byte_count(int number, Location at) {
   Slot& slot = open_slot(number, at);
   if (!slot.records) fail(error_code::kBadFileMode, at);
-  std::uint64_t count = 0;
-  check(slot.records->record_count(count), at);
-  return count;
+  std::uint64_t bytes = 0;
+  check(slot.records->byte_count(bytes), at);
+  return bytes;
+}
+
+std::uint64_t FileTable::record_count(int number, Location at) {
+  const std::uint64_t bytes = byte_count(number, at);
+  if (bytes == RecordFile::kUnknownSize) return bytes;
+  return (bytes + kRecordLength - 1) / kRecordLength;
 }
 
 ErrorCode FileTable::close_slot(Slot& slot) {

@@ -135,14 +135,13 @@ class PosixRecords : public RecordFile {
     return error_code::kNone;
   }
 
-  ErrorCode record_count(std::uint64_t& count) override {
+  ErrorCode byte_count(std::uint64_t& bytes) override {
     struct stat info {};
     if (::fstat(fd_, &info) != 0) return error_code_from_errno(errno);
-    std::uint64_t bytes = static_cast<std::uint64_t>(info.st_size);
+    bytes = static_cast<std::uint64_t>(info.st_size);
     if (!pending_.empty()) {
       bytes = std::max<std::uint64_t>(bytes, (pending_first_ - 1) * kRecordLength + pending_.size());
     }
-    count = (bytes + kRecordLength - 1) / kRecordLength;
     return error_code::kNone;
   }
 

@@ -18,8 +18,10 @@ class ConversionReport {
   virtual void records_written(std::int64_t count) = 0;
   // Export (row 8): `done` of `total` records converted.
   virtual void records_converted(std::int64_t done, std::int64_t total) = 0;
-  // A message the error handler shows, as one line.
+  // A message the error handler shows, or a refusal, as one line.
   virtual void message(std::string_view text) = 0;
+  // Something odd that does not stop the conversion, as one line.
+  virtual void warning(std::string_view /*text*/) {}
   // "Successful Completion" is about to be shown.
   virtual void completed() = 0;
 };

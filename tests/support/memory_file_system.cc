@@ -74,9 +74,8 @@ class MemoryRecords : public RecordFile {
     std::memcpy(data.data() + at, record, kRecordLength);
     return error_code::kNone;
   }
-  ErrorCode record_count(std::uint64_t& count) override {
-    std::size_t bytes = fs_.has_file(path_) ? fs_.file(path_).size() : 0;
-    count = (bytes + kRecordLength - 1) / kRecordLength;
+  ErrorCode byte_count(std::uint64_t& bytes) override {
+    bytes = fs_.has_file(path_) ? fs_.file(path_).size() : 0;
     return error_code::kNone;
   }
   ErrorCode flush() override { return fs_.inject(FsOperation::kFlush, path_); }
