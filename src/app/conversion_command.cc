@@ -56,9 +56,12 @@ class StandardErrorReport : public ConversionReport {
 
   void error(std::string_view text) {
     clear_line();
-    write_to(err_, error_line(text));
+    put(error_line(text));
     told_error_ = true;
   }
+  // Standard error refused a line (a closed pipe, a full device): the
+  // conversion is to end at its next poll.
+  bool write_failed() const { return write_failed_; }
   bool told_error() const { return told_error_; }
 
   // Called at every poll of the conversion: the line is redrawn at most ten
@@ -76,14 +79,14 @@ class StandardErrorReport : public ConversionReport {
       return;
     }
     clear_line();
-    write_to(err_, progress_text() + "\n");
+    put(progress_text() + "\n");
   }
 
   void interrupted(int signal_number) {
     clear_line();
     if (!quiet_) {
-      write_to(err_, error_line("stopped by signal " + std::to_string(signal_number) +
-                             (completed_ ? "" : "; the conversion was abandoned")));
+      put(error_line("stopped by signal " + std::to_string(signal_number) +
+                     (completed_ ? "" : "; the conversion was abandoned")));
     }
   }
 
@@ -101,11 +104,20 @@ class StandardErrorReport : public ConversionReport {
     return text;
   }
 
-  void draw(const std::string& text) { draw_line_in_place(err_, text, drawn_); }
+  void draw(const std::string& text) {
+    if (!draw_line_in_place(err_, text, drawn_)) write_failed_ = true;
+  }
 
-  void clear_line() { clear_line_in_place(err_, drawn_); }
+  void clear_line() {
+    if (!clear_line_in_place(err_, drawn_)) write_failed_ = true;
+  }
+
+  void put(std::string_view text) {
+    if (!write_to(err_, text)) write_failed_ = true;
+  }
 
   bool importing_;
+  bool write_failed_ = false;
   std::string from_;
   std::string to_;
   bool quiet_;
@@ -130,11 +142,18 @@ class NoKeyboard : public Keyboard {
   std::uint8_t wait_key() override { return key::kEnter; }
   std::optional<std::uint8_t> poll_key() override {
     report_.tick();
+    // Nothing can be told any more: the run ends, cleaned up as after a
+    // full disk, with the closed pipe's words for whoever reads them.
+    if (report_.write_failed() && !stopped_) {
+      stopped_ = true;
+      throw ProgramError{error_code::kPipeClosed, loc::kReportWrite};
+    }
     return std::nullopt;
   }
 
  private:
   StandardErrorReport& report_;
+  bool stopped_ = false;
 };
 
 // Hands an error to the error handler as the menu does, except that where the
@@ -147,6 +166,12 @@ void handle_conversion_error(Session& session, Operation& operation, StandardErr
                       plan.resume == ResumePoint::kExportDataFilePrompt;
     report.error((first_name ? first : second) + ": " + std::string(kNoSuchFileText));
     return;
+  }
+  // The failures of the program's own that name both files.
+  if (error.code == error_code::kOutputIsInput) {
+    report.error(second + ": is the input " + first + " itself; nothing was changed");
+  } else if (error.code == error_code::kInputChanged) {
+    report.error(first + ": changed while it was converted; " + second + " was not written");
   }
   try {
     handle_error(session, &operation, error);
@@ -185,8 +210,16 @@ bool drive(Session& session, Operation& operation, StandardErrorReport& report, 
 int run_conversion_command(const CommandLine& command, const CommandPlatform& platform, ConversionKind kind,
                            const ConversionNames& names) {
   const bool importing = kind == ConversionKind::kImport;
-  const std::string& first = names.first;
-  const std::string& second = names.second;
+  const std::string first = shown_safely(names.first);
+  const std::string second = shown_safely(names.second);
+  // An output's name must name a file: "out/" would give the hidden
+  // "out/.DAT", and a folder cannot be replaced.
+  const std::string& output = command.names[1];
+  if (output.back() == '/' || platform.files.kind(names.second) == PathKind::kDirectory) {
+    write_to(platform.err, error_line(shown_safely(output.back() == '/' ? output : names.second) +
+                                      ": is a folder; the output needs a file name"));
+    return 1;
+  }
 
   StandardErrorReport report(importing, first, second, command.quiet, platform.err, platform.err_is_terminal);
   Screen screen;

@@ -8,15 +8,21 @@
 
 namespace lum {
 
-int run_help_command() {
-  write_to(stdout, usage_text());
-  return 0;
+namespace {
+
+// Standard output that cannot take the text (a full device, a closed pipe)
+// is a failure to say so.
+int print(const std::string& text) {
+  if (write_to(stdout, text)) return 0;
+  write_to(stderr, error_line("standard output: the text could not be written"));
+  return 1;
 }
 
-int run_version_command() {
-  write_to(stdout, version_text());
-  return 0;
-}
+}  // namespace
+
+int run_help_command() { return print(usage_text()); }
+
+int run_version_command() { return print(version_text()); }
 
 std::string usage_text() {
   return "Usage: lumconvert                          the menu, in this terminal\n"

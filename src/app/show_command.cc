@@ -47,6 +47,11 @@ DataFileText find_text(FamilyDataFile& data, std::uint64_t held, std::uint64_t s
   return finder.result();
 }
 
+int standard_output_failed() {
+  write_error(error_line(std::string("standard output: ") + std::strerror(errno)));
+  return 1;
+}
+
 }  // namespace
 
 int run_show_command(const CommandLine& command) {
@@ -64,16 +69,16 @@ int run_show_command(const CommandLine& command) {
     const bool size_known = size != RecordFile::kUnknownSize;
     if (size_known) {
       if (std::string problem = data_file_problem(data.current(), size); !problem.empty()) {
-        write_error(error_line(name + ": " + problem));
+        write_error(error_line(shown_safely(name) + ": " + problem));
         return 1;
       }
       if (std::string problem = partial_record_problem(size); !problem.empty()) {
-        write_error(error_line("warning: " + name + ": " + problem));
+        write_error(error_line("warning: " + shown_safely(name) + ": " + problem));
       }
       const std::uint64_t expected_size =
           counted < 0 ? 0 : (static_cast<std::uint64_t>(counted) + 1) * kRecordLength;
       if (size != expected_size) {
-        write_error(error_line("warning: " + name + ": the header counts " + with_thousands(counted) +
+        write_error(error_line("warning: " + shown_safely(name) + ": the header counts " + with_thousands(counted) +
                                " event records, which take " +
                                with_thousands(static_cast<std::int64_t>(expected_size)) + " bytes; the file has " +
                                with_thousands(static_cast<std::int64_t>(size))));
@@ -84,7 +89,8 @@ int run_show_command(const CommandLine& command) {
       read_shown_record(data, n, size, loc::kShowReadEventRecord);
       append_csv_row(text, data.current(), shown.read_as);
       if (text.size() >= 1 << 16) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
+        // The first write that fails ends the reading.
+        if (!write_to(stdout, text)) return standard_output_failed();
         text.clear();
       }
     }
@@ -92,17 +98,13 @@ int run_show_command(const CommandLine& command) {
   } catch (const ProgramError& error) {
     if (error.code == error_code::kFileNotFound || error.code == error_code::kPathNotFound ||
         error.code == error_code::kBadFileName) {
-      write_error(error_line(name + ": " + std::string(kNoSuchFileText)));
+      write_error(error_line(shown_safely(name) + ": " + std::string(kNoSuchFileText)));
     } else {
       write_error(error_line(unrecoverable_text(error)));
     }
     return 1;
   }
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    write_error(error_line(std::string("standard output: ") + std::strerror(errno)));
-    return 1;
-  }
+  if (!write_to(stdout, text)) return standard_output_failed();
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "export/export_gedcom.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "shell/build_settings.h"
 #include "shell/error_handler.h"
 #include "shell/file_name_field.h"
+#include "shell/folder_locks.h"
 
 namespace lum {
 namespace {
@@ -112,18 +114,18 @@ class ExportGedcom : public Operation {
     std::string typed = prompted_file_name(session_, ".GED");
     // From here on the conversion runs: a signal stops it as Esc does.
     if (!converting_) converting_.emplace();
+    lock_output_folders(session_, {typed}, loc::kExportLockFolder);
     session_.error_stage = stage::kExportWriteGedcom;
-    // A file of that name is kept as its backup; only then is the name the
-    // output that a disk-full cleanup deletes.
-    gedcom_file_name_.clear();
-    session_.files.back_up(typed, loc::kExportBackUpGedcom);
+    // Written under a temporary name, which the GEDCOM file takes only once
+    // it is complete; a file of that name stays as it is until then.
     gedcom_file_name_ = typed;
-    session_.files.open_output(kGedcomFile, gedcom_file_name_, loc::kExportCreateGedcom);
+    session_.files.open_staged_output(kGedcomFile, gedcom_file_name_, loc::kExportCreateGedcom);
   }
 
   void convert() {
     last_record_number_ = data_file_.read_header(loc::kExportReadHeader) + 1;
     const std::uint64_t held = session_.files.record_count(kDataFile, loc::kExportFileLength);
+    held_ = held;
     const DataFileText text = find_character_set(held);
     current_record_number_ = kFirstEventRecord;
     writer_.start_numbers(1, 1);
@@ -218,7 +220,9 @@ class ExportGedcom : public Operation {
     screen.set_colour(Screen::kYellow);
     shown_progress_.swap(progress_);
     if (session_.report) {
-      session_.report->records_converted(current_record_number_ - 1, last_record_number_ - 1);
+      // Those beyond the file's end, read as zero bytes, convert nothing.
+      const std::uint64_t converted = std::min<std::uint64_t>(static_cast<std::uint64_t>(current_record_number_), held_) - 1;
+      session_.report->records_converted(static_cast<std::int64_t>(converted), last_record_number_ - 1);
     }
   }
 
@@ -237,10 +241,9 @@ class ExportGedcom : public Operation {
     }
   }
 
-  // Esc: nothing of the GEDCOM file is kept, so nothing buffered is written.
+  // Esc: nothing of the GEDCOM file is kept, its temporary file included.
   [[noreturn]] void abandon() {
     session_.files.discard_all();
-    session_.files.remove(gedcom_file_name_, loc::kExportRemoveOnEsc);
     return_to_menu();
   }
 
@@ -248,6 +251,7 @@ class ExportGedcom : public Operation {
   // closed at the message leaves nothing unwritten.
   [[noreturn]] void complete() {
     session_.files.write_line(kGedcomFile, "0 TRLR", loc::kExportWriteTrailer);
+    session_.files.publish(kGedcomFile, loc::kExportPublishGedcom);
     session_.files.close_all(loc::kExportCloseFiles);
     if (session_.report) session_.report->completed();
     session_.print_line_at(12, 29, "Successful Completion");
@@ -267,6 +271,7 @@ class ExportGedcom : public Operation {
   std::string progress_;
   std::string shown_progress_;
   std::int64_t last_record_number_ = 0;
+  std::uint64_t held_ = 0;  // records the file holds, the header included
   std::int64_t current_record_number_ = kFirstEventRecord;
 };
 

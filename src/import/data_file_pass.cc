@@ -50,6 +50,7 @@ class BuilderSink : public RecordSink {
 [[noreturn]] void finish(Session& session, FamilyDataFile& data) {
   FileTable& files = session.files;
   data.write_header(data.next_record_number() - 2, "PAF merge temporary file", loc::kAssemblyFinalHeader);
+  files.publish(data.file_number(), loc::kAssemblyPublish);
   files.close_all(loc::kAssemblyClose);
   files.remove(kNameIndexFile, loc::kAssemblyDeleteNameIndex);
   files.remove(kFamilyIndexFile, loc::kAssemblyDeleteFamilyIndex);
@@ -74,9 +75,11 @@ void assemble_records(Session& session, const std::string& gedcom_file, const st
 
   session.error_stage = stage::kImportAssembly;
   FamilyDataFile data(files, kDataFile);
-  // Created anew: whatever took the name since the trial creation is not
-  // written through but refused (75).
+  // Written under a temporary name, which the data file takes only once
+  // it is complete.
   std::string opened_as = data.open(data_file, true, loc::kAssemblyOpenDataFile);
+  // An unrecoverable error leaves it under its name as far as it was written.
+  files.keep_on_failure(kDataFile);
   data.write_header(1, "", loc::kAssemblyFirstHeader);
   data.clear_event_record();
   EventRecordBuilder builder(data, session.screen);
@@ -92,8 +95,7 @@ void assemble_records(Session& session, const std::string& gedcom_file, const st
   std::string_view line;
   while (!begins_with(line, "0 TRLR")) {
     if (session.esc_pressed()) {
-      files.discard_all();
-      files.remove(data_file, loc::kAssemblyEscDelete);
+      files.discard_all();  // the data file's temporary file with it
       return_to_menu();
     }
     line = gedcom.next(loc::kAssemblyReadGedcom);

@@ -9,9 +9,10 @@
 #include "import/data_file_pass.h"
 #include "import/index_passes.h"
 #include "import/name_index.h"
+#include "common/temporary_files.h"
 #include "platform/interruption.h"
-#include "shell/error_handler.h"
 #include "shell/file_name_field.h"
+#include "shell/folder_locks.h"
 
 namespace lum {
 namespace {
@@ -70,35 +71,16 @@ class ImportGedcom : public Operation {
     std::string typed = prompted_file_name(session_, ".DAT");
     // From here on the conversion runs: a signal stops it as Esc does.
     if (!converting_) converting_.emplace();
-    session_.error_stage = stage::kNone;  // a failure to lock is unrecoverable
-    lock_folder();  // before any file of the folder changes
-    // Proves the file can be made. A file of that name is kept as its
-    // backup, and only once it is moved away is the name the output that a
-    // disk-full cleanup deletes.
+    // The data file's folder, and the current one for NAME.TMP and FAM.TMP,
+    // before any file changes; held until the import ends in any way (the
+    // menu's reset drops them) or has deleted its index files.
+    lock_output_folders(session_, {typed, kNameIndexFile}, loc::kImportLockFolder);
+    // Proves the file can be made in its folder: its temporary file is made
+    // and removed again. A file of that name stays as it is.
     session_.error_stage = stage::kImportDataFile;
-    FileTable& files = session_.files;
-    data_file_.clear();
-    files.back_up(typed, loc::kImportTrialBackUp);
     data_file_ = typed;
-    files.open_output(kTrialDataFile, data_file_, loc::kImportTrialCreate);
-    files.close(kTrialDataFile, loc::kImportTrialClose);
-    files.remove(data_file_, loc::kImportTrialDelete);
-  }
-
-  // NAME.TMP and FAM.TMP are the folder's: one import at a time may use
-  // them. Taken before the first file is changed, held until the import
-  // ends in any way (the menu's reset drops it) or has deleted them.
-  void lock_folder() {
-    if (session_.folder_lock) return;  // taken before a resumed prompt
-    std::unique_ptr<FolderLock> lock;
-    if (ErrorCode e = session_.files.file_system().lock_folder(lock)) {
-      throw ProgramError{e, loc::kImportLockFolder};
-    }
-    if (!lock) {
-      show_folder_in_use(session_);
-      return_to_menu();
-    }
-    session_.folder_lock = std::move(lock);
+    session_.files.open_staged_output(kTrialDataFile, data_file_, loc::kImportTrialCreate);
+    session_.files.close(kTrialDataFile, loc::kImportTrialClose);  // unpublished: removed
   }
 
   Session& session_;

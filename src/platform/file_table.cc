@@ -79,26 +79,111 @@ std::string FileTable::resolve_for_reading(std::string_view pc_name, std::string
   return parent.empty() ? *best : (parent == "/" ? "/" + *best : parent + "/" + *best);
 }
 
+InputSource& FileTable::source(const std::string& path, Location at) {
+  auto known = inputs_.find(path);
+  if (known != inputs_.end()) {
+    FileState now;
+    check(known->second.source->state(now), at);
+    if (now != known->second.state) fail(error_code::kInputChanged, at);
+    return *known->second.source;
+  }
+  OpenedInput opened;
+  check(fs_.open_source(path, opened.source), at);
+  check(opened.source->state(opened.state), at);
+  return *inputs_.emplace(path, std::move(opened)).first->second.source;
+}
+
+void FileTable::check_not_an_input(const std::string& path, Location at) {
+  if (inputs_.empty()) return;
+  if (inputs_.count(path) != 0) fail(error_code::kOutputIsInput, at);
+  FileState state;
+  if (fs_.state(path, true, state) != error_code::kNone) return;  // nothing there to be an input
+  for (const auto& [name, input] : inputs_) {
+    if (input.state.identity == state.identity) fail(error_code::kOutputIsInput, at);
+  }
+}
+
+void FileTable::check_inputs_unchanged(Location at) {
+  for (auto& [path, input] : inputs_) {
+    FileState now;
+    check(input.source->state(now), at);
+    if (now != input.state) fail(error_code::kInputChanged, at);
+  }
+}
+
+std::unique_ptr<FolderLock> FileTable::lock_folders(const std::vector<std::string>& pc_names, bool wait,
+                                                    Location at) {
+  std::vector<std::string> folders;
+  for (const std::string& name : pc_names) folders.push_back(host_parent(host_path(name, at)));
+  std::unique_ptr<FolderLock> lock;
+  check(fs_.lock_folders(folders, wait, lock), at);
+  return lock;
+}
+
+void FileTable::keep_on_failure(int number) {
+  if (is_open(number)) slots_[static_cast<std::size_t>(number)].kept_on_failure = true;
+}
+
+void FileTable::publish_kept(Location at) {
+  for (int n = 1; n <= kMaxFiles; ++n) {
+    if (is_open(n) && slots_[static_cast<std::size_t>(n)].kept_on_failure) publish(n, at);
+  }
+}
+
+void FileTable::end_run() {
+  inputs_.clear();
+  created_.clear();
+}
+
 std::string FileTable::open_input(int number, std::string_view pc_name, Location at) {
   Slot& slot = free_slot(number, at);
   std::string found;
   std::string path = resolve_for_reading(pc_name, found, at);
-  check(fs_.open_input(path, slot.input), at);
+  check(source(path, at).read_lines(slot.input), at);
   return found;
 }
 
 void FileTable::open_output(int number, std::string_view pc_name, Location at) {
   Slot& slot = free_slot(number, at);
-  check(fs_.open_output(host_path(pc_name, at), slot.output), at);
+  std::string path = host_path(pc_name, at);
+  check(fs_.open_output(path, slot.output), at);
+  created_[path] = slot.output->identity();
+}
+
+void FileTable::open_staged_output(int number, std::string_view pc_name, Location at) {
+  Slot& slot = free_slot(number, at);
+  std::string path = host_path(pc_name, at);
+  check_not_an_input(path, at);
+  check(fs_.stage_output(path, slot.output), at);
 }
 
 std::string FileTable::open_records(int number, std::string_view pc_name, bool writable,
                                     Location at) {
   Slot& slot = free_slot(number, at);
   std::string found(pc_name);
-  std::string path = writable ? host_path(pc_name, at) : resolve_for_reading(pc_name, found, at);
-  check(fs_.open_records(path, writable, slot.records), at);
+  if (writable) {
+    std::string path = host_path(pc_name, at);
+    check_not_an_input(path, at);
+    check(fs_.stage_records(path, slot.records), at);
+  } else {
+    std::string path = resolve_for_reading(pc_name, found, at);
+    check(source(path, at).read_records(slot.records), at);
+  }
   return found;
+}
+
+void FileTable::publish(int number, Location at) {
+  Slot& slot = open_slot(number, at);
+  if (!slot.output && !slot.records) fail(error_code::kBadFileMode, at);
+  try {
+    check_inputs_unchanged(at);
+  } catch (const ProgramError&) {
+    discard(number);
+    throw;
+  }
+  ErrorCode code = slot.output ? slot.output->publish() : slot.records->publish();
+  slot = Slot{};
+  check(code, at);
 }
 
 void FileTable::read_line(int number, std::string& line, Location at) {
@@ -200,17 +285,23 @@ void FileTable::discard_all() {
 }
 
 void FileTable::remove(std::string_view pc_name, Location at) {
-  check(fs_.remove(host_path(pc_name, at)), at);
+  std::string path = host_path(pc_name, at);
+  auto created = created_.find(path);
+  if (created != created_.end()) {
+    FileState state;
+    check(fs_.state(path, false, state), at);
+    const bool ours = state.identity == created->second;
+    created_.erase(created);
+    if (!ours) return;
+  }
+  check(fs_.remove(path), at);
 }
 
 void FileTable::remove_if_present(std::string_view pc_name, Location at) {
-  ErrorCode code = fs_.remove(host_path(pc_name, at));
-  if (code != error_code::kFileNotFound) check(code, at);
-}
-
-void FileTable::back_up(std::string_view pc_name, Location at) {
   std::string path = host_path(pc_name, at);
-  ErrorCode code = fs_.rename(path, path + "~");
+  check_not_an_input(path, at);
+  created_.erase(path);
+  ErrorCode code = fs_.remove(path);
   if (code != error_code::kFileNotFound) check(code, at);
 }
 

@@ -73,6 +73,8 @@ RecoveryPlan plan_recovery(ErrorCode code, int error_stage) {
       if (error_stage == stage::kImportDataFile) return no_such_file(ResumePoint::kImportDataFilePrompt);
       break;
     case kDiskFull.value:
+    case kFileTooLarge.value:
+    case kPipeClosed.value:
       if (error_stage == stage::kExportWriteGedcom) return disk_full({""});
       if (error_stage == stage::kImportNameIndex) return disk_full({kNameIndexFile});
       if (error_stage == stage::kImportFamilyIndex) return disk_full({kFamilyIndexFile, kNameIndexFile});
@@ -86,7 +88,7 @@ RecoveryPlan plan_recovery(ErrorCode code, int error_stage) {
   return RecoveryPlan{};
 }
 
-ResumePoint handle_error(Session& session, const Operation* operation, const ProgramError& error) {
+ResumePoint handle_error(Session& session, const Operation* /*operation*/, const ProgramError& error) {
   RecoveryPlan plan = plan_recovery(error.code, session.error_stage);
   switch (plan.recovery) {
     case Recovery::kNoSuchFile:
@@ -95,11 +97,12 @@ ResumePoint handle_error(Session& session, const Operation* operation, const Pro
       if (!show_no_such_file(session)) return_to_menu();
       return plan.resume;
     case Recovery::kDiskFull:
-      show_disk_full(session);
+      show_disk_full(session, error.code);
       session.error_stage = stage::kNone;
+      // The output's temporary file goes with its discarding: the name of
+      // the output still is the user's earlier file, which stays.
       session.files.discard_all();
-      for (const std::string& listed : plan.files_to_delete) {
-        std::string name = listed.empty() && operation ? operation->output_file_name() : listed;
+      for (const std::string& name : plan.files_to_delete) {
         // A file the disk filled up before it was created is simply not there.
         if (name.empty() || file_is_missing(session, name)) continue;
         try {
@@ -113,7 +116,21 @@ ResumePoint handle_error(Session& session, const Operation* operation, const Pro
     case Recovery::kUnrecoverable:
       break;
   }
-  show_unrecoverable_error(session, error.code, error.location);
+  // An input changed during the run explains whatever failed after it.
+  ProgramError shown = error;
+  try {
+    session.files.check_inputs_unchanged(error.location);
+  } catch (const ProgramError& changed) {
+    shown = changed;
+  }
+  // The partial data file takes its name as it stands (not after a changed
+  // input); should that fail too, it is gone and the message tells the
+  // first failure.
+  try {
+    session.files.publish_kept(loc::kKeepPartialOutput);
+  } catch (const ProgramError&) {
+  }
+  show_unrecoverable_error(session, shown.code, shown.location);
   return_to_menu();
 }
 
@@ -135,9 +152,16 @@ bool show_no_such_file(Session& session) {
   return kept;
 }
 
-void show_disk_full(Session& session) {
-  if (session.report) session.report->message(kDiskFullText);
-  session.print_line_at(11, 6, kDiskFullText);
+const char* cleanup_message_text(ErrorCode code) {
+  if (code == error_code::kFileTooLarge) return kFileTooLargeText;
+  if (code == error_code::kPipeClosed) return kPipeClosedText;
+  return kDiskFullText;
+}
+
+void show_disk_full(Session& session, ErrorCode code) {
+  const char* text = cleanup_message_text(code);
+  if (session.report) session.report->message(text);
+  session.print_line_at(11, 6, text);
   session.screen.locate(12, 27, CursorStyle::kWaiting);
   session.screen.print("Press any key to continue");
   wait_under_message(session);

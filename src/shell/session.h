@@ -44,11 +44,16 @@ class Session {
   // conversion besides the screen.
   ConversionReport* report = nullptr;
 
-  // The folder's conversion lock while the import holds it.
+  // The conversion locks of the folders that the running conversion writes
+  // into, while it holds them.
   std::unique_ptr<FolderLock> folder_lock;
+  // Whether a conversion waits for a folder that another program holds,
+  // instead of being refused.
+  bool wait_for_folders = false;
 
-  // Back to the state at program start: every file closed, stage 0, the
-  // folder's lock dropped.
+  // Back to the state at program start: every file closed (a staged output
+  // that was not published removed), the run's inputs forgotten, stage 0,
+  // the folders' locks dropped.
   void reset();
 
   // Reads one key code, waiting for it. What was written so far is put on
