@@ -66,7 +66,7 @@ class BuilderSink : public RecordSink {
 }  // namespace
 
 void assemble_records(Session& session, const std::string& gedcom_file, const std::string& data_file,
-                      std::int64_t expected_records, NoteRecords& notes) {
+                      GedcomFindings& findings) {
   FileTable& files = session.files;
   files.open_input(kGedcomIn, gedcom_file, loc::kAssemblyOpenGedcom);
   files.open_input(kFamilyIndexIn, kFamilyIndexFile, loc::kAssemblyOpenFamilyIndex);
@@ -83,14 +83,15 @@ void assemble_records(Session& session, const std::string& gedcom_file, const st
   data.write_header(1, "", loc::kAssemblyFirstHeader);
   data.clear_event_record();
   EventRecordBuilder builder(data, session.screen);
-  builder.set_expected_record_count(expected_records);
-  builder.set_note_records(&notes);
+  builder.set_expected_record_count(findings.expected_records);
+  builder.set_note_records(&findings.notes);
+  builder.set_person_numbers(&findings.numbers);
   BuilderSink sink(builder, data, session.report);
   RecordAssembler records(families, sink);
   session.screen.set_colour(Screen::kYellow);
   session.print_at(9, 1, "Creating " + opened_as + " file");
 
-  GedcomLineReader gedcom(files, kGedcomIn);
+  GedcomLineReader gedcom(files, kGedcomIn, findings.decoding);
   std::string_view line;
   while (!begins_with(line, "0 TRLR")) {
     if (session.esc_pressed()) {

@@ -78,10 +78,6 @@ void assign_padded_number(std::string& out, std::string_view text) {
   out += text;
 }
 
-void assign_person_number(std::string& out, std::string_view cross_reference) {
-  assign_padded_number(out, cross_reference_number(cross_reference));
-}
-
 // `prefix` and reorder_name() in place of `out`, whose storage is reused from
 // record to record: names are on most lines that the scan keeps.
 void assign_reordered_name(std::string& out, std::string_view prefix, std::string_view line) {
@@ -190,15 +186,18 @@ void EventRecordBuilder::set_expected_record_count(std::int64_t count) {
 }
 
 // The tests of the line scan, in their fixed order: a later test sees what an
-// earlier one did to the same line (a "2 PLAC" closes the context only after
-// the date test has looked at it). Apart from the two header tests every test
-// looks for a level-1 or a level-2 tag, and no line has both, so the first
-// two bytes pass most lines on to one group of tests or to none.
+// earlier one did to the same line. Apart from the two header tests every
+// test looks for a level-1 or a level-2 tag, and no line has both, so the
+// first two bytes pass most lines on to one group of tests or to none.
 void EventRecordBuilder::scan_line(std::string_view line) {
   scan_header(line);
-  if (line.size() < 5 || line[1] != ' ') return;  // the shortest tag is "1 SEX"
-  if (line[0] == '1') scan_level_one(line);
-  if (line[0] == '2') scan_level_two(line);
+  if (line.size() < 2 || line[1] != ' ') return;
+  if (line[0] == '1') {
+    // Whatever its tag, a level-1 line ends the lines of the event above it.
+    event_context_ = EventContext::kNone;
+    if (line.size() >= 5) scan_level_one(line);  // the shortest tag is "1 SEX"
+  }
+  if (line[0] == '2' && line.size() >= 6) scan_level_two(line);
 }
 
 void EventRecordBuilder::scan_header(std::string_view line) {
@@ -213,44 +212,56 @@ void EventRecordBuilder::scan_header(std::string_view line) {
   }
 }
 
+// The event's word is set by every line of its kind; only the first opens a
+// context, so that a second birth's date or place never replaces the first's.
+void EventRecordBuilder::open_event(EventContext context, int value, std::string_view word) {
+  if (value != 0) values_[value] = word;
+  bool& opened = opened_[static_cast<std::size_t>(context)];
+  if (opened) return;
+  opened = true;
+  event_context_ = context;
+}
+
 void EventRecordBuilder::scan_level_one(std::string_view line) {
-  if (begins_with(line, "1 NAME")) assign_reordered_name(values_[rv::kName], "", line);
+  if (begins_with(line, "1 NAME") && !named_) {
+    assign_reordered_name(values_[rv::kName], "", line);
+    named_ = true;
+  }
   if (begins_with(line, "1 SEX")) values_[rv::kSex] = cut_after(line, 6);
-  if (begins_with(line, "1 BIRT")) {
-    values_[rv::kBirth] = "BIRTH";
-    event_context_ = EventContext::kBirth;
-  }
-  if (begins_with(line, "1 CHR")) {
-    values_[rv::kChristening] = "CHRISTENING";
-    event_context_ = EventContext::kChristening;
-  }
-  if (begins_with(line, "1 DEAT")) {
-    values_[rv::kDeath] = "DEATH";
-    event_context_ = EventContext::kDeath;
-  }
-  if (begins_with(line, "1 BURI")) {
-    values_[rv::kBurial] = "BURIAL";
-    event_context_ = EventContext::kBurial;
-  }
-  if (begins_with(line, "1 MARR")) event_context_ = EventContext::kMarriage;
+  if (begins_with(line, "1 BIRT")) open_event(EventContext::kBirth, rv::kBirth, "BIRTH");
+  if (begins_with(line, "1 CHR")) open_event(EventContext::kChristening, rv::kChristening, "CHRISTENING");
+  if (begins_with(line, "1 DEAT")) open_event(EventContext::kDeath, rv::kDeath, "DEATH");
+  if (begins_with(line, "1 BURI")) open_event(EventContext::kBurial, rv::kBurial, "BURIAL");
+  if (begins_with(line, "1 MARR")) open_event(EventContext::kMarriage, 0, {});
   if (begins_with(line, "1 FATH") && individual_) assign_reordered_name(values_[rv::kFather], "F-", line);
   if (begins_with(line, "1 NOTE")) assign_note(cut_after(line, 7));
+  // A shared note is read as a note; its tag is exactly SNOTE.
+  if (begins_with(line, "1 SNOTE") && (line.size() == 7 || line[7] == ' ')) assign_note(cut_after(line, 8));
   if (begins_with(line, "1 MOTH") && individual_) assign_reordered_name(values_[rv::kMother], "M-", line);
   if (begins_with(line, "1 FATH") && family_) assign_reordered_name(values_[rv::kFather], "", line);
   if (begins_with(line, "1 MOTH") && family_) assign_reordered_name(values_[rv::kMother], "", line);
 }
 
+// Within an event's lines the first date and the first place that are not
+// empty are its own.
 void EventRecordBuilder::scan_level_two(std::string_view line) {
-  const ContextValues open = values_of(event_context_);
-  if (begins_with(line, "2 DATE") && event_context_ != EventContext::kNone && values_[open.date].empty()) {
-    values_[open.date] = cut_after(line, 7);
-  }
-  if (begins_with(line, "2 PLAC") && event_context_ != EventContext::kNone) {
-    values_[open.place] = cut_after(line, 7);
-    event_context_ = EventContext::kNone;
+  if (event_context_ != EventContext::kNone) {
+    const ContextValues open = values_of(event_context_);
+    if (begins_with(line, "2 DATE") && values_[open.date].empty()) values_[open.date] = cut_after(line, 7);
+    if (begins_with(line, "2 PLAC") && values_[open.place].empty()) values_[open.place] = cut_after(line, 7);
   }
   if (begins_with(line, "2 FNUM")) assign_person_number(values_[rv::kFatherNumber], cut_after(line, 7));
   if (begins_with(line, "2 MNUM")) assign_person_number(values_[rv::kMotherNumber], cut_after(line, 7));
+}
+
+void EventRecordBuilder::assign_person_number(std::string& out, std::string_view cross_reference) {
+  if (numbers_ != nullptr && numbers_->renumbered()) {
+    if (const std::uint32_t order = numbers_->order_of(cross_reference)) {
+      assign_padded_number(out, std::to_string(order));
+      return;
+    }
+  }
+  assign_padded_number(out, cross_reference_number(cross_reference));
 }
 
 // A pointer gives its note record's text, cut to its field like any value.
@@ -292,6 +303,8 @@ void EventRecordBuilder::write_current(Location at) {
 void EventRecordBuilder::start_next_record() {
   for (std::string& value : values_.values) value.clear();
   event_context_ = EventContext::kNone;
+  opened_ = {};
+  named_ = false;
   individual_ = false;
   family_ = false;
 }

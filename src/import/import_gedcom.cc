@@ -1,6 +1,5 @@
 #include "import/import_gedcom.h"
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,15 +30,14 @@ class ImportGedcom : public Operation {
     }
     if (from != ResumePoint::kImportDataFilePrompt) ask_gedcom_file();
     ask_data_file();
-    std::int64_t expected_records = 0;
-    NoteRecords notes;  // from pass 1 for pass 3
+    GedcomFindings findings;  // from the passes before for the passes after
     {
       // The NameIndex serves passes 1 and 2 only.
       NameIndex names;
-      expected_records = build_name_index(session_, names, notes);
-      build_family_index(session_, names, gedcom_file_);
+      build_name_index(session_, gedcom_file_, names, findings);
+      build_family_index(session_, names, gedcom_file_, findings);
     }
-    assemble_records(session_, gedcom_file_, data_file_, expected_records, notes);
+    assemble_records(session_, gedcom_file_, data_file_, findings);
   }
 
   std::string output_file_name() const override { return data_file_; }

@@ -58,7 +58,9 @@ void name_lookup(Session& session, NameIndex& names, std::string_view sought,
 
 }  // namespace
 
-std::int64_t build_name_index(Session& session, NameIndex& names, NoteRecords& notes) {
+namespace {
+
+void read_name_index(Session& session, NameIndex& names, GedcomFindings& findings) {
   FileTable& files = session.files;
   session.error_stage = stage::kImportNameIndex;
   // Created anew, never written through whatever was left at the name.
@@ -67,8 +69,10 @@ std::int64_t build_name_index(Session& session, NameIndex& names, NoteRecords& n
   session.print_at(7, 1, "Finding Individual Names");
   std::int64_t expected_records = 0;
   std::int64_t names_found = 0;
+  NoteRecords& notes = findings.notes;
+  PersonNumbers& numbers = findings.numbers;
 
-  GedcomLineReader gedcom(files, kGedcomPass1);
+  GedcomLineReader gedcom(files, kGedcomPass1, findings.decoding);
   for (bool more = true; more;) {
     if (session.esc_pressed()) {
       files.discard(kNameIndexOut);
@@ -76,10 +80,13 @@ std::int64_t build_name_index(Session& session, NameIndex& names, NoteRecords& n
       return_to_menu();
     }
     std::string_view line = gedcom.next(loc::kNameIndexReadGedcom);
+    if (findings.decoding.abandoned()) break;  // to begin again in the header's set
     if (ends_with(line, "@ INDI")) {
       std::string_view xref = cut_between(line, 2, 5);
       files.write_line(kNameIndexOut, xref, loc::kNameIndexWriteXref);
       names.add_line(xref);
+      // The trailer, even ending so, opens no individual's record in pass 3.
+      if (!begins_with(line, "0 TRLR")) numbers.note(xref);
     }
     if (!begins_at_level_0_or_1(line)) {
       // Only the tests of a line's end can hold.
@@ -98,10 +105,29 @@ std::int64_t build_name_index(Session& session, NameIndex& names, NoteRecords& n
     }
   }
   files.close_all(loc::kNameIndexClose);
-  return expected_records;
+  findings.expected_records = expected_records;
 }
 
-void build_family_index(Session& session, NameIndex& names, const std::string& gedcom_file) {
+}  // namespace
+
+void build_name_index(Session& session, const std::string& gedcom_file, NameIndex& names,
+                      GedcomFindings& findings) {
+  read_name_index(session, names, findings);
+  while (findings.decoding.read_again()) {
+    // Lines beyond ASCII were read in a character set other than the
+    // file's: everything the pass made of them is made again.
+    findings.decoding = findings.decoding.for_reading_again();
+    findings.notes = NoteRecords();
+    findings.numbers = PersonNumbers();
+    names = NameIndex();
+    session.files.open_input(kGedcomPass1, gedcom_file, loc::kNameIndexReopenGedcom);
+    read_name_index(session, names, findings);
+  }
+  findings.decoding = LineDecoding::found_by(findings.decoding);
+}
+
+void build_family_index(Session& session, NameIndex& names, const std::string& gedcom_file,
+                        GedcomFindings& findings) {
   FileTable& files = session.files;
   files.open_input(kNameIndexIn, kNameIndexFile, loc::kFamilyIndexOpenNames);
   files.open_input(kGedcomPass2, gedcom_file, loc::kFamilyIndexOpenGedcom);
@@ -111,7 +137,9 @@ void build_family_index(Session& session, NameIndex& names, const std::string& g
   session.print_at(8, 1, "Finding Families");
   std::int64_t families_found = 0;
 
-  GedcomLineReader gedcom(files, kGedcomPass2);
+  PersonNumbers& numbers = findings.numbers;
+  const bool collect_numbers = numbers.may_collide();
+  GedcomLineReader gedcom(files, kGedcomPass2, findings.decoding);
   std::string entry;
   for (bool more = true; more;) {
     if (session.esc_pressed()) {
@@ -121,6 +149,7 @@ void build_family_index(Session& session, NameIndex& names, const std::string& g
     }
     std::string_view line = gedcom.next(loc::kFamilyIndexReadGedcom);
     if (begins_with(line, "0 TRLR")) more = false;
+    if (collect_numbers && more && ends_with(line, "@ INDI")) numbers.collect(cut_between(line, 2, 5));
     if (ends_with(line, "@ FAM")) {
       // The line becomes the family's cross-reference, also for the tests below.
       line = cut_between(line, 2, 4);
@@ -134,6 +163,7 @@ void build_family_index(Session& session, NameIndex& names, const std::string& g
   }
   files.write_line(kFamilyIndexOut, "0 TRLR", loc::kFamilyIndexWriteTrailer);
   files.close_all(loc::kFamilyIndexClose);
+  numbers.finish_collecting();
 }
 
 }  // namespace lum

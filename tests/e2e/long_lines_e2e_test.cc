@@ -6,26 +6,18 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "datafile/record.h"
 #include "gedcom_generator.h"
 #include "support/child_process.h"
+#include "support/command_output.h"
 #include "support/temporary_folder.h"
 
 namespace lum::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 TEST(LongLines, FourHundredLinesOfOneMebibyteImportInUnderOneHundredMegabytes) {
   TemporaryFolder folder("lumlong");
@@ -46,7 +38,7 @@ TEST(LongLines, FourHundredLinesOfOneMebibyteImportInUnderOneHundredMegabytes) {
   EXPECT_LT(r.peak_memory_kib * 1024, 100'000'000) << r.peak_memory_kib << " KiB";
 
   // Every record found its parents, names and notes through the long lines.
-  const std::string data = slurp(folder.path() / "out.DAT");
+  const std::string data = read_text_file((folder.path() / "out.DAT").string());
   ASSERT_EQ(data.size() / kRecordLength - 1, generated.event_lines);
   auto field = [&](std::size_t record, Field f) { return data.substr(kRecordLength * record + f.offset, f.width); };
   // Records 1 and 2 are the births of the first family's husband and wife, 3
