@@ -376,8 +376,11 @@ GeneratedFile generate_long_lines_gedcom(std::uint64_t count, std::size_t length
   const std::uint64_t units = (count + 12) / 12;
   for (std::uint64_t u = 1; u <= units; ++u) {
     for (std::uint64_t i = 2 * u - 1; i <= 2 * u; ++i) {
-      // "0 " before the reference, " INDI" after it.
-      w << "0 " << full_reference('I', i, length - 7) << " INDI";
+      // "0 " before the reference, " INDI" after it. Husband and wife have
+      // one number (@I1…@, @P1…@), so that the individuals are numbered in
+      // order by their whole cross-references.
+      const char kind = i % 2 == 1 ? 'I' : 'P';
+      w << "0 " << full_reference(kind, u, length - 7) << " INDI";
       w.end_line();
       ++long_lines;
       long_line("1 NAME Given" + std::to_string(i) + " ", " /Surname" + std::to_string(i) + "/");
@@ -400,9 +403,9 @@ GeneratedFile generate_long_lines_gedcom(std::uint64_t count, std::size_t length
     }
     w << "0 " << full_reference('F', u, length - 7) << " FAM";
     w.end_line();
-    w << "1 HUSB " << full_reference('I', 2 * u - 1, length - 7);
+    w << "1 HUSB " << full_reference('I', u, length - 7);
     w.end_line();
-    w << "1 WIFE " << full_reference('I', 2 * u, length - 7);
+    w << "1 WIFE " << full_reference('P', u, length - 7);
     w.end_line();
     long_lines += 3;
     ++file.families;

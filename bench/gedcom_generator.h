@@ -41,7 +41,8 @@ GeneratedFile generate_gedcom(const GeneratorOptions& options, std::FILE* out);
 // until a later pass: cross-references of individuals, families and notes,
 // names, and the HUSB, WIFE, FAMC and NOTE lines that look them up. Each
 // family's husband and wife and a child of the family before it are its
-// individuals. `length` is at least 64. Gives the number of such lines in
+// individuals; husband and wife share a person number, so that every
+// individual is numbered in order. `length` is at least 64. Gives the number of such lines in
 // `long_lines`.
 GeneratedFile generate_long_lines_gedcom(std::uint64_t count, std::size_t length, std::FILE* out,
                                          std::uint64_t& long_lines);

@@ -48,15 +48,17 @@ std::string_view LineIndex::read_back(std::size_t offset, std::string& room) {
 }
 
 // A long line is compared only with a text of its length and whole hash, so
-// that nearly every comparison that fails reads nothing back.
+// that nearly every comparison that fails reads nothing back. It is read
+// into storage of its own: the sought text may be one that text() handed
+// out.
 bool LineIndex::holds(std::size_t offset, const Sought& sought) {
   const std::uint32_t length = header_at(offset).length;
   if (length != sought.length) return false;
   if (!is_long(length)) return std::string_view(text_.data() + offset + kHeader, length) == sought.text;
   if (long_line_at(offset).hash != static_cast<std::uint64_t>(sought.hash)) return false;
   const std::string_view text =
-      sought.long_line_offset == kNone ? sought.text : read_back(sought.long_line_offset, compared_);
-  return read_back(offset, read_back_) == text;
+      sought.long_line_offset == kNone ? sought.text : read_back(sought.long_line_offset, read_back_);
+  return read_back(offset, compared_) == text;
 }
 
 void LineIndex::Text::append(const char* bytes, std::size_t n) {

@@ -149,7 +149,8 @@ class LineIndex {
   // For texts on more than one line: (first line, later line), ascending.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> repeats_;
   ScratchFile long_lines_;
-  // Long lines read back: one handed out, one compared with it.
+  // Long lines read back: the one handed out, and the one compared with a
+  // sought text (which may be the one handed out).
   std::string read_back_;
   std::string compared_;
 };

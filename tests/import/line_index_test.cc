@@ -74,6 +74,8 @@ TEST(LineIndex, LinesKeptInTheScratchFileAreFoundAndReadBackWhole) {
     EXPECT_EQ(at.line, n);
     EXPECT_EQ(index.text(at), lines[n]) << "line " << n;
     EXPECT_EQ(index.line(n), lines[n]) << "line " << n;
+    // Sought by the very text it handed out: the first line of that text.
+    EXPECT_EQ(index.find(index.line(n), 0).line, n == 4 ? 2u : n) << "line " << n;
     if (n + 1 < lines.size()) at = index.next(at);
   }
 }

@@ -51,5 +51,17 @@ TEST(PersonNumbers, InTheOrderOfEachCrossReferencesFirstLineByItsExactText) {
   EXPECT_EQ(numbered({"@I1@", "@I2@"}).order_of("@I1@"), 0u);
 }
 
+// Cross-references longer than the index holds in memory are told apart by
+// every byte: these differ only next to their end.
+TEST(PersonNumbers, LongCrossReferencesAreNumberedByTheirExactTextToo) {
+  const std::string pad(2 * LineIndex::kLongLine, '-');
+  const std::string i1 = "@I1" + pad + "@", p1 = "@P1" + pad + "@", i1_other = "@I1" + pad.substr(1) + "x@";
+  PersonNumbers numbers = numbered({i1, p1, i1, i1_other});
+  ASSERT_TRUE(numbers.renumbered());
+  EXPECT_EQ(numbers.order_of(i1), 1u);
+  EXPECT_EQ(numbers.order_of(p1), 2u);
+  EXPECT_EQ(numbers.order_of(i1_other), 3u);
+}
+
 }  // namespace
 }  // namespace lum::testing
