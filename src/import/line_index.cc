@@ -29,16 +29,22 @@ void LineIndex::add_line(std::string_view line) {
       text_.size() + kHeader + stored_size(line.size()) >= kMaxOffset) {
     throw std::bad_alloc();
   }
-  const Header header{static_cast<std::uint32_t>(line.size()), static_cast<std::uint32_t>(line_count())};
   if (is_long(line.size())) {
-    LongLine long_line{0, hash_of(line)};
-    check(long_lines_.append(line, long_line.position));
-    text_.append(reinterpret_cast<const char*>(&header), kHeader);
-    text_.append(reinterpret_cast<const char*>(&long_line), sizeof long_line);
-  } else {
-    text_.append(reinterpret_cast<const char*>(&header), kHeader);
-    text_.append(line.data(), line.size());
+    add_long_line(line);
+    return;
   }
+  const Header header{static_cast<std::uint32_t>(line.size()), static_cast<std::uint32_t>(line_count())};
+  text_.append(reinterpret_cast<const char*>(&header), kHeader);
+  text_.append(line.data(), line.size());
+  offsets_.push_back(text_.size());
+}
+
+void LineIndex::add_long_line(std::string_view line) {
+  LongLine long_line{0, hash_of(line)};
+  check(long_lines_.append(line, long_line.position));
+  const Header header{static_cast<std::uint32_t>(line.size()), static_cast<std::uint32_t>(line_count())};
+  text_.append(reinterpret_cast<const char*>(&header), kHeader);
+  text_.append(reinterpret_cast<const char*>(&long_line), sizeof long_line);
   offsets_.push_back(text_.size());
 }
 
@@ -59,12 +65,6 @@ bool LineIndex::holds(std::size_t offset, const Sought& sought) {
   const std::string_view text =
       sought.long_line_offset == kNone ? sought.text : read_back(sought.long_line_offset, read_back_);
   return read_back(offset, compared_) == text;
-}
-
-void LineIndex::Text::append(const char* bytes, std::size_t n) {
-  if (size_ + n > capacity_) grow(size_ + n);
-  if (n != 0) std::memcpy(data_.get() + size_, bytes, n);
-  size_ += n;
 }
 
 void LineIndex::Text::grow(std::size_t needed) {

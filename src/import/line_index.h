@@ -60,7 +60,9 @@ class LineIndex {
   std::string_view text(Cursor at) { return text_at(at.offset); }
   std::string_view line(std::size_t n) { return text_at(offsets_[n]); }
   // The line after `at`; read it only where at.line + 1 < line_count().
-  Cursor next(Cursor at) const { return {at.line + 1, at.offset + kHeader + stored_size(header_at(at.offset).length)}; }
+  Cursor next(Cursor at) const {
+    return {at.line + 1, at.offset + kHeader + stored_size(header_at(at.offset).length)};
+  }
 
   // The first line equal to `text` at or after line `from`, else the first
   // equal line of all; its line is kNone when no line equals it.
@@ -114,6 +116,8 @@ class LineIndex {
     if (is_long(length)) return read_back(offset, read_back_);
     return std::string_view(text_.data() + offset + kHeader, length);
   }
+  // Apart from add_line, which every line of the file passes through.
+  void add_long_line(std::string_view line);
   // The long line stored at `offset`, read into `room`.
   std::string_view read_back(std::size_t offset, std::string& room);
   // Whether the line stored at `offset` is the sought text.
@@ -133,7 +137,13 @@ class LineIndex {
    public:
     const char* data() const { return data_.get(); }
     std::size_t size() const { return size_; }
-    void append(const char* bytes, std::size_t n);
+    // Inline: every line passes here twice, and its header's copy is then
+    // one store.
+    void append(const char* bytes, std::size_t n) {
+      if (size_ + n > capacity_) grow(size_ + n);
+      if (n != 0) std::memcpy(data_.get() + size_, bytes, n);
+      size_ += n;
+    }
 
    private:
     void grow(std::size_t needed);

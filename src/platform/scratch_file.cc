@@ -21,6 +21,7 @@ ScratchFile& ScratchFile::operator=(ScratchFile&& other) noexcept {
     fd_ = other.fd_;
     size_ = other.size_;
     other.fd_ = -1;
+    other.size_ = 0;
   }
   return *this;
 }

@@ -17,7 +17,10 @@ namespace lum {
 class ScratchFile {
  public:
   ScratchFile() = default;
-  ScratchFile(ScratchFile&& other) noexcept : fd_(other.fd_), size_(other.size_) { other.fd_ = -1; }
+  ScratchFile(ScratchFile&& other) noexcept : fd_(other.fd_), size_(other.size_) {
+    other.fd_ = -1;
+    other.size_ = 0;
+  }
   ScratchFile& operator=(ScratchFile&& other) noexcept;
   ~ScratchFile();
 
