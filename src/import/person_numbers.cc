@@ -17,7 +17,10 @@ bool has_repeat(std::vector<std::uint64_t>& keys) {
 }  // namespace
 
 std::uint64_t PersonNumbers::key_of(std::string_view cross_reference, std::uint32_t& digits) {
-  const std::string padded = pad_number(cross_reference_number(cross_reference));
+  // The field's six bytes, and the few after them that tell whether the
+  // cut falls inside a character, are all the key needs: a cross-reference
+  // may be 1 MiB long.
+  const std::string padded = pad_number(cross_reference_number(cross_reference).substr(0, 16));
   const std::string_view number = std::string_view(padded).substr(0, kept_length(padded, 6));
   // Fewer than six bytes where the cut left out a character.
   digits = number.size() == 6 ? 0 : kNotDigits;

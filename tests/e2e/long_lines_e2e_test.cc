@@ -14,6 +14,12 @@
 #include "support/command_output.h"
 #include "support/temporary_folder.h"
 
+#if defined(__has_feature)
+#define LUM_CLANG_ASAN __has_feature(address_sanitizer)
+#else
+#define LUM_CLANG_ASAN 0
+#endif
+
 namespace lum::testing {
 namespace {
 
@@ -34,8 +40,11 @@ TEST(LongLines, FourHundredLinesOfOneMebibyteImportInUnderOneHundredMegabytes) {
   ChildResult r = run_child(LUM_BINARY, {"-q", "import", "long", "out"}, folder.path().string());
   ASSERT_EQ(r.status, 0) << r.err;
   // What the indexes kept of the file (about 400 MB) no longer stays in
-  // memory, whatever the number of its long lines.
+  // memory, whatever the number of its long lines. A sanitizer build keeps
+  // freed memory back on purpose, so its peak tells nothing.
+#if !defined(__SANITIZE_ADDRESS__) && !LUM_CLANG_ASAN
   EXPECT_LT(r.peak_memory_kib * 1024, 100'000'000) << r.peak_memory_kib << " KiB";
+#endif
 
   // Every record found its parents, names and notes through the long lines.
   const std::string data = read_text_file((folder.path() / "out.DAT").string());
