@@ -81,6 +81,13 @@ void PersonNumbers::finish_collecting() {
 
 std::uint32_t PersonNumbers::order_of(std::string_view cross_reference) {
   if (!renumbered_) return 0;
+  // Pass 3 meets the individuals' lines in the order pass 2 collected them:
+  // the line after the last one met is tried first, read in sequence,
+  // before a look-up that reads the table at random.
+  if (next_line_ < order_.size() && cross_references_.line(next_line_) == cross_reference) {
+    const std::uint32_t order = order_[next_line_++];
+    if (order != 0) return order;  // the text's first line
+  }
   const LineIndex::Cursor found = cross_references_.find(cross_reference, 0);
   return found.line == LineIndex::kNone ? 0 : order_[found.line];
 }

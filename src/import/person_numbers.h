@@ -51,6 +51,7 @@ class PersonNumbers {
   bool renumbered_ = false;
   LineIndex cross_references_;               // pass 2's, repeats included
   std::vector<std::uint32_t> order_;         // per line: the number of its first line
+  std::size_t next_line_ = 0;                // pass 3: the line after the last one met in order
 };
 
 }  // namespace lum
