@@ -31,9 +31,7 @@ std::uint64_t PersonNumbers::key_of(std::string_view cross_reference, std::uint3
   return key;
 }
 
-void PersonNumbers::note(std::string_view cross_reference) {
-  ++noted_;
-  longest_ = std::max(longest_, cross_reference.size());
+void PersonNumbers::mark_number(std::string_view cross_reference) {
   std::uint32_t digits = 0;
   const std::uint64_t key = key_of(cross_reference, digits);
   if (digits == kNotDigits) {
@@ -47,15 +45,27 @@ void PersonNumbers::note(std::string_view cross_reference) {
   word |= bit;
 }
 
-bool PersonNumbers::may_collide() {
-  if (!repeated_ && has_repeat(other_keys_)) repeated_ = true;
+bool PersonNumbers::marked_a_repeat() {
+  const bool repeat = repeated_ || has_repeat(other_keys_);
+  repeated_ = false;
   seen_digits_ = {};
   other_keys_ = {};
-  collecting_ = repeated_;
-  short_ = repeated_ && longest_ <= kShortText;
-  // At most two thirds full for pass 1's lines: pass 2 reads the same ones.
-  if (short_) short_slots_.assign(noted_ + noted_ / 2 + 16, ShortSlot{});
-  return repeated_;
+  return repeat;
+}
+
+void PersonNumbers::note(std::string_view cross_reference) {
+  ++noted_;
+  longest_ = std::max(longest_, cross_reference.size());
+  mark_number(cross_reference);
+}
+
+bool PersonNumbers::may_collide() {
+  const bool repeat = marked_a_repeat();
+  collecting_ = repeat;
+  short_ = repeat && longest_ <= kShortText;
+  // At most four fifths full for pass 1's lines: pass 2 reads the same ones.
+  if (short_) short_slots_.assign(noted_ + noted_ / 4 + 16, ShortSlot{});
+  return repeat;
 }
 
 std::array<char, PersonNumbers::kShortText + 1> PersonNumbers::short_key(std::string_view cross_reference) {
@@ -84,7 +94,7 @@ PersonNumbers::ShortSlot& PersonNumbers::short_slot(const std::array<char, kShor
 }
 
 void PersonNumbers::add_short(std::string_view cross_reference) {
-  if (distinct_ + 1 > short_slots_.size() * 2 / 3) {
+  if (distinct_ + 1 > short_slots_.size() / 5 * 4) {
     // More lines than pass 1 had: room made as for twice as many.
     std::vector<ShortSlot> old = std::move(short_slots_);
     short_slots_.assign(old.size() * 2, ShortSlot{});
@@ -97,8 +107,7 @@ void PersonNumbers::add_short(std::string_view cross_reference) {
   if (slot.order != 0) return;  // the same individual on a later line
   slot.key = key;
   slot.order = ++distinct_;
-  std::uint32_t digits = 0;
-  distinct_keys_.push_back(key_of(cross_reference, digits));
+  mark_number(cross_reference);  // its number, among the distinct ones
 }
 
 void PersonNumbers::collect(std::string_view cross_reference) {
@@ -116,8 +125,8 @@ void PersonNumbers::collect(std::string_view cross_reference) {
     }
     short_ = false;
     short_slots_ = {};
-    distinct_keys_ = {};
     distinct_ = 0;
+    marked_a_repeat();  // the lines' numbers are compared at the end
   }
   if (short_) {
     add_short(cross_reference);
@@ -130,8 +139,7 @@ void PersonNumbers::finish_collecting() {
   if (!collecting_) return;
   collecting_ = false;
   if (short_) {
-    renumbered_ = has_repeat(distinct_keys_);
-    distinct_keys_ = {};
+    renumbered_ = marked_a_repeat();
     if (!renumbered_) short_slots_ = {};
     return;
   }

@@ -58,6 +58,10 @@ class PersonNumbers {
   static std::array<char, kShortText + 1> short_key(std::string_view cross_reference);
   ShortSlot& short_slot(const std::array<char, kShortText + 1>& key);
   void add_short(std::string_view cross_reference);
+  // A number into seen_digits_ or other_keys_ (repeated_ when the bit was
+  // set); then whether any came twice, the marks forgotten.
+  void mark_number(std::string_view cross_reference);
+  bool marked_a_repeat();
 
   std::size_t noted_ = 0;                    // pass 1's lines
   std::size_t longest_ = 0;                  // and their longest cross-reference
@@ -71,7 +75,6 @@ class PersonNumbers {
   bool short_ = false;
   std::vector<ShortSlot> short_slots_;
   std::uint32_t distinct_ = 0;
-  std::vector<std::uint64_t> distinct_keys_;  // their numbers' keys
   LineIndex cross_references_;               // pass 2's, repeats included
   std::vector<std::uint32_t> order_;         // per line: the number of its first line
   std::size_t next_line_ = 0;                // pass 3: the line after the last one met in order
