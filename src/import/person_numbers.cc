@@ -71,7 +71,8 @@ bool PersonNumbers::may_collide() {
 std::array<char, PersonNumbers::kShortText + 1> PersonNumbers::short_key(std::string_view cross_reference) {
   std::array<char, kShortText + 1> key{};
   key[0] = static_cast<char>(cross_reference.size());
-  std::memcpy(key.data() + 1, cross_reference.data(), cross_reference.size());
+  // An empty one may have no bytes to copy from at all.
+  if (!cross_reference.empty()) std::memcpy(key.data() + 1, cross_reference.data(), cross_reference.size());
   return key;
 }
 

@@ -92,6 +92,13 @@ TEST(PersonNumbers, EveryWayOfHoldingTheCrossReferencesNumbersAlike) {
     EXPECT_EQ(numbers.order_of("@I0000000002@"), 0u) << c.what;
     EXPECT_EQ(numbers.order_of(std::string("@I1@\0", 5)), 0u) << c.what;
   }
+  // An empty cross-reference, a view of no bytes at all ("@ INDI" cut).
+  PersonNumbers numbers;
+  for (std::string_view xref : {std::string_view("@I1@"), std::string_view("@P1@"), std::string_view()}) numbers.note(xref);
+  ASSERT_TRUE(numbers.may_collide());
+  for (std::string_view xref : {std::string_view("@I1@"), std::string_view("@P1@"), std::string_view()}) numbers.collect(xref);
+  numbers.finish_collecting();
+  EXPECT_EQ(numbers.order_of(std::string_view()), 3u);
 }
 
 }  // namespace
