@@ -10,7 +10,7 @@
 #include "platform/clock.h"
 #include "platform/interruption.h"
 #include "platform/posix_file_system.h"
-#include "shell/error_handler.h"
+#include "common/messages.h"
 
 // Parsing the arguments and handing them to their command.
 
@@ -57,6 +57,8 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       return command;
     } else if (!options_end && (argument == "-q" || argument == "--quiet")) {
       command.quiet = true;
+    } else if (!options_end && argument == "--wait") {
+      command.wait = true;
     } else if (!options_end && argument.size() > 1 && argument[0] == '-') {
       return usage_error("unknown option '" + argument + "'");
     } else if (!verb) {
@@ -83,8 +85,14 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     return usage_error("'" + *verb + "' takes " + (wanted == 1 ? "one file name" : "two file names") + ", " +
                        std::to_string(command.names.size()) + " given");
   }
-  for (const std::string& name : command.names) {
+  for (std::size_t i = 0; i < command.names.size(); ++i) {
+    const std::string& name = command.names[i];
     if (name.empty()) return usage_error("an empty file name");
+    // Only a GEDCOM file can be a stream: a data file is read and written
+    // record by record, out of order.
+    const bool gedcom_file = (command.action == Action::kImport && i == 0) ||
+                             (command.action == Action::kExport && i == 1);
+    if (name == "-" && !gedcom_file) return usage_error("'-' stands only for a GEDCOM file");
   }
   return command;
 }
@@ -92,6 +100,10 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
 int run_usage_error_command(const CommandLine& command) {
   write_to(stderr, error_line(command.problem) + std::string(kProgram) + ": try 'lumconvert --help'\n");
   return 2;
+}
+
+int run_show(const CommandLine& command, const CommandPlatform& platform) {
+  return run_show_command(command, platform);
 }
 
 int run_conversion(const CommandLine& command, const CommandPlatform& platform) {
@@ -108,14 +120,14 @@ int run_command(const CommandLine& command) {
     case Action::kUsageError:
       return run_usage_error_command(command);
     case Action::kImport:
-    case Action::kExport: {
-      defer_interrupts();
+    case Action::kExport:
+    case Action::kShow: {
+      if (command.action != Action::kShow) defer_interrupts();
       PosixFileSystem files;
       SystemClock clock;
-      return run_conversion(command, CommandPlatform{files, clock, stderr, isatty(STDERR_FILENO) == 1});
+      CommandPlatform platform{files, clock, stderr, isatty(STDERR_FILENO) == 1, stdout, stdin};
+      return command.action == Action::kShow ? run_show(command, platform) : run_conversion(command, platform);
     }
-    case Action::kShow:
-      return run_show_command(command);
     case Action::kMenu:
       break;
   }

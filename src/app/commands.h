@@ -26,7 +26,7 @@ std::string unrecoverable_text(const ProgramError& error);
 
 int run_import_command(const CommandLine& command, const CommandPlatform& platform);
 int run_export_command(const CommandLine& command, const CommandPlatform& platform);
-int run_show_command(const CommandLine& command);
+int run_show_command(const CommandLine& command, const CommandPlatform& platform);
 int run_help_command();
 int run_version_command();
 int run_usage_error_command(const CommandLine& command);

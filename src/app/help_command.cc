@@ -2,7 +2,7 @@
 #include <string>
 
 #include "app/commands.h"
-#include "shell/build_settings.h"
+#include "common/build_settings.h"
 
 // --help and --version.
 

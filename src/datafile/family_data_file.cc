@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "platform/screen.h"
+#include "platform/number_text.h"
 
 namespace lum {
 

@@ -164,31 +164,6 @@ void fill_marriage(Record& record, const RecordValues& values) {
   }
 }
 
-namespace {
-
-// What follows the count of written records; the same for every record.
-std::string records_written_tail(std::int64_t expected) {
-  return " of " + number_text(expected) + "  Records Written";
-}
-
-void show_records_written(Screen& screen, std::int64_t written, std::string_view tail) {
-  screen.set_colour(Screen::kCyan);
-  screen.locate(9, 40);
-  screen.print_number(written);
-  screen.print(tail);
-  screen.set_colour(Screen::kYellow);
-}
-
-}  // namespace
-
-void show_records_written(Screen& screen, std::int64_t written, std::int64_t expected) {
-  show_records_written(screen, written, records_written_tail(expected));
-}
-
-void EventRecordBuilder::set_expected_record_count(std::int64_t count) {
-  progress_tail_ = records_written_tail(count);
-}
-
 // The tests of the line scan, in their fixed order: a later test sees what an
 // earlier one did to the same line (a "2 PLAC" closes the context only after
 // the date test has looked at it). Apart from the two header tests every test
@@ -286,7 +261,7 @@ void EventRecordBuilder::write_records() {
 
 void EventRecordBuilder::write_current(Location at) {
   data_file_.write_event_record(at);
-  show_records_written(screen_, data_file_.next_record_number() - 2, progress_tail_);
+  progress_.records_written(data_file_.next_record_number() - 2, expected_);
 }
 
 void EventRecordBuilder::start_next_record() {

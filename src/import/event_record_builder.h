@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "datafile/family_data_file.h"
+#include "common/conversion_progress.h"
 #include "import/note_records.h"
-#include "platform/screen.h"
 
 namespace lum {
 
@@ -60,23 +60,19 @@ std::string_view cross_reference_number(std::string_view cross_reference);
 // Assign the current record's fields for one event from the record's values.
 void fill_person_event(Record& record, const RecordValues& values, PersonEvent event);
 void fill_marriage(Record& record, const RecordValues& values);
-// The progress line at row 9, column 40, in cyan; yellow again afterwards.
-void show_records_written(Screen& screen, std::int64_t written, std::int64_t expected);
 
 // Turns one collected GEDCOM record (an individual or a family) into event
 // records of the family data file. The lines are scanned one by one as they
 // are stored, so a record of any length costs no memory; when the record
-// closes, write_records() writes its events, shows the running count and
+// closes, write_records() writes its events, tells the running count and
 // starts the next record empty.
 class EventRecordBuilder {
  public:
-  EventRecordBuilder(FamilyDataFile& data_file, Screen& screen)
-      : data_file_(data_file), screen_(screen) {
-    set_expected_record_count(0);
-  }
+  EventRecordBuilder(FamilyDataFile& data_file, ConversionProgress& progress)
+      : data_file_(data_file), progress_(progress) {}
 
-  // The count of expected records shown in the progress line.
-  void set_expected_record_count(std::int64_t count);
+  // The count of expected records told with each record written.
+  void set_expected_record_count(std::int64_t count) { expected_ = count; }
 
   // Where a "1 NOTE" line whose value is a cross-reference finds its text;
   // without them, such a note is empty.
@@ -103,10 +99,8 @@ class EventRecordBuilder {
   void start_next_record();
 
   FamilyDataFile& data_file_;
-  Screen& screen_;
-  // The progress line after the count, formed once: it is shown after every
-  // event record.
-  std::string progress_tail_;
+  ConversionProgress& progress_;
+  std::int64_t expected_ = 0;
   RecordValues values_;
   NoteRecords* notes_ = nullptr;
   EventContext event_context_ = EventContext::kNone;

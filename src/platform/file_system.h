@@ -54,6 +54,9 @@ class RecordFile {
     count = UINT64_MAX;
     return error_code::kNone;
   }
+  // The file's length in bytes, what is still to be written included; false
+  // from a file that cannot tell.
+  virtual bool byte_length(std::uint64_t& /*bytes*/) { return false; }
   virtual ErrorCode flush() = 0;
   virtual ErrorCode close() = 0;  // flushes
   virtual void discard() = 0;

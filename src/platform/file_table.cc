@@ -5,14 +5,22 @@
 #include "platform/cp437.h"
 #include "platform/host_path.h"
 #include "platform/pc_file_name.h"
+#include "platform/system_reason.h"
 
 namespace lum {
 namespace {
 
 [[noreturn]] void fail(ErrorCode code, Location at) { throw ProgramError{code, at}; }
 
-void check(ErrorCode code, Location at) {
-  if (code != error_code::kNone) fail(code, at);
+// A named file's failure: what was being done and why.
+[[noreturn]] void fail(ErrorCode code, Location at, const char* action, std::string_view name) {
+  std::string reason = take_system_reason(code);
+  if (reason.empty()) reason = error_code_name(code);
+  throw FileError{{code, at}, std::string(name), action, std::move(reason)};
+}
+
+void check(ErrorCode code, Location at, const char* action, std::string_view name) {
+  if (code != error_code::kNone) fail(code, at, action, name);
 }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
@@ -43,11 +51,11 @@ bool FileTable::is_open(int number) const {
 
 std::string FileTable::host_path(std::string_view pc_name, Location at) {
   if (system_paths_) {
-    if (pc_name.empty()) fail(error_code::kBadFileName, at);
+    if (pc_name.empty()) fail(error_code::kBadFileName, at, "use", pc_name);
     return std::string(pc_name);
   }
   std::string path;
-  check(pc_name_to_host_path(pc_name, path), at);
+  check(pc_name_to_host_path(pc_name, path), at, "use", pc_name);
   return path;
 }
 
@@ -83,13 +91,15 @@ std::string FileTable::open_input(int number, std::string_view pc_name, Location
   Slot& slot = free_slot(number, at);
   std::string found;
   std::string path = resolve_for_reading(pc_name, found, at);
-  check(fs_.open_input(path, slot.input), at);
+  check(fs_.open_input(path, slot.input), at, "open", pc_name);
+  slot.name = found;
   return found;
 }
 
 void FileTable::open_output(int number, std::string_view pc_name, Location at) {
   Slot& slot = free_slot(number, at);
-  check(fs_.open_output(host_path(pc_name, at), slot.output), at);
+  check(fs_.open_output(host_path(pc_name, at), slot.output), at, "create", pc_name);
+  slot.name = pc_name;
 }
 
 std::string FileTable::open_records(int number, std::string_view pc_name, bool writable,
@@ -97,20 +107,21 @@ std::string FileTable::open_records(int number, std::string_view pc_name, bool w
   Slot& slot = free_slot(number, at);
   std::string found(pc_name);
   std::string path = writable ? host_path(pc_name, at) : resolve_for_reading(pc_name, found, at);
-  check(fs_.open_records(path, writable, slot.records), at);
+  check(fs_.open_records(path, writable, slot.records), at, writable ? "create" : "open", pc_name);
+  slot.name = found;
   return found;
 }
 
 void FileTable::read_line(int number, std::string& line, Location at) {
   Slot& slot = open_slot(number, at);
   if (!slot.input) fail(error_code::kBadFileMode, at);
-  check(slot.input->read_line(line), at);
+  check(slot.input->read_line(line), at, "read", slot.name);
 }
 
 void FileTable::read_line(int number, std::string_view& line, Location at) {
   Slot& slot = open_slot(number, at);
   if (!slot.input) fail(error_code::kBadFileMode, at);
-  check(slot.input->read_line(line), at);
+  check(slot.input->read_line(line), at, "read", slot.name);
 }
 
 bool FileTable::at_end(int number, Location at) {
@@ -122,29 +133,35 @@ bool FileTable::at_end(int number, Location at) {
 void FileTable::write_line(int number, std::string_view line, Location at) {
   Slot& slot = open_slot(number, at);
   if (!slot.output) fail(error_code::kBadFileMode, at);
-  check(slot.output->write_line(line), at);
+  check(slot.output->write_line(line), at, "write", slot.name);
 }
 
 void FileTable::read_record(int number, std::int64_t n, char* record, Location at) {
   Slot& slot = open_slot(number, at);
   if (!slot.records) fail(error_code::kBadFileMode, at);
   if (n < 1) fail(error_code::kBadRecordNumber, at);
-  check(slot.records->read_record(static_cast<std::uint64_t>(n), record), at);
+  check(slot.records->read_record(static_cast<std::uint64_t>(n), record), at, "read", slot.name);
 }
 
 void FileTable::write_record(int number, std::int64_t n, const char* record, Location at) {
   Slot& slot = open_slot(number, at);
   if (!slot.records) fail(error_code::kBadFileMode, at);
   if (n < 1) fail(error_code::kBadRecordNumber, at);
-  check(slot.records->write_record(static_cast<std::uint64_t>(n), record), at);
+  check(slot.records->write_record(static_cast<std::uint64_t>(n), record), at, "write", slot.name);
 }
 
 std::uint64_t FileTable::record_count(int number, Location at) {
   Slot& slot = open_slot(number, at);
   if (!slot.records) fail(error_code::kBadFileMode, at);
   std::uint64_t count = 0;
-  check(slot.records->record_count(count), at);
+  check(slot.records->record_count(count), at, "read", slot.name);
   return count;
+}
+
+bool FileTable::byte_length(int number, std::uint64_t& bytes, Location at) {
+  Slot& slot = open_slot(number, at);
+  if (!slot.records) fail(error_code::kBadFileMode, at);
+  return slot.records->byte_length(bytes);
 }
 
 ErrorCode FileTable::close_slot(Slot& slot) {
@@ -156,22 +173,35 @@ ErrorCode FileTable::close_slot(Slot& slot) {
   return code;
 }
 
-void FileTable::close(int number, Location at) { check(close_slot(open_slot(number, at)), at); }
+void FileTable::close(int number, Location at) {
+  Slot& slot = open_slot(number, at);
+  std::string name = slot.name;
+  check(close_slot(slot), at, "close", name);
+}
 
 void FileTable::close_all(Location at) {
   ErrorCode first = error_code::kNone;
+  std::string first_name;
+  std::string first_reason;
   for (Slot& slot : slots_) {
     if (!slot.open()) continue;
+    std::string name = slot.name;
     ErrorCode code = close_slot(slot);
-    if (first == error_code::kNone) first = code;
+    if (first == error_code::kNone && code != error_code::kNone) {
+      first = code;
+      first_name = std::move(name);
+      first_reason = take_system_reason(code);
+    }
   }
-  check(first, at);
+  if (first == error_code::kNone) return;
+  throw FileError{{first, at}, first_name, "close",
+                  first_reason.empty() ? std::string(error_code_name(first)) : first_reason};
 }
 
 void FileTable::flush_all(Location at) {
   for (Slot& slot : slots_) {
-    if (slot.output) check(slot.output->flush(), at);
-    if (slot.records) check(slot.records->flush(), at);
+    if (slot.output) check(slot.output->flush(), at, "write", slot.name);
+    if (slot.records) check(slot.records->flush(), at, "write", slot.name);
   }
 }
 
@@ -194,18 +224,22 @@ void FileTable::discard_all() {
 }
 
 void FileTable::remove(std::string_view pc_name, Location at) {
-  check(fs_.remove(host_path(pc_name, at)), at);
+  check(fs_.remove(host_path(pc_name, at)), at, "remove", pc_name);
 }
 
 void FileTable::remove_if_present(std::string_view pc_name, Location at) {
   ErrorCode code = fs_.remove(host_path(pc_name, at));
-  if (code != error_code::kFileNotFound) check(code, at);
+  if (code != error_code::kFileNotFound) check(code, at, "remove", pc_name);
 }
 
 void FileTable::back_up(std::string_view pc_name, Location at) {
   std::string path = host_path(pc_name, at);
   ErrorCode code = fs_.rename(path, path + "~");
-  if (code != error_code::kFileNotFound) check(code, at);
+  if (code == error_code::kFileNotFound) return;
+  // Without its folder there is nothing to keep either: the creation that
+  // follows is the step that fails, and says so.
+  if (code == error_code::kPathNotFound && fs_.kind(path) == PathKind::kMissing) return;
+  check(code, at, "back up", pc_name);
 }
 
 }  // namespace lum

@@ -12,8 +12,10 @@
 namespace lum {
 
 // The program's open files under their fixed file numbers. Names are PC
-// names; every failure throws ProgramError with the caller's location, so a
-// file stays in the table (and open) whatever the C++ stack does.
+// names; every failure throws ProgramError with the caller's location (a
+// FileError, with the file, the step and the system's words, where a file
+// is concerned), so a file stays in the table (and open) whatever the C++
+// stack does.
 class FileTable {
  public:
   static constexpr int kMaxFiles = 15;
@@ -43,6 +45,8 @@ class FileTable {
   void write_record(int number, std::int64_t n, const char* record, Location at);
   // The number of records a random-access file holds (see RecordFile).
   std::uint64_t record_count(int number, Location at);
+  // Its length in bytes; false when the file cannot tell.
+  bool byte_length(int number, std::uint64_t& bytes, Location at);
 
   void close(int number, Location at);
   // Closes every file; the first failure is raised once all are closed.
@@ -60,7 +64,8 @@ class FileTable {
   void remove_if_present(std::string_view pc_name, Location at);
   // Moves whatever is at the name (a link itself, not its target) to the
   // same name with "~" appended, replacing an older backup; nothing at the
-  // name is no error. Done before a file of the user's would be replaced.
+  // name (or no folder for it) is no error. Done before a file of the
+  // user's would be replaced.
   void back_up(std::string_view pc_name, Location at);
   bool is_open(int number) const;
   // What the name is on the disk; kMissing too for a name that cannot be one.
@@ -76,6 +81,7 @@ class FileTable {
     std::unique_ptr<InputFile> input;
     std::unique_ptr<OutputFile> output;
     std::unique_ptr<RecordFile> records;
+    std::string name;  // as opened, for the failures' words
     bool open() const { return input || output || records; }
   };
 

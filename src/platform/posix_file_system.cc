@@ -11,11 +11,15 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/system_reason.h"
+
 #include "platform/buffered_line_reader.h"
 #include "platform/host_path.h"
 
 namespace lum {
 namespace {
+
+constexpr const char* kNotARegularFile = "not a regular file";
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 
@@ -136,14 +140,20 @@ class PosixRecords : public RecordFile {
   }
 
   ErrorCode record_count(std::uint64_t& count) override {
+    std::uint64_t bytes = 0;
+    if (!byte_length(bytes)) return error_code_from_errno(errno);
+    count = (bytes + kRecordLength - 1) / kRecordLength;
+    return error_code::kNone;
+  }
+
+  bool byte_length(std::uint64_t& bytes) override {
     struct stat info {};
-    if (::fstat(fd_, &info) != 0) return error_code_from_errno(errno);
-    std::uint64_t bytes = static_cast<std::uint64_t>(info.st_size);
+    if (::fstat(fd_, &info) != 0) return false;
+    bytes = static_cast<std::uint64_t>(info.st_size);
     if (!pending_.empty()) {
       bytes = std::max<std::uint64_t>(bytes, (pending_first_ - 1) * kRecordLength + pending_.size());
     }
-    count = (bytes + kRecordLength - 1) / kRecordLength;
-    return error_code::kNone;
+    return true;
   }
 
   ErrorCode flush() override {
@@ -219,6 +229,12 @@ class PosixFolderLock : public FolderLock {
 }  // namespace
 
 ErrorCode error_code_from_errno(int error_number) {
+  ErrorCode code = error_code_for(error_number);
+  note_system_reason(error_number, code);
+  return code;
+}
+
+ErrorCode error_code_for(int error_number) {
   switch (error_number) {
     case ENOENT: return error_code::kFileNotFound;
     case ENOTDIR: return error_code::kPathNotFound;
@@ -254,7 +270,10 @@ std::string PosixFileSystem::full(const std::string& path) const {
 ErrorCode PosixFileSystem::open_error(int error_number, const std::string& path) {
   if (error_number == ENOENT) {
     std::string parent = host_parent(path);
-    if (!parent.empty() && kind(parent) != PathKind::kDirectory) return error_code::kPathNotFound;
+    if (!parent.empty() && kind(parent) != PathKind::kDirectory) {
+      note_system_reason(error_number, error_code::kPathNotFound);
+      return error_code::kPathNotFound;
+    }
   }
   return error_code_from_errno(error_number);
 }
@@ -270,6 +289,7 @@ ErrorCode PosixFileSystem::open_regular_file(const std::string& path, int& fd) {
     const int error_number = errno;
     // A socket cannot be opened at all (ENXIO); it is no regular file either.
     if (error_number != ENOENT && ::stat(host.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      note_refusal_reason(kNotARegularFile, error_code::kPathFileAccessError);
       return error_code::kPathFileAccessError;
     }
     return open_error(error_number, path);
@@ -279,6 +299,7 @@ ErrorCode PosixFileSystem::open_regular_file(const std::string& path, int& fd) {
     code = error_code_from_errno(errno);
   } else if (!S_ISREG(info.st_mode)) {
     code = error_code::kPathFileAccessError;
+    note_refusal_reason(kNotARegularFile, code);
   } else {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) code = error_code_from_errno(errno);
@@ -326,7 +347,10 @@ ErrorCode PosixFileSystem::rename(const std::string& from, const std::string& to
   struct stat info {};
   if (::lstat(host.c_str(), &info) != 0) return open_error(errno, from);
   // A folder of that name is the user's, not an earlier output: it stays.
-  if (S_ISDIR(info.st_mode)) return error_code::kPathFileAccessError;
+  if (S_ISDIR(info.st_mode)) {
+    note_system_reason(EISDIR, error_code::kPathFileAccessError);
+    return error_code::kPathFileAccessError;
+  }
   if (::rename(host.c_str(), full(to).c_str()) != 0) return open_error(errno, from);
   return error_code::kNone;
 }

@@ -8,7 +8,6 @@ namespace lum {
 void Session::reset() {
   files.close_all_quietly();
   error_stage = 0;
-  folder_lock.reset();
 }
 
 std::uint8_t Session::wait_key() {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/data_file_csv.h"
-#include "shell/file_name_field.h"
+#include "common/file_names.h"
 #include "support/harness.h"
 #include "support/memory_file_system.h"
 
@@ -31,9 +31,14 @@ TEST(ParseCommandLine, Table) {
       {{"show", "out"}, Action::kShow, false, {"out"}, ""},
       {{"-q", "import", "a", "b"}, Action::kImport, true, {"a", "b"}, ""},
       {{"import", "a", "--quiet", "b"}, Action::kImport, true, {"a", "b"}, ""},
-      // After "--" everything is a name, and "-" alone always is one.
+      // After "--" everything is a name, and "-" alone always is one: a
+      // GEDCOM file's standard stream, and nothing else.
       {{"import", "--", "-a", "--help"}, Action::kImport, false, {"-a", "--help"}, ""},
-      {{"show", "-"}, Action::kShow, false, {"-"}, ""},
+      {{"import", "-", "out"}, Action::kImport, false, {"-", "out"}, ""},
+      {{"export", "out", "-"}, Action::kExport, false, {"out", "-"}, ""},
+      {{"show", "-"}, Action::kUsageError, false, {"-"}, "'-' stands only for a GEDCOM file"},
+      {{"import", "a", "-"}, Action::kUsageError, false, {"a", "-"}, "'-' stands only for a GEDCOM file"},
+      {{"export", "-", "b"}, Action::kUsageError, false, {"-", "b"}, "'-' stands only for a GEDCOM file"},
       {{"--help"}, Action::kHelp, false, {}, ""},
       {{"import", "a", "-h"}, Action::kHelp, false, {"a"}, ""},
       {{"--version", "frob"}, Action::kVersion, false, {}, ""},
@@ -111,7 +116,7 @@ struct Converted {
 Converted convert(MemoryFileSystem& files, const std::vector<std::string>& arguments) {
   FixedClock clock(Date{1992, 3, 5});
   std::FILE* err = std::tmpfile();
-  int status = run_conversion(parse_command_line(arguments), CommandPlatform{files, clock, err, false});
+  int status = run_conversion(parse_command_line(arguments), CommandPlatform{files, clock, err, false, stdout, stdin});
   std::string text;
   std::rewind(err);
   for (int c; (c = std::fgetc(err)) != EOF;) text.push_back(static_cast<char>(c));
@@ -148,7 +153,9 @@ TEST(CommandLineConversion, AFullDiskCleansUpAsTheMenuDoes) {
   });
   Converted c = convert(files, {"import", "family", "tree.d/out.v2"});
   EXPECT_EQ(c.status, 1);
-  EXPECT_EQ(c.err, "lumconvert: The disk is full, please provide more room for the conversion file.\n");
+  EXPECT_EQ(c.err,
+            "lumconvert: tree.d/out.v2: cannot write: Disk full; The disk is full, please provide more room for "
+            "the conversion file.\n");
   // Its output and both index files are deleted, by their exact names.
   EXPECT_FALSE(files.has_file("tree.d/out.v2"));
   EXPECT_FALSE(files.has_file("NAME.TMP"));
@@ -160,7 +167,9 @@ TEST(CommandLineConversion, AFullDiskCleansUpAsTheMenuDoes) {
   });
   c = convert(files, {"-q", "export", "out", "back.ged"});
   EXPECT_EQ(c.status, 1);
-  EXPECT_EQ(c.err, "lumconvert: The disk is full, please provide more room for the conversion file.\n");
+  EXPECT_EQ(c.err,
+            "lumconvert: back.ged: cannot write: Disk full; The disk is full, please provide more room for the "
+            "conversion file.\n");
   EXPECT_FALSE(files.has_file("back.ged"));
 }
 
@@ -179,8 +188,9 @@ TEST(CommandLineConversion, AFailureOfTheCleanUpIsASecondLine) {
   Converted c = convert(files, {"import", "family", "out"});
   EXPECT_EQ(c.status, 1);
   EXPECT_EQ(c.err,
-            "lumconvert: The disk is full, please provide more room for the conversion file.\n"
-            "lumconvert: Unrecoverable error # 70 on line 110\n");
+            "lumconvert: out.DAT: cannot write: Disk full; The disk is full, please provide more room for the "
+            "conversion file.\n"
+            "lumconvert: NAME.TMP: cannot remove: Permission denied; Unrecoverable error # 70 on line 110\n");
 }
 
 }  // namespace

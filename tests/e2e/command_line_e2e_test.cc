@@ -75,20 +75,30 @@ TEST(CommandLine, TableOfCommandLines) {
       {{"export", "out", "back"}, 0, "out.DAT -> back.GED: 18 records\n", {"back.GED", "out.DAT"}, {}, true},
       {{"export", "--quiet", "out.DAT", "back.ged"}, 0, "", {"back.ged"}, {"back.GED"}, true},
       // No name is asked again: the run ends.
-      {{"import", "missing", "out"}, 1, "lumconvert: missing.ged: No such file or directory found\n", {},
+      {{"import", "missing", "out"}, 1, "lumconvert: missing.ged: cannot open: No such file or directory\n", {},
        {"out.DAT", "NAME.TMP"}},
-      {{"-q", "import", "missing", "out"}, 1, "lumconvert: missing.ged: No such file or directory found\n", {},
-       {"out.DAT"}},
+      {{"-q", "import", "missing", "out"}, 1, "lumconvert: missing.ged: cannot open: No such file or directory\n",
+       {}, {"out.DAT"}},
       // No search that ignores case, as there is at the prompts.
-      {{"import", "FAMILY", "out"}, 1, "lumconvert: FAMILY.ged: No such file or directory found\n", {},
+      {{"import", "FAMILY", "out"}, 1, "lumconvert: FAMILY.ged: cannot open: No such file or directory\n", {},
        {"out.DAT"}},
+      // Each error says why, in the system's words.
       {{"import", "family", "no/such/folder/out"}, 1,
-       "lumconvert: no/such/folder/out.DAT: No such file or directory found\n", {}, {"NAME.TMP"}},
-      {{"export", "missing", "back"}, 1, "lumconvert: missing.DAT: No such file or directory found\n", {},
+       "lumconvert: no/such/folder/out.DAT: cannot create: No such file or directory\n", {}, {"NAME.TMP"}},
+      {{"import", "family", "family.ged/out"}, 1, "lumconvert: family.ged/out.DAT: cannot create: Not a directory\n",
+       {}, {"NAME.TMP"}},
+      {{"import", "folder", "out"}, 1,
+       "lumconvert: folder.ged: cannot open: not a regular file; Unrecoverable error # 75 on line 300\n", {},
+       {"out.DAT"}},
+      {{"export", "missing", "back"}, 1, "lumconvert: missing.DAT: cannot open: No such file or directory\n", {},
        {"back.GED"}},
-      {{"export", "out", "no/folder/back"}, 1, "lumconvert: no/folder/back.GED: No such file or directory found\n",
+      {{"export", "out", "no/folder/back"}, 1,
+       "lumconvert: no/folder/back.GED: cannot create: No such file or directory\n", {"out.DAT"}, {}, true},
+      {{"export", "out", "family.ged/back"}, 1, "lumconvert: family.ged/back.GED: cannot create: Not a directory\n",
        {"out.DAT"}, {}, true},
-      {{"show", "missing"}, 1, "lumconvert: missing.DAT: No such file or directory found\n", {}, {}},
+      {{"show", "missing"}, 1, "lumconvert: missing.DAT: cannot open: No such file or directory\n", {}, {}},
+      {{"show", "-"}, 2, "lumconvert: '-' stands only for a GEDCOM file\n" + usage, {}, {}},
+      {{"import", "family", "-"}, 2, "lumconvert: '-' stands only for a GEDCOM file\n" + usage, {}, {"-"}},
       {{"--help"}, 0, "", {}, {}},
       {{"--version"}, 0, "", {}, {}},
       {{"frob", "a", "b"}, 2, "lumconvert: unknown command 'frob'\n" + usage, {}, {}},
@@ -106,6 +116,7 @@ TEST(CommandLine, TableOfCommandLines) {
     for (const std::string& a : c.arguments) shown += " " + a;
     TemporaryFolder folder("lumconvert-cli");
     write_bytes(folder.path() / "family.ged", read_bytes(kFamilyGedcom));
+    fs::create_directory(folder.path() / "folder.ged");
     if (c.with_data_file) write_bytes(folder.path() / "out.DAT", family_data);
     ChildResult r = lumconvert(folder.path(), c.arguments);
     EXPECT_EQ(r.status, c.status) << shown << "\n" << r.err;
@@ -135,7 +146,7 @@ TEST(CommandLine, AnErrorOfTheTableEndsTheRunWithItsCodeAndLocation) {
   write_bytes(folder.path() / "cut.ged", "0 HEAD\r\n0 @I1@ INDI\r\n1 NAME Ann /Lee/\r\n");
   ChildResult r = lumconvert(folder.path(), {"import", "cut", "out"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "lumconvert: Unrecoverable error # 62 on line 306\n");
+  EXPECT_EQ(r.err, "lumconvert: cut.ged: cannot read: Input past end of file; Unrecoverable error # 62 on line 306\n");
   // As the menu leaves it: the index file stays for a look, no data file.
   EXPECT_TRUE(fs::exists(folder.path() / "NAME.TMP"));
   EXPECT_FALSE(fs::exists(folder.path() / "out.DAT"));

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "export/export_fixtures.h"
-#include "shell/build_settings.h"
+#include "common/build_settings.h"
 #include "support/harness.h"
 
 namespace lum::testing {

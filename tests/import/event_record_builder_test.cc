@@ -7,9 +7,9 @@
 
 #include "datafile/family_data_file.h"
 #include "platform/file_table.h"
-#include "platform/screen.h"
 #include "common/locations.h"
 #include "support/memory_file_system.h"
+#include "support/progress_recorder.h"
 
 namespace lum::testing {
 namespace {
@@ -74,8 +74,8 @@ class EventRecordBuilderTest : public ::testing::Test {
   MemoryFileSystem fs_;
   FileTable files_{fs_};
   FamilyDataFile data_{files_, 3};
-  Screen screen_;
-  EventRecordBuilder builder_{data_, screen_};
+  ProgressRecorder progress_;
+  EventRecordBuilder builder_{data_, progress_};
 };
 
 TEST_F(EventRecordBuilderTest, AnIndividualGetsOneRecordPerEventInBirthDeathBurialOrder) {
@@ -176,22 +176,12 @@ TEST_F(EventRecordBuilderTest, EveryValueStartsEmptyForTheNextRecord) {
   EXPECT_EQ(got[4], record_bytes({"", "", "000003", "BIRTH", "", "", "F-, E  ", "", "", ""}));
 }
 
-TEST_F(EventRecordBuilderTest, ProgressLineAfterEachRecord) {
+TEST_F(EventRecordBuilderTest, TellsTheCountAfterEachRecordWritten) {
   build({"0 @I1@ INDI", "1 BIRT"});
-  EXPECT_EQ(screen_.text(9, 40, 27), " 1  of  12  Records Written");
-  EXPECT_EQ(screen_.cell(9, 40).colour, Screen::kCyan);
-  EXPECT_EQ(screen_.cell(9, 66).colour, Screen::kCyan);
-  EXPECT_EQ(screen_.colour(), Screen::kYellow);
+  EXPECT_EQ(progress_.counts(), (std::vector<std::int64_t>{1}));
+  EXPECT_EQ(progress_.last_expected, 12);
   build({"0 @I2@ INDI", "1 BIRT", "1 DEAT"});
-  EXPECT_EQ(screen_.text(9, 40, 27), " 3  of  12  Records Written");
-}
-
-TEST(ShowRecordsWritten, CountsPastThirtyTwoBits) {
-  Screen screen;
-  show_records_written(screen, 4294967297, 5000000000);
-  // 44 characters from column 40: the last three wrap to row 10.
-  EXPECT_EQ(screen.text(9, 40, 41) + screen.text(10, 1, 3),
-            " 4294967297  of  5000000000  Records Written");
+  EXPECT_EQ(progress_.counts(), (std::vector<std::int64_t>{1, 2, 3}));
 }
 
 TEST_F(EventRecordBuilderTest, AFailedWriteNamesItsStep) {
@@ -210,7 +200,7 @@ TEST_F(EventRecordBuilderTest, AFailedWriteNamesItsStep) {
     return op == FsOperation::kWriteRecord ? error_code::kDiskFull : error_code::kNone;
   });
   for (const Case& c : cases) {
-    EventRecordBuilder builder(data_, screen_);
+    EventRecordBuilder builder(data_, progress_);
     for (const std::string& line : c.lines) builder.scan_line(line);
     try {
       builder.write_records();

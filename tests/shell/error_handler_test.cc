@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/file_name_field.h"
+#include "common/disk_full_cleanup.h"
 #include "common/locations.h"
+#include "shell/file_name_field.h"
 #include "support/harness.h"
 
 namespace lum::testing {
@@ -11,8 +12,8 @@ namespace {
 
 using R = ResumePoint;
 
-// What each cell of the decision table says: N with its prompt, D with its
-// files ("" the operation's output file), or U.
+// What each cell of the decision table says: N with its prompt, D, or U.
+// Which files D deletes is the job's table (tests/import, tests/export).
 std::string cell(const RecoveryPlan& plan) {
   switch (plan.recovery) {
     case Recovery::kUnrecoverable: return "U";
@@ -25,11 +26,8 @@ std::string cell(const RecoveryPlan& plan) {
         case R::kStart: return "N:start?";
       }
       return "N?";
-    case Recovery::kDiskFull: {
-      std::string text = "D";
-      for (const std::string& f : plan.files_to_delete) text += ":" + (f.empty() ? std::string("output") : f);
-      return text;
-    }
+    case Recovery::kDiskFull:
+      return "D";
   }
   return "?";
 }
@@ -39,9 +37,7 @@ TEST(HandleError, EveryCodeAndStageHasItsCell) {
   const std::vector<std::string> row64 = {"U", "N:import-gedcom", "N:export-data", "N:export-gedcom", "U", "U", "U", "U"};
   const std::vector<std::string> row76 = {"U", "N:import-gedcom", "N:export-data", "N:export-gedcom", "U", "U",
                                           "N:import-data", "U"};
-  const std::vector<std::string> row61 = {"U", "U", "U", "D:output", "D:NAME.TMP", "D:FAM.TMP:NAME.TMP",
-                                          "D:FAM.TMP:NAME.TMP:output",
-                                          "D:FAM.TMP:NAME.TMP:output"};
+  const std::vector<std::string> row61 = {"U", "U", "U", "D", "D", "D", "D", "D"};
   const std::vector<std::string> other(8, "U");
   struct Row {
     ErrorCode code;
@@ -89,7 +85,7 @@ class TwoPrompts : public Operation {
     if (fail_with_) throw ProgramError{fail_with_, Location{604}};
     return_to_menu();
   }
-  std::string output_file_name() const override { return output_; }
+  JobResult clean_up_after_disk_full(int) override { return delete_after_disk_full(s_.files, {output_}); }
 
   ErrorCode fail_with_;
 
@@ -147,17 +143,29 @@ TEST(HandleError, DiskFullDeletesTheFilesOfItsCellAndReturnsToTheMenu) {
   EXPECT_TRUE(h.exists("real.DAT"));
 }
 
-TEST(HandleError, DiskFullCleanupSkipsMissingFilesAndSurvivesAFailingDelete) {
-  for (int stage_value : {stage::kImportFamilyIndex, stage::kImportDataFile}) {
+// An operation whose job leaves NAME.TMP to delete after a full disk.
+struct DeletesNameIndex : Operation {
+  explicit DeletesNameIndex(Session& s) : s_(s) {}
+  void run(ResumePoint) override {}
+  JobResult clean_up_after_disk_full(int stage) override {
+    last_stage = stage;
+    return delete_after_disk_full(s_.files, {"NAME.TMP"});
+  }
+  Session& s_;
+  int last_stage = -1;
+};
+
+TEST(HandleError, DiskFullCleanupIsTheOperationsAfterTheMessageAndSurvivesAFailingDelete) {
+  {
     Harness h(Harness::Storage::kMemory);
-    h.write_file("FAM.TMP", "x");
-    h.write_file("other.txt", "y");
-    h.keys(" ");
+    h.write_file("NAME.TMP", "x");
+    h.keys(" ").then([&] { EXPECT_TRUE(h.exists("NAME.TMP")); });  // still there while the message shows
     Session session = h.session();
-    session.error_stage = stage_value;
-    EXPECT_THROW(handle_error(session, nullptr, ProgramError{error_code::kDiskFull, Location{1}}), ReturnToMenu);
-    EXPECT_FALSE(h.exists("FAM.TMP"));
-    EXPECT_TRUE(h.exists("other.txt"));
+    DeletesNameIndex operation(session);
+    session.error_stage = stage::kImportFamilyIndex;
+    EXPECT_THROW(handle_error(session, &operation, ProgramError{error_code::kDiskFull, Location{1}}), ReturnToMenu);
+    EXPECT_FALSE(h.exists("NAME.TMP"));
+    EXPECT_EQ(operation.last_stage, stage::kImportFamilyIndex);
     EXPECT_EQ(session.error_stage, 0);
   }
 
@@ -168,8 +176,9 @@ TEST(HandleError, DiskFullCleanupSkipsMissingFilesAndSurvivesAFailingDelete) {
   });
   h.keys("  ");
   Session session = h.session();
+  DeletesNameIndex operation(session);
   session.error_stage = stage::kImportNameIndex;
-  EXPECT_THROW(handle_error(session, nullptr, ProgramError{error_code::kDiskFull, Location{1}}), ReturnToMenu);
+  EXPECT_THROW(handle_error(session, &operation, ProgramError{error_code::kDiskFull, Location{1}}), ReturnToMenu);
   EXPECT_EQ(h.row(15), "                   Unrecoverable error # 70  on line  110");
   EXPECT_TRUE(h.keyboard().empty());  // both messages were shown, each once
 }

@@ -75,9 +75,14 @@ class MemoryRecords : public RecordFile {
     return error_code::kNone;
   }
   ErrorCode record_count(std::uint64_t& count) override {
-    std::size_t bytes = fs_.has_file(path_) ? fs_.file(path_).size() : 0;
+    std::uint64_t bytes = 0;
+    byte_length(bytes);
     count = (bytes + kRecordLength - 1) / kRecordLength;
     return error_code::kNone;
+  }
+  bool byte_length(std::uint64_t& bytes) override {
+    bytes = fs_.has_file(path_) ? fs_.file(path_).size() : 0;
+    return true;
   }
   ErrorCode flush() override { return fs_.inject(FsOperation::kFlush, path_); }
   ErrorCode close() override { return fs_.inject(FsOperation::kClose, path_); }

@@ -1,0 +1,184 @@
+#include "export/export_job.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "common/build_settings.h"
+#include "common/disk_full_cleanup.h"
+#include "common/error_stage.h"
+#include "common/job_step.h"
+#include "common/locations.h"
+#include "export/event_classification.h"
+
+namespace lum {
+namespace {
+
+constexpr int kGedcomFile = 1;
+constexpr int kDataFile = 2;
+constexpr int kExistenceTestFile = 3;
+constexpr std::int64_t kFirstEventRecord = 2;
+
+// "MM-DD-YYYY".
+std::string gedcom_date(const Date& date) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.month, date.day, date.year);
+  return text;
+}
+
+}  // namespace
+
+ExportJob::ExportJob(FileTable& files, Clock& clock, ConversionProgress& progress)
+    : files_(files),
+      clock_(clock),
+      progress_(progress),
+      data_file_(files, kDataFile),
+      writer_(files, kGedcomFile, data_file_.current()) {}
+
+JobResult ExportJob::open_data_file(const std::string& name) {
+  return run_job_step(stage_, [&] {
+    stage_ = stage::kExportOpenDataFile;
+    // A sequential open fails on a missing file, where the record open that
+    // follows must not be the one to find out.
+    files_.open_input(kExistenceTestFile, name, loc::kExportTestDataFile);
+    files_.close(kExistenceTestFile, loc::kExportCloseTestFile);
+    // Read only: the export never writes the data file, which may be
+    // write-protected. The name shown is the one the file was found under.
+    data_file_name_ = data_file_.open(name, false, loc::kExportOpenDataFile);
+  });
+}
+
+JobResult ExportJob::create_gedcom_file(const std::string& name) {
+  return run_job_step(stage_, [&] {
+    stage_ = stage::kExportWriteGedcom;
+    // A file of that name is kept as its backup; only then is the name the
+    // output that a disk-full cleanup deletes.
+    gedcom_file_name_.clear();
+    files_.back_up(name, loc::kExportBackUpGedcom);
+    gedcom_file_name_ = name;
+    files_.open_output(kGedcomFile, gedcom_file_name_, loc::kExportCreateGedcom);
+  });
+}
+
+JobResult ExportJob::convert() {
+  return run_job_step(stage_, [&] { write_all(); });
+}
+
+void ExportJob::write_all() {
+  last_record_number_ = data_file_.read_header(loc::kExportReadHeader) + 1;
+  const std::uint64_t held = files_.record_count(kDataFile, loc::kExportFileLength);
+  const CharacterSet character_set = find_character_set(held);
+  current_record_number_ = kFirstEventRecord;
+  writer_.start_numbers(1, 1);
+  write_header(character_set);
+  progress_.export_started(data_file_name_, gedcom_file_name_, last_record_number_ - 1);
+
+  while (current_record_number_ < last_record_number_ + 1) {
+    if (progress_.cancel_requested()) abandon();
+    // Every record beyond the file's end reads as zero bytes and converts
+    // to nothing: the last one stands for them all.
+    if (static_cast<std::uint64_t>(current_record_number_) > held) {
+      current_record_number_ = last_record_number_;
+    }
+    read_event_record(current_record_number_, loc::kExportReadEventRecord);
+    counts_.records = current_record_number_ - 1;
+    progress_.records_converted(current_record_number_ - 1, last_record_number_ - 1);
+    classify();
+    ++current_record_number_;
+  }
+  // The file is whole and closed before anyone is told that it is done: a
+  // window closed at the message leaves nothing unwritten.
+  files_.write_line(kGedcomFile, "0 TRLR", loc::kExportWriteTrailer);
+  files_.close_all(loc::kExportCloseFiles);
+}
+
+// One read of the records before the header is written. The writers
+// themselves run on a record with their lines sent to the finder, so the
+// set is told by exactly what the record loop writes. Most records need
+// not run: one of ASCII bytes only writes nothing else, and once the set
+// is UTF-8, one whose fields are UTF-8 cannot change it. The read stops
+// once the answer is ANSEL. A cancellation works as in the record loop;
+// nothing new is told.
+CharacterSet ExportJob::find_character_set(std::uint64_t held) {
+  finder_ = CharacterSetFinder();
+  finder_.add(settings::kHeaderNote);
+  for (std::string_view text : settings::kHeaderContinuations) finder_.add(text);
+  writer_.start_numbers(1, 1);
+  writer_.send_lines_to(&finder_);
+  for (std::int64_t n = kFirstEventRecord; n < last_record_number_ + 1 && !finder_.settled(); ++n) {
+    if (progress_.cancel_requested()) abandon();
+    if (static_cast<std::uint64_t>(n) > held) n = last_record_number_;  // as the record loop
+    // CR, LF and NUL, blanks to the writers, make no difference to either test.
+    data_file_.read_event_record(n, loc::kExportScanEventRecord);
+    Record& record = data_file_.current();
+    if (finder_.result() == CharacterSet::kUtf8 ? fields_written_are_utf8(record)
+                                                : all_ascii(std::string_view(record.data(), kRecordLength))) {
+      continue;
+    }
+    blank_line_breaks(record);
+    classify();
+  }
+  writer_.send_lines_to(nullptr);
+  return finder_.result();
+}
+
+void ExportJob::read_event_record(std::int64_t n, Location at) {
+  data_file_.read_event_record(n, at);
+  blank_line_breaks(data_file_.current());
+}
+
+void ExportJob::write_header(CharacterSet character_set) {
+  FileTable& files = files_;
+  files.write_line(kGedcomFile, "0 HEAD", loc::kExportWriteHead);
+  files.write_line(kGedcomFile, "1 NOTE " + std::string(settings::kHeaderNote),
+                   loc::kExportWriteHeaderNote);
+  for (std::string_view text : settings::kHeaderContinuations) {
+    files.write_line(kGedcomFile, "2 CONT " + std::string(text), loc::kExportWriteHeaderCont);
+  }
+  files.write_line(kGedcomFile, "1 SOUR Lumenvale Convert", loc::kExportWriteSource);
+  files.write_line(kGedcomFile, "1 DATE " + gedcom_date(clock_.today()), loc::kExportWriteDate);
+  // What readers of today require of a header: the submitter, the form and
+  // the character set; the submitter is the maker.
+  files.write_line(kGedcomFile, "1 SUBM @U1@", loc::kExportWriteSubmitterLink);
+  files.write_line(kGedcomFile, "1 GEDC", loc::kExportWriteGedc);
+  files.write_line(kGedcomFile, "2 VERS 5.5.1", loc::kExportWriteGedcVersion);
+  files.write_line(kGedcomFile, "2 FORM LINEAGE-LINKED", loc::kExportWriteGedcForm);
+  files.write_line(kGedcomFile, "1 CHAR " + std::string(character_set_name(character_set)),
+                   loc::kExportWriteCharacterSet);
+  files.write_line(kGedcomFile, "0 @U1@ SUBM", loc::kExportWriteSubmitter);
+  files.write_line(kGedcomFile, "1 NAME " + std::string(settings::kHeaderContinuations[0]),
+                   loc::kExportWriteSubmitterName);
+}
+
+// The eight tests, each made on its own.
+void ExportJob::classify() {
+  std::string_view event_type = data_file_.current().get(event_field::kEventType);
+  for (const ClassificationTest& test : kClassificationTests) {
+    if (!matches(test, event_type)) continue;
+    if (test.writer == ExportWriter::kMarriage) {
+      writer_.write_marriage();
+      writer_.next_family_number();
+    } else {
+      writer_.write_event_individual(test.event_line);
+      writer_.next_individual_number();
+    }
+  }
+}
+
+// Cancelled: nothing of the GEDCOM file is kept, so nothing buffered is written.
+void ExportJob::abandon() {
+  files_.discard_all();
+  files_.remove(gedcom_file_name_, loc::kExportRemoveOnEsc);
+  throw JobCancelled{};
+}
+
+std::vector<std::string> ExportJob::files_after_disk_full(int stage) const {
+  if (stage == stage::kExportWriteGedcom) return {gedcom_file_name_};
+  return {};
+}
+
+JobResult ExportJob::clean_up_after_disk_full(int stage) {
+  return delete_after_disk_full(files_, files_after_disk_full(stage));
+}
+
+}  // namespace lum

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/conversion_progress.h"
+#include "common/job_result.h"
+#include "datafile/family_data_file.h"
+#include "export/character_set.h"
+#include "export/gedcom_writers.h"
+#include "platform/clock.h"
+#include "platform/file_table.h"
+
+namespace lum {
+
+// A family data file becomes a new GEDCOM file, in three steps that a front
+// end calls in order. A step that fails can be called again (with another
+// name): the data file stays open while the GEDCOM file is named again.
+class ExportJob {
+ public:
+  ExportJob(FileTable& files, Clock& clock, ConversionProgress& progress);
+
+  // Opens the data file (its name with extension), read only.
+  JobResult open_data_file(const std::string& name);
+  // Keeps a file of the GEDCOM file's name as its backup and creates it.
+  JobResult create_gedcom_file(const std::string& name);
+  // Writes the header, every record and the trailer, and closes every file.
+  // Cancelled: the GEDCOM file is deleted.
+  JobResult convert();
+
+  // After a full disk at `stage`: see ImportJob.
+  JobResult clean_up_after_disk_full(int stage);
+  std::vector<std::string> files_after_disk_full(int stage) const;
+
+  int stage() const { return stage_; }
+  const JobCounts& counts() const { return counts_; }
+  // The data file under the name it was found by, and the GEDCOM file.
+  const std::string& data_file() const { return data_file_name_; }
+  const std::string& gedcom_file() const { return gedcom_file_name_; }
+
+ private:
+  void write_all();
+  CharacterSet find_character_set(std::uint64_t held);
+  void read_event_record(std::int64_t n, Location at);
+  void write_header(CharacterSet character_set);
+  void classify();
+  [[noreturn]] void abandon();
+
+  FileTable& files_;
+  Clock& clock_;
+  ConversionProgress& progress_;
+  int stage_ = 0;
+  JobCounts counts_;
+  FamilyDataFile data_file_;
+  GedcomWriter writer_;
+  CharacterSetFinder finder_;
+  std::string data_file_name_;
+  std::string gedcom_file_name_;
+  std::int64_t last_record_number_ = 0;
+  std::int64_t current_record_number_ = 2;
+};
+
+}  // namespace lum

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/conversion_progress.h"
+#include "common/job_result.h"
+#include "import/import_state.h"
+#include "platform/file_table.h"
+
+namespace lum {
+
+// A GEDCOM file becomes a new family data file, in three steps that a front
+// end calls in order. A step that fails can be called again (with another
+// name) and the job goes on from there with everything else as it was: the
+// GEDCOM file stays open while the data file is named again.
+class ImportJob {
+ public:
+  ImportJob(FileTable& files, ConversionProgress& progress) : state_{files, progress, stage::kNone, {}} {}
+
+  // Opens the GEDCOM file (its name with extension) for reading.
+  JobResult open_gedcom_file(const std::string& name);
+  // Takes the folder's conversion lock before anything of the folder
+  // changes (kFolderBusy while another program holds it), keeps a file of
+  // the data file's name as its backup and proves that the data file can be
+  // created.
+  JobResult prepare_data_file(const std::string& name);
+  // The three passes; ends with every file closed, the index files deleted
+  // and the lock given up. Cancelled in a pass: that pass's clean-up.
+  JobResult convert();
+
+  // After a full disk at `stage`: every file closed without writing what it
+  // held, then the files that stage leaves deleted. A failing deletion is
+  // the result's failure.
+  JobResult clean_up_after_disk_full(int stage);
+  // The files a full disk at `stage` leaves to delete, in order.
+  std::vector<std::string> files_after_disk_full(int stage) const;
+
+  // The file operation under way: that of the last failure after one.
+  int stage() const { return state_.stage; }
+  const JobCounts& counts() const { return state_.counts; }
+  // The GEDCOM file under the name it was found by, and the data file.
+  const std::string& gedcom_file() const { return gedcom_file_; }
+  const std::string& data_file() const { return data_file_; }
+
+ private:
+  ImportState state_;
+  std::unique_ptr<FolderLock> folder_lock_;
+  std::string gedcom_file_;
+  std::string data_file_;
+};
+
+}  // namespace lum
