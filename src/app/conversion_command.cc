@@ -52,6 +52,7 @@ class CommandProgress : public ConversionProgress {
 
   void completed() { completed_ = true; }
   void waiting(bool on) {
+    if (on == waiting_) return;
     waiting_ = on;
     if (live_) draw(progress_text());
   }
