@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/utf8.h"
+
 namespace lum {
 
 // The character set that the exported file's header names, told by the
@@ -11,13 +13,6 @@ enum class CharacterSet { kAscii, kUtf8, kAnsel };
 
 // As the "1 CHAR" line names it: "ASCII", "UTF-8" or "ANSEL".
 std::string_view character_set_name(CharacterSet set);
-
-// True when every byte is below 128.
-bool all_ascii(std::string_view bytes);
-
-// True when the bytes are UTF-8 in shortest forms, with no surrogate and
-// nothing beyond U+10FFFF.
-bool valid_utf8(std::string_view bytes);
 
 // The character set of everything given to it, line by line: ASCII while
 // every byte is, UTF-8 while the bytes are valid UTF-8, else ANSEL, the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 // The byte shapes of UTF-8, for the code that cuts, checks and writes it.
 
@@ -44,5 +45,17 @@ inline std::size_t encode_utf8(char32_t code_point, char* out) {
   out[3] = byte(0x80 | (code_point & 0x3F));
   return 4;
 }
+
+// True when every byte is below 128.
+bool all_ascii(std::string_view bytes);
+
+// The length of the valid UTF-8 character (shortest form, no surrogate,
+// nothing beyond U+10FFFF) of more than one byte that begins at `at`; 0 when
+// none does.
+std::size_t valid_utf8_sequence(std::string_view bytes, std::size_t at);
+
+// True when the bytes are UTF-8 in shortest forms, with no surrogate and
+// nothing beyond U+10FFFF.
+bool valid_utf8(std::string_view bytes);
 
 }  // namespace lum
