@@ -63,7 +63,7 @@ JobResult ImportJob::prepare_data_file(const std::string& name) {
 }
 
 JobResult ImportJob::convert() {
-  return run_job_step(state_.stage, [&] {
+  JobResult result = run_job_step(state_.stage, [&] {
     std::int64_t expected_records = 0;
     NoteRecords notes;  // from pass 1 for pass 3
     {
@@ -77,6 +77,9 @@ JobResult ImportJob::convert() {
     state_.files.remove(kFamilyIndexFile, loc::kAssemblyDeleteFamilyIndex);
     folder_lock_.reset();  // the folder's index files are gone
   });
+  // What the pass's clean-up left open is only read from.
+  if (result.end == JobEnd::kCancelled) state_.files.close_all_quietly();
+  return result;
 }
 
 std::vector<std::string> ImportJob::files_after_disk_full(int stage) const {
