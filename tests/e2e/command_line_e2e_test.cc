@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -396,6 +397,81 @@ TEST(CommandLine, ShowWarnsOnceWhenTheHeaderCountIsNotTheFilesSize) {
             "the file has 562\n");
   // Every record the file holds, the part of the last one as far as it goes.
   EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), ",,\"Lee, Ann\",,,BIRTH,,,,,,,\r\n,,\"Lee, Ann\",,,,,,,,,,\r\n");
+}
+
+
+// --- Waiting for the folder, and "-" for the standard streams ------------------
+
+// With --wait, an import in a folder that another conversion holds waits
+// for it and then runs; a signal still stops it while it waits.
+TEST(CommandLine, WaitMakesTheImportWaitForTheFoldersOtherConversion) {
+  TemporaryFolder folder("lumconvert-cli");
+  write_bytes(folder.path() / "family.ged", read_bytes(kFamilyGedcom));
+  write_bytes(folder.path() / "out.DAT", "the user's data file");
+  const auto hold_folder = [&] {
+    // Not inherited: the lock must go when the test closes it.
+    const int fd = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    return fd;
+  };
+
+  int fd = hold_folder();
+  bool waited = false;
+  ChildResult r = lumconvert(folder.path(), {"--wait", "import", "family", "out"}, [&](int pid) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // Still waiting, nothing touched.
+    waited = ::waitpid(pid, nullptr, WNOHANG) == 0 && read_bytes(folder.path() / "out.DAT") == "the user's data file";
+    ::close(fd);
+  });
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "family.ged -> out.DAT: 7 names, 2 families, 18 records\n");
+  EXPECT_EQ(read_bytes(folder.path() / "out.DAT~"), "the user's data file");
+
+  fd = hold_folder();
+  const std::string before = read_bytes(folder.path() / "out.DAT");
+  r = lumconvert(folder.path(), {"--wait", "import", "family", "out"}, [&](int pid) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, SIGINT);
+  });
+  ::close(fd);
+  EXPECT_EQ(r.status, 130);
+  EXPECT_EQ(r.err, "lumconvert: stopped by signal 2; the conversion was abandoned\n");
+  EXPECT_EQ(read_bytes(folder.path() / "out.DAT"), before);
+  EXPECT_FALSE(fs::exists(folder.path() / "NAME.TMP"));
+}
+
+// "-": the import reads standard input, the export writes standard output,
+// and the bytes are those of named files.
+TEST(CommandLine, StandardInputAndOutputAsTheGedcomFiles) {
+  TemporaryFolder folder("lumconvert-cli");
+  write_bytes(folder.path() / "family.ged", read_bytes(kFamilyGedcom));
+  fs::create_directory(folder.path() / "sub");
+  ASSERT_EQ(lumconvert(folder.path(), {"-q", "import", "family", "named"}).status, 0);
+  ASSERT_EQ(lumconvert(folder.path(), {"-q", "export", "named", "named"}).status, 0);
+
+  const std::string cd = "cd " + shell_quoted(folder.path().string()) + " && " + shell_quoted(LUM_BINARY);
+  CommandResult r = run_command(cd + " import - sub/piped < family.ged 2>err.txt");
+  EXPECT_EQ(r.status, 0) << read_bytes(folder.path() / "err.txt");
+  EXPECT_EQ(read_bytes(folder.path() / "err.txt"), "standard input -> sub/piped.DAT: 7 names, 2 families, 18 records\n");
+  EXPECT_EQ(read_bytes(folder.path() / "sub/piped.DAT"), read_bytes(folder.path() / "named.DAT"));
+  // The copy of standard input is gone.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path() / "sub"), fs::directory_iterator()), 1);
+
+  r = run_command(cd + " export named - 2>err.txt");
+  EXPECT_EQ(r.status, 0) << read_bytes(folder.path() / "err.txt");
+  EXPECT_EQ(without_date(r.output), without_date(read_bytes(folder.path() / "named.GED")));
+  EXPECT_EQ(read_bytes(folder.path() / "err.txt"), "named.DAT -> standard output: 18 records\n");
+  EXPECT_FALSE(fs::exists(folder.path() / "-"));
+
+  // An input without its trailer fails as a named one does, and its copy goes too.
+  write_bytes(folder.path() / "cut.ged", "0 HEAD\r\n0 @I1@ INDI\r\n1 NAME Ann /Lee/\r\n");
+  r = run_command(cd + " import - sub/cut < cut.ged 2>err.txt");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(read_bytes(folder.path() / "err.txt"),
+            "lumconvert: standard input: cannot read: Input past end of file; Unrecoverable error # 62 on line 306\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path() / "sub"), fs::directory_iterator()), 1);
 }
 
 }  // namespace
