@@ -1,10 +1,13 @@
 # Thin wrapper over CMake: `make run` builds and starts the program, `make test` runs every test.
+# The program is built in build/ (Release); the test builds have folders of
+# their own, so that `make test` never changes what `make` and `make install` build.
 BUILD      ?= build
+TEST_BUILD ?= build-test
 ASAN_BUILD ?= build-asan
 PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc)
 
-.PHONY: all run test test-fast test-asan install captures bench clean
+.PHONY: all run test test-fast test-asan install package captures bench clean
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -12,19 +15,27 @@ all: $(BUILD)/build.ninja
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja
 
-$(ASAN_BUILD)/build.ninja:
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DLUM_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DLUM_WERROR=ON
-
 run: all
 	./$(BUILD)/lumconvert
 
-# The test builds treat warnings as errors; a plain build (make, make run) does not.
-test-fast: $(BUILD)/build.ninja
-	cmake -S . -B $(BUILD) -DLUM_WERROR=ON >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+# Configures a test build (warnings as errors; a plain build does not treat
+# them so) and stops with what to install where GoogleTest is missing.
+define configure_tests
+	cmake -S . -B $(1) -G Ninja -DLUM_TESTS=ON -DLUM_WERROR=ON $(2) >/dev/null
+	@grep -qx 'LUM_TESTS_BUILT:INTERNAL=ON' $(1)/CMakeCache.txt || { \
+	  echo "make test: GoogleTest is not installed, so the tests cannot be built."; \
+	  echo "Install it (Debian: apt-get install libgtest-dev) and run make test again."; exit 1; }
+endef
 
-test-asan: $(ASAN_BUILD)/build.ninja
+# RelWithDebInfo: optimised as users' builds are, with the symbols a failure
+# needs. CI builds the Release program on its own.
+test-fast:
+	$(call configure_tests,$(TEST_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-asan:
+	$(call configure_tests,$(ASAN_BUILD),-DLUM_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
@@ -35,14 +46,19 @@ test: test-fast test-asan
 bench: all
 	./$(BUILD)/bench/lum_bench $(BENCH_ARGS)
 
-# DESTDIR, from the environment or the command line, reaches cmake --install,
-# which puts the files under it: DESTDIR=/tmp/stage make install PREFIX=/usr.
+# The program stripped and its manual page. DESTDIR, from the environment or
+# the command line, reaches cmake --install, which puts the files under it:
+# DESTDIR=/tmp/stage make install PREFIX=/usr.
 install: all
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# The Debian package and the .tar.gz, in build/.
+package: all
+	cd $(BUILD) && cpack -G "DEB;TGZ"
 
 # Takes the README's screen captures again from the program.
 captures: all
 	scripts/capture-screens.sh --binary $(BUILD)/lumconvert --update-readme
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(ASAN_BUILD)

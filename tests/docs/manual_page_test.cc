@@ -59,7 +59,7 @@ std::string entry_letters(const std::string& text, const std::string& tag) {
 }
 
 TEST(ManualPage, RendersWithoutWarnings) {
-  if (!program_available("groff")) GTEST_SKIP() << "groff is not installed";
+  if (!program_available("groff")) GTEST_SKIP() << missing_program_message("groff", "groff-base");
   CommandResult result = run_command("groff -man -ww -z " + shell_quoted(kManualPage) + " 2>&1");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, "") << "groff warnings";

@@ -322,7 +322,7 @@ TEST(CommandLine, ASignalDuringTheExportCleansUpAsEsc) {
 }
 
 TEST(CommandLine, ProgressOnATerminalIsOneLineRedrawnAtMostTenTimesASecond) {
-  if (!program_available("script")) GTEST_SKIP() << "script (util-linux) is not installed";
+  if (!program_available("script")) GTEST_SKIP() << missing_program_message("script", "bsdutils");
   TemporaryFolder folder("lumconvert-cli");
   write_bytes(folder.path() / "big.ged", large_gedcom(100000));
   // Standard error on a terminal of its own, standard output elsewhere.
@@ -361,7 +361,7 @@ std::string parsed_by_python(const fs::path& csv_file) {
 }
 
 TEST(CommandLine, ShowGivesTheEventRecordsAsCsv) {
-  if (!program_available("python3")) GTEST_SKIP() << "python3 is not installed";
+  if (!program_available("python3")) GTEST_SKIP() << missing_program_message("python3", "python3");
   TemporaryFolder folder("lumconvert-cli");
   std::string header = record({{1, "2"}, {11, "0"}, {21, "PAF merge temporary file"}});
   std::string first = record({{19, "Hartley, William"}, {64, "M"}, {65, "000001"}, {71, "BIRTH"},

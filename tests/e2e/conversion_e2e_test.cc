@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "export/export_fixtures.h"
+#include "support/command_output.h"
 #include "support/temporary_folder.h"
 #include "support/tmux_session.h"
 
@@ -145,7 +146,7 @@ class ConversionE2e : public ::testing::Test {
     inputs_ = nullptr;
   }
   void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    if (!TmuxSession::available()) GTEST_SKIP() << missing_program_message("tmux", "tmux");
   }
 
   static fs::path folder() { return inputs_->path(); }

@@ -23,6 +23,7 @@
 
 #include "export/export_fixtures.h"
 #include "platform/file_system.h"
+#include "support/command_output.h"
 #include "support/temporary_folder.h"
 #include "support/tmux_session.h"
 
@@ -49,7 +50,7 @@ fs::file_type type_of(const fs::path& path) { return fs::symlink_status(path).ty
 class FileSafety : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    if (!TmuxSession::available()) GTEST_SKIP() << missing_program_message("tmux", "tmux");
     temporary_ = std::make_unique<TemporaryFolder>("lumsafe");
     work_ = temporary_->path() / "work";
     outside_ = temporary_->path() / "outside";

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "datafile/record.h"
+#include "support/command_output.h"
 #include "support/data_file_bytes.h"
 #include "support/temporary_folder.h"
 #include "support/tmux_session.h"
@@ -54,7 +55,7 @@ std::string read_with_gedcom_reader(const fs::path& file) {
 class Journeys : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    if (!TmuxSession::available()) GTEST_SKIP() << missing_program_message("tmux", "tmux");
     temporary_ = std::make_unique<TemporaryFolder>("lumjourney");
     folder_ = temporary_->path();
     fs::create_directories(folder_ / "examples");

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "common/build_settings.h"
+#include "support/command_output.h"
 #include "support/temporary_folder.h"
 #include "support/tmux_session.h"
 
@@ -32,7 +33,7 @@ constexpr int kCyan = 6;
 class TerminalE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    if (!TmuxSession::available()) GTEST_SKIP() << missing_program_message("tmux", "tmux");
     temporary_ = std::make_unique<TemporaryFolder>("lume2e");
     folder_ = temporary_->path();
     tmux_ = std::make_unique<TmuxSession>(LUM_BINARY, folder_);

@@ -25,6 +25,10 @@ bool link_to_full_device(Harness& h, const std::string& name) {
   return !error;
 }
 
+const char* const kNoFullDevice =
+    "needs /dev/full (Linux's device that refuses every write) and a link to it in a temporary folder: "
+    "run where /dev is mounted";
+
 bool link_exists(Harness& h, const std::string& name) {
   std::error_code error;
   return fs::is_symlink(fs::symlink_status(fs::path(h.folder()) / name, error));
@@ -34,7 +38,7 @@ TEST(FullDevice, AnExportToANameLinkedToAFullDeviceWritesAFileAndKeepsTheLinkAsB
   Harness h;
   const std::string data = data_file_bytes(" 1", {{.name = "Smith, John", .sex = "M", .type = "BIRTH"}});
   h.write_file("family.DAT", data);
-  if (!link_to_full_device(h, "out.GED")) GTEST_SKIP() << "no /dev/full to link to";
+  if (!link_to_full_device(h, "out.GED")) GTEST_SKIP() << kNoFullDevice;
   h.any_key().keys("2").type("family").type("out");
   h.then([&] { EXPECT_EQ(h.text(12, 29, 21), "Successful Completion"); });
   h.any_key();
@@ -52,7 +56,7 @@ TEST(FullDevice, AnImportWhoseNameIndexIsLinkedToAFullDeviceCompletes) {
   Harness h;
   const std::string text = gedcom({"0 @I1@ INDI", "1 NAME John /Smith/", "1 BIRT", "0 TRLR"});
   h.write_file("family.ged", text);
-  if (!link_to_full_device(h, "NAME.TMP")) GTEST_SKIP() << "no /dev/full to link to";
+  if (!link_to_full_device(h, "NAME.TMP")) GTEST_SKIP() << kNoFullDevice;
   h.any_key().keys("1").type("family").type("out");
   h.then([&] { EXPECT_EQ(h.text(12, 29, 21), "Successful Completion"); });
   h.any_key();

@@ -83,7 +83,9 @@ TEST(TextEncoding, AnselMatchesThePublishedTable) {
   std::vector<bool> defined(256, false);
   for (const auto& row : ansel) {
     defined[row.byte] = true;
-    const std::string expected = row.kind == "mark" ? "q" + utf8_of(code_point_of(row)) : utf8_of(code_point_of(row));
+    // Formed by appending: GCC 12 -O3 warns of an overlapping copy in "literal" + string.
+    std::string expected = row.kind == "mark" ? std::string("q") : std::string();
+    expected.append(utf8_of(code_point_of(row)));
     const std::string input = row.kind == "mark" ? byte_text(row.byte) + "q" : byte_text(row.byte);
     EXPECT_EQ(as_utf8(input, TextEncoding::kAnsel), expected) << row.byte;
   }

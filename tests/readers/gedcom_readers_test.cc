@@ -292,12 +292,12 @@ TEST_F(TodaysFile, ImportsWithWholeNamesAndNotesAndExportsAsUtf8) {
 }
 
 TEST_F(TodaysFile, GrampsReadsTheExportWithoutErrorsAndEveryNameIntact) {
-  if (!program_available("gramps")) GTEST_SKIP() << "gramps is not installed (Debian package gramps)";
+  if (!program_available("gramps")) GTEST_SKIP() << missing_program_message("gramps", "gramps");
   expect_gramps_reads(exported_, data_file_);
 }
 
 TEST_F(TodaysFile, LibgedcomPerlValidatesTheExportWithoutWarnings) {
-  if (!libgedcom_available()) GTEST_SKIP() << "libgedcom-perl is not installed (Debian package libgedcom-perl)";
+  if (!libgedcom_available()) GTEST_SKIP() << missing_program_message("the Perl module Gedcom", "libgedcom-perl");
   expect_libgedcom_validates(exported_, data_file_);
 }
 
@@ -335,12 +335,12 @@ class HandMadeDataFile : public ::testing::Test {
 };
 
 TEST_F(HandMadeDataFile, GrampsReadsTheExportWithoutErrorsAndEveryNameIntact) {
-  if (!program_available("gramps")) GTEST_SKIP() << "gramps is not installed (Debian package gramps)";
+  if (!program_available("gramps")) GTEST_SKIP() << missing_program_message("gramps", "gramps");
   expect_gramps_reads(exported_, data_file_);
 }
 
 TEST_F(HandMadeDataFile, LibgedcomPerlValidatesTheExportWithoutWarnings) {
-  if (!libgedcom_available()) GTEST_SKIP() << "libgedcom-perl is not installed (Debian package libgedcom-perl)";
+  if (!libgedcom_available()) GTEST_SKIP() << missing_program_message("the Perl module Gedcom", "libgedcom-perl");
   expect_libgedcom_validates(exported_, data_file_);
 }
 

@@ -26,6 +26,10 @@ bool program_available(const std::string& name) {
   return run_command("command -v " + shell_quoted(name) + " >/dev/null 2>&1").status == 0;
 }
 
+std::string missing_program_message(const std::string& program, const std::string& debian_package) {
+  return "needs " + program + ", which is not installed: apt-get install " + debian_package;
+}
+
 std::string shell_quoted(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) {

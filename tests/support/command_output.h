@@ -14,6 +14,9 @@ struct CommandResult {
 
 CommandResult run_command(const std::string& command);
 bool program_available(const std::string& name);
+// What a test that skips for want of a program says: what it needs and the
+// Debian package that brings it ("needs tmux: apt-get install tmux").
+std::string missing_program_message(const std::string& program, const std::string& debian_package);
 // Wraps a text in single quotes for the shell.
 std::string shell_quoted(const std::string& text);
 std::string read_text_file(const std::string& path);
