@@ -11,38 +11,43 @@
 
 namespace lum {
 
-// The values drawn from one record, numbered as the line scan numbers them.
-namespace record_value {
-inline constexpr int kNumber = 1;  // padded for an individual, bare for a family
-inline constexpr int kName = 2;
-inline constexpr int kSex = 3;
-inline constexpr int kBirth = 4;  // then date and place: 5, 6
-inline constexpr int kChristening = 7;  // 8, 9
-inline constexpr int kDeath = 10;       // 11, 12
-inline constexpr int kBurial = 13;      // 14, 15
-inline constexpr int kMarriage = 16;    // 17, 18
-inline constexpr int kMarriageDate = 17;
-inline constexpr int kMarriagePlace = 18;
-inline constexpr int kFather = 19;  // "F-" and the name, or the husband's name
-inline constexpr int kFatherNumber = 20;
-inline constexpr int kMother = 21;  // "M-" and the name, or the wife's name
-inline constexpr int kMotherNumber = 22;
-inline constexpr int kNote = 23;
-inline constexpr int kCount = 23;
-}  // namespace record_value
-
-struct RecordValues {
-  std::array<std::string, record_value::kCount + 1> values;  // [0] unused
-  std::string& operator[](int n) { return values[static_cast<std::size_t>(n)]; }
-  const std::string& operator[](int n) const { return values[static_cast<std::size_t>(n)]; }
-};
-
 // The four events of an individual, in the order their records are written.
 enum class PersonEvent { kBirth, kChristening, kDeath, kBurial };
 
 // The event whose "2 DATE" and "2 PLAC" lines the scan is reading: set by an
 // event's level-1 line, closed by its place.
 enum class EventContext { kNone, kBirth, kChristening, kDeath, kBurial, kMarriage };
+
+// One event's values: its word ("BIRTH", ...), its date and its place.
+struct EventValues {
+  std::string word;
+  std::string date;
+  std::string place;
+};
+
+// The values drawn from one record.
+struct RecordValues {
+  std::string number;  // padded for an individual, bare for a family
+  std::string name;
+  std::string sex;
+  EventValues birth;
+  EventValues christening;
+  EventValues death;
+  EventValues burial;
+  EventValues marriage;
+  std::string father;  // "F-" and the name, or the husband's name
+  std::string father_number;
+  std::string mother;  // "M-" and the name, or the wife's name
+  std::string mother_number;
+  std::string note;
+
+  EventValues& of(PersonEvent event);
+  const EventValues& of(PersonEvent event) const;
+  // The event whose date and place the context fills; null for kNone.
+  EventValues* of(EventContext context);
+  // Every value empty, the storage kept for the next record.
+  void clear();
+};
 
 // The name of a "1 NAME", "1 FATH" or "1 MOTH" line, surname first: the part
 // after the first "/" without any "/", ", ", then the part before the first

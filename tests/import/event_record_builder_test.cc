@@ -14,7 +14,6 @@
 namespace lum::testing {
 namespace {
 
-namespace rv = record_value;
 
 // The fields of one expected event record; what is not given is blank.
 struct Expected {
@@ -216,9 +215,12 @@ TEST_F(EventRecordBuilderTest, AFailedWriteNamesItsStep) {
 struct ScanCase {
   const char* what;
   std::vector<std::string> lines;
-  int value;
+  const std::string& (*value)(const RecordValues&);
   std::string expected;
 };
+
+// The value of the named field, for a row of the table.
+#define FIELD(field) [](const RecordValues& v) -> const std::string& { return v.field; }
 
 void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.what; }
 
@@ -226,44 +228,44 @@ class LineScan : public EventRecordBuilderTest, public ::testing::WithParamInter
 
 TEST_P(LineScan, LeavesTheValue) {
   scan(GetParam().lines);
-  EXPECT_EQ(builder_.values()[GetParam().value], GetParam().expected) << GetParam().what;
+  EXPECT_EQ(GetParam().value(builder_.values()), GetParam().expected) << GetParam().what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineScan,
     ::testing::Values(
-        ScanCase{"first date kept", {"1 BIRT", "2 DATE 1900", "2 DATE 1901"}, 5, "1900"},
+        ScanCase{"first date kept", {"1 BIRT", "2 DATE 1900", "2 DATE 1901"}, FIELD(birth.date), "1900"},
         ScanCase{"first date kept across a second event line",
-                 {"1 DEAT", "2 DATE 1950", "1 DEAT", "2 DATE 1951"}, 11, "1950"},
-        ScanCase{"place before date: date not taken", {"1 BIRT", "2 PLAC Leeds", "2 DATE 1900"}, 5, ""},
-        ScanCase{"last place taken", {"1 BURI", "2 PLAC A", "1 BURI", "2 PLAC B"}, 15, "B"},
+                 {"1 DEAT", "2 DATE 1950", "1 DEAT", "2 DATE 1951"}, FIELD(death.date), "1950"},
+        ScanCase{"place before date: date not taken", {"1 BIRT", "2 PLAC Leeds", "2 DATE 1900"}, FIELD(birth.date), ""},
+        ScanCase{"last place taken", {"1 BURI", "2 PLAC A", "1 BURI", "2 PLAC B"}, FIELD(burial.place), "B"},
         ScanCase{"date under another tag goes to the open event",
-                 {"1 MARR", "1 HUSB @I1@", "2 DATE 1920"}, rv::kMarriageDate, "1920"},
-        ScanCase{"no context, no date", {"1 NAME A", "2 DATE 1900"}, 5, ""},
-        ScanCase{"last note wins", {"1 NOTE first", "1 NOTE second"}, rv::kNote, "second"},
-        ScanCase{"last name wins", {"1 NAME A /B/", "1 NAME C /D/"}, rv::kName, "D, C "},
-        ScanCase{"last sex wins", {"1 SEX F", "1 SEX MALE"}, rv::kSex, "MALE"},
-        ScanCase{"family number bare", {"0 @F12@ FAM"}, rv::kNumber, "12"},
-        ScanCase{"father of a family has no prefix", {"0 @F1@ FAM", "1 FATH Jo /Li/"}, rv::kFather, "Li, Jo "},
-        ScanCase{"father without a record kind is not taken", {"1 FATH Jo /Li/"}, rv::kFather, ""},
+                 {"1 MARR", "1 HUSB @I1@", "2 DATE 1920"}, FIELD(marriage.date), "1920"},
+        ScanCase{"no context, no date", {"1 NAME A", "2 DATE 1900"}, FIELD(birth.date), ""},
+        ScanCase{"last note wins", {"1 NOTE first", "1 NOTE second"}, FIELD(note), "second"},
+        ScanCase{"last name wins", {"1 NAME A /B/", "1 NAME C /D/"}, FIELD(name), "D, C "},
+        ScanCase{"last sex wins", {"1 SEX F", "1 SEX MALE"}, FIELD(sex), "MALE"},
+        ScanCase{"family number bare", {"0 @F12@ FAM"}, FIELD(number), "12"},
+        ScanCase{"father of a family has no prefix", {"0 @F1@ FAM", "1 FATH Jo /Li/"}, FIELD(father), "Li, Jo "},
+        ScanCase{"father without a record kind is not taken", {"1 FATH Jo /Li/"}, FIELD(father), ""},
         ScanCase{"second family's parent replaces the first",
                  {"0 @I1@ INDI", "1 MOTH A", "2 MNUM @I2@", "1 FAMC @F1@", "1 MOTH B", "2 MNUM @I3@",
                   "1 FAMC @F2@"},
-                 rv::kMother, "M-, B"},
+                 FIELD(mother), "M-, B"},
         // Cuts that would be negative give empty texts.
-        ScanCase{"bare NOTE", {"1 NOTE first", "1 NOTE"}, rv::kNote, ""},
-        ScanCase{"bare SEX", {"1 SEX"}, rv::kSex, ""},
-        ScanCase{"short FNUM", {"2 FNUM"}, rv::kFatherNumber, "000000"},
-        ScanCase{"short INDI header", {"@ INDI"}, rv::kNumber, "000000"},
-        ScanCase{"short FAM header", {"@ FAM"}, rv::kNumber, ""},
-        ScanCase{"bare NAME", {"1 NAME"}, rv::kName, ", "},
-        ScanCase{"bare DATE leaves the date open", {"1 BIRT", "2 DATE", "2 DATE 1900"}, 5, "1900"},
+        ScanCase{"bare NOTE", {"1 NOTE first", "1 NOTE"}, FIELD(note), ""},
+        ScanCase{"bare SEX", {"1 SEX"}, FIELD(sex), ""},
+        ScanCase{"short FNUM", {"2 FNUM"}, FIELD(father_number), "000000"},
+        ScanCase{"short INDI header", {"@ INDI"}, FIELD(number), "000000"},
+        ScanCase{"short FAM header", {"@ FAM"}, FIELD(number), ""},
+        ScanCase{"bare NAME", {"1 NAME"}, FIELD(name), ", "},
+        ScanCase{"bare DATE leaves the date open", {"1 BIRT", "2 DATE", "2 DATE 1900"}, FIELD(birth.date), "1900"},
         // Person numbers: the text between the "@" signs without its letters.
-        ScanCase{"INDI number", {"0 @I12@ INDI"}, rv::kNumber, "000012"},
-        ScanCase{"INDI number after several letters", {"0 @IND12@ INDI"}, rv::kNumber, "000012"},
-        ScanCase{"INDI number without a letter", {"0 @12@ INDI"}, rv::kNumber, "000012"},
-        ScanCase{"FAM number after several letters", {"0 @FAM7@ FAM"}, rv::kNumber, "7"},
-        ScanCase{"MNUM number without a letter", {"2 MNUM @32@"}, rv::kMotherNumber, "000032"}));
+        ScanCase{"INDI number", {"0 @I12@ INDI"}, FIELD(number), "000012"},
+        ScanCase{"INDI number after several letters", {"0 @IND12@ INDI"}, FIELD(number), "000012"},
+        ScanCase{"INDI number without a letter", {"0 @12@ INDI"}, FIELD(number), "000012"},
+        ScanCase{"FAM number after several letters", {"0 @FAM7@ FAM"}, FIELD(number), "7"},
+        ScanCase{"MNUM number without a letter", {"2 MNUM @32@"}, FIELD(mother_number), "000032"}));
 
 TEST(ReorderName, PutsTheSurnameFirst) {
   struct Case {
