@@ -1,21 +1,17 @@
 #include "shell/export_operation.h"
 
-#include <optional>
 #include <string>
 
 #include "export/export_job.h"
-#include "platform/interruption.h"
-#include "shell/error_handler.h"
+#include "shell/conversion_operation.h"
 #include "shell/file_name_field.h"
-#include "shell/screen_progress.h"
 
 namespace lum {
 namespace {
 
-class ExportOperation : public Operation {
+class ExportOperation : public ConversionOperation<ExportJob> {
  public:
-  explicit ExportOperation(Session& session)
-      : session_(session), progress_(session), job_(session.files, session.clock, progress_) {}
+  explicit ExportOperation(Session& session) : ConversionOperation(session, session.files, session.clock) {}
 
   void run(ResumePoint from) override {
     switch (from) {
@@ -30,18 +26,10 @@ class ExportOperation : public Operation {
         break;
     }
     ask_for_gedcom_file();
-    follow(job_.convert());
-    session_.print_line_at(12, 29, "Successful Completion");
-    session_.print_at(13, 22, "Press any key to return to Main Menu");
-    session_.wait_for_key();
-    return_to_menu();
+    convert_and_complete();
   }
 
-  JobResult clean_up_after_disk_full(int stage) override { return job_.clean_up_after_disk_full(stage); }
-
  private:
-  void follow(const JobResult& result) { follow_job_result(session_, result, job_.stage()); }
-
   void draw_title() {
     session_.screen.clear();
     session_.print_line_at(2, 22, "Convert LUM Data file to GEDCOM file");
@@ -66,15 +54,9 @@ class ExportOperation : public Operation {
     screen.print(std::string(51, ' '));
     screen.locate(5, 29, CursorStyle::kEntry);
     std::string typed = file_name_field(session_) + ".GED";
-    // From here on the conversion runs: a signal stops it as Esc does.
-    if (!converting_) converting_.emplace();
+    conversion_runs();
     follow(job_.create_gedcom_file(typed));
   }
-
-  Session& session_;
-  ScreenProgress progress_;
-  ExportJob job_;
-  std::optional<DeferredInterrupts> converting_;
 };
 
 }  // namespace

@@ -1,20 +1,17 @@
 #include "shell/import_operation.h"
 
-#include <optional>
 #include <string>
 
 #include "import/import_job.h"
-#include "platform/interruption.h"
-#include "shell/error_handler.h"
+#include "shell/conversion_operation.h"
 #include "shell/file_name_field.h"
-#include "shell/screen_progress.h"
 
 namespace lum {
 namespace {
 
-class ImportOperation : public Operation {
+class ImportOperation : public ConversionOperation<ImportJob> {
  public:
-  explicit ImportOperation(Session& session) : session_(session), progress_(session), job_(session.files, progress_) {}
+  explicit ImportOperation(Session& session) : ConversionOperation(session, session.files) {}
 
   void run(ResumePoint from) override {
     if (from != ResumePoint::kImportGedcomFilePrompt && from != ResumePoint::kImportDataFilePrompt) {
@@ -22,19 +19,10 @@ class ImportOperation : public Operation {
     }
     if (from != ResumePoint::kImportDataFilePrompt) ask_gedcom_file();
     ask_data_file();
-    follow(job_.convert());
-    session_.screen.set_colour(Screen::kYellow);
-    session_.print_line_at(12, 29, "Successful Completion");
-    session_.print_at(13, 22, "Press any key to return to Main Menu");
-    session_.wait_for_key();
-    return_to_menu();
+    convert_and_complete();
   }
 
-  JobResult clean_up_after_disk_full(int stage) override { return job_.clean_up_after_disk_full(stage); }
-
  private:
-  void follow(const JobResult& result) { follow_job_result(session_, result, job_.stage()); }
-
   void show_title() {
     session_.screen.clear();
     session_.screen.set_colour(Screen::kYellow);
@@ -59,15 +47,9 @@ class ImportOperation : public Operation {
     screen.print(std::string(49, ' '));
     screen.locate(5, 31, CursorStyle::kEntry);
     std::string typed = file_name_field(session_) + ".DAT";
-    // From here on the conversion runs: a signal stops it as Esc does.
-    if (!converting_) converting_.emplace();
+    conversion_runs();
     follow(job_.prepare_data_file(typed));
   }
-
-  Session& session_;
-  ScreenProgress progress_;
-  ImportJob job_;
-  std::optional<DeferredInterrupts> converting_;
 };
 
 }  // namespace
