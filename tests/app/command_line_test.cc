@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 
 #include "app/data_file_csv.h"
 #include "common/file_names.h"
+#include "common/locations.h"
 #include "support/harness.h"
 #include "support/memory_file_system.h"
 
@@ -111,17 +113,27 @@ using testing::MemoryFileSystem;
 struct Converted {
   int status;
   std::string err;
+  std::string out;
 };
 
+std::string text_of(std::FILE* stream) {
+  std::string text;
+  std::rewind(stream);
+  for (int c; (c = std::fgetc(stream)) != EOF;) text.push_back(static_cast<char>(c));
+  std::fclose(stream);
+  return text;
+}
+
+// A conversion, or show, with standard output and standard error in files.
 Converted convert(MemoryFileSystem& files, const std::vector<std::string>& arguments) {
   FixedClock clock(Date{1992, 3, 5});
   std::FILE* err = std::tmpfile();
-  int status = run_conversion(parse_command_line(arguments), CommandPlatform{files, clock, err, false, stdout, stdin});
-  std::string text;
-  std::rewind(err);
-  for (int c; (c = std::fgetc(err)) != EOF;) text.push_back(static_cast<char>(c));
-  std::fclose(err);
-  return {status, text};
+  std::FILE* out = std::tmpfile();
+  const CommandLine command = parse_command_line(arguments);
+  const CommandPlatform platform{files, clock, err, false, out, stdin};
+  int status = command.action == Action::kShow ? run_show(command, platform) : run_conversion(command, platform);
+  std::string err_text = text_of(err);
+  return {status, err_text, text_of(out)};
 }
 
 const std::string kSmallGedcom = testing::gedcom({"0 HEAD", "0 @I1@ INDI", "1 NAME Ann /Lee/", "1 BIRT",
@@ -191,6 +203,49 @@ TEST(CommandLineConversion, AFailureOfTheCleanUpIsASecondLine) {
             "lumconvert: out.DAT: cannot write: Disk full; The disk is full, please provide more room for the "
             "conversion file.\n"
             "lumconvert: NAME.TMP: cannot remove: Permission denied; Unrecoverable error # 70 on line 110\n");
+}
+
+// "-" as the export's GEDCOM file: standard output gets the bytes a named
+// file gets, and nothing named "-" is made, backed up or deleted.
+TEST(CommandLineConversion, TheExportToStandardOutputWritesTheBytesOfANamedFile) {
+  MemoryFileSystem files;
+  files.set_file("family.ged", kSmallGedcom);
+  ASSERT_EQ(convert(files, {"-q", "import", "family", "out"}).status, 0);
+  ASSERT_EQ(convert(files, {"-q", "export", "out", "named"}).status, 0);
+  Converted c = convert(files, {"export", "out", "-"});
+  EXPECT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(c.out, files.file("named.GED"));
+  EXPECT_EQ(c.err, "out.DAT -> standard output: 2 records\n");
+  EXPECT_FALSE(files.has_file("-"));
+  EXPECT_FALSE(files.has_file("-~"));
+}
+
+// show reads through the file-system interface: the fault tests reach it.
+TEST(ShowCommand, WarnsOfASizeMismatchAndTellsAFailedReadWithItsReason) {
+  MemoryFileSystem files;
+  files.set_file("family.ged", kSmallGedcom);
+  ASSERT_EQ(convert(files, {"-q", "import", "family", "out"}).status, 0);
+  Converted c = convert(files, {"show", "out"});
+  EXPECT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(c.err, "");
+  EXPECT_EQ(std::count(c.out.begin(), c.out.end(), '\n'), 3);  // the header row and two records
+
+  files.contents("out.DAT").append(10, ' ');  // a partial record after the last
+  c = convert(files, {"show", "out"});
+  EXPECT_EQ(c.status, 0);
+  EXPECT_EQ(c.err,
+            "lumconvert: warning: out.DAT: the header counts 2 event records, which take 768 bytes; the file "
+            "has 778\n");
+  EXPECT_EQ(std::count(c.out.begin(), c.out.end(), '\n'), 4);
+
+  files.set_fault([](FsOperation op, const std::string&) {
+    return op == FsOperation::kReadRecord ? error_code::kDeviceIoError : error_code::kNone;
+  });
+  c = convert(files, {"show", "out"});
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.err, "lumconvert: out.DAT: cannot read: Device I/O error; Unrecoverable error # 57 on line " +
+                       std::to_string(loc::kShowReadHeader.value) + "\n");
+  EXPECT_EQ(c.out, "");
 }
 
 }  // namespace
