@@ -133,10 +133,11 @@ int child(const std::string& what, const std::string& folder, const std::string&
     }
     f.ok = true;
     f.seconds = run.seconds;
-  } else if (what == "import" || what == "export") {
+  } else if (what == "import" || what == "export" || what == "export-pc") {
     bool import = what == "import";
-    lum::bench::ConversionRun run = import ? lum::bench::run_conversion(folder, '1', "bench", "bench")
-                                           : lum::bench::run_conversion(folder, '2', "bench", "out");
+    lum::bench::ConversionRun run = import                ? lum::bench::run_conversion(folder, '1', "bench", "bench")
+                                    : what == "export"    ? lum::bench::run_conversion(folder, '2', "bench", "out")
+                                                          : lum::bench::run_conversion(folder, '2', "pc", "pcout");
     if (!run.completed) {
       std::fprintf(stderr, "lum_bench: the %s did not complete; the screen shows:\n%s", what.c_str(),
                    run.screen.c_str());
@@ -146,7 +147,7 @@ int child(const std::string& what, const std::string& folder, const std::string&
     f.seconds = run.seconds;
     f.index_passes_seconds = run.index_passes_seconds;
     f.index_passes_peak_mib = static_cast<double>(run.index_passes_peak_kib) / 1024.0;
-    if (!import) f.output_bytes = size_of(dir / "out.GED");
+    if (!import) f.output_bytes = size_of(dir / (what == "export" ? "out.GED" : "pcout.GED"));
   } else {
     return 2;
   }
@@ -218,7 +219,7 @@ struct Best {
 struct SizeResult {
   lum::bench::GeneratedFile file;
   std::uint64_t data_bytes = 0, records = 0, gedcom_out_bytes = 0;
-  Best reads2, reads3, import, exporting, copy, cli_import, cli_export;
+  Best reads2, reads3, import, exporting, exporting_pc, copy, cli_import, cli_export;
   bool cli_same = true;  // the command line's outputs are the in-process run's
 };
 
@@ -252,6 +253,30 @@ std::string ratio_text(double value, double baseline, const char* against, doubl
   return text;
 }
 
+// bench.DAT as an older program would hold its text, in the PC character set:
+// every "e" of a name, place or note is code page 437's "é", so that nearly
+// every record has lines to read in code page 437.
+void write_pc_data_file(const std::string& folder) {
+  std::string bytes(size_of(fs::path(folder) / "bench.DAT"), '\0');
+  std::FILE* in = std::fopen((fs::path(folder) / "bench.DAT").c_str(), "rb");
+  if (in == nullptr || std::fread(bytes.data(), 1, bytes.size(), in) != bytes.size()) {
+    throw std::runtime_error("cannot read bench.DAT");
+  }
+  std::fclose(in);
+  const std::pair<std::size_t, std::size_t> fields[] = {{19, 45}, {98, 40}, {207, 49}};  // Name, EventPlace, Note
+  for (std::size_t at = 256; at + 256 <= bytes.size(); at += 256) {
+    for (auto [offset, width] : fields) {
+      for (std::size_t i = at + offset; i < at + offset + width; ++i) {
+        if (bytes[i] == 'e') bytes[i] = '\x82';
+      }
+    }
+  }
+  std::FILE* out = std::fopen((fs::path(folder) / "pc.DAT").c_str(), "wb");
+  if (out == nullptr) throw std::runtime_error("cannot create pc.DAT");
+  std::fwrite(bytes.data(), 1, bytes.size(), out);
+  std::fclose(out);
+}
+
 SizeResult run_size(const Options& options, const std::string& folder, std::uint64_t n) {
   SizeResult r;
   lum::bench::GeneratorOptions g;
@@ -274,6 +299,8 @@ SizeResult run_size(const Options& options, const std::string& folder, std::uint
     Figures e = measure("export", folder);
     r.exporting.add(e);
     if (e.ok) r.gedcom_out_bytes = e.output_bytes;
+    if (i == 0) write_pc_data_file(folder);
+    r.exporting_pc.add(measure("export-pc", folder));
     r.copy.add(measure("copy", folder, std::to_string(r.gedcom_out_bytes)));
     if (options.binary.empty()) continue;
     r.cli_import.add(measure("cli-import", folder, options.binary));
@@ -307,6 +334,9 @@ void print_size(std::uint64_t n, const SizeResult& r) {
   row("record copy (baseline)", cp.seconds, dat, r.records, cp.peak_mib, "");
   row("whole export", ex.seconds, dat, r.records, ex.peak_mib,
       ratio_text(ex.seconds, cp.seconds, "record copy", 2));
+  const Figures& pc = r.exporting_pc.f;
+  row("export, PC characters", pc.seconds, dat, r.records, pc.peak_mib,
+      ratio_text(pc.seconds, cp.seconds, "record copy", 2));
   if (r.cli_import.f.ok || r.cli_export.f.ok) {
     const Figures &ci = r.cli_import.f, &ce = r.cli_export.f;
     row("command-line import", ci.seconds, ged, r.records, ci.peak_mib,
@@ -348,6 +378,7 @@ void print_growth(const std::vector<std::uint64_t>& sizes, const std::vector<Siz
   line("whole import", [](const SizeResult& r) { return r.import.f.seconds; });
   line("record copy", [](const SizeResult& r) { return r.copy.f.seconds; });
   line("whole export", [](const SizeResult& r) { return r.exporting.f.seconds; });
+  line("export, PC characters", [](const SizeResult& r) { return r.exporting_pc.f.seconds; });
   line("command-line import", [](const SizeResult& r) { return r.cli_import.f.seconds; });
   line("command-line export", [](const SizeResult& r) { return r.cli_export.f.seconds; });
 }

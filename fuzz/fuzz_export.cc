@@ -7,7 +7,10 @@
 // individuals for it, one individual per other event record, numbered 1, 2,
 // 3 ... in order; every line begins with a level number and a blank, each
 // level at most one above the line before, whatever bytes the fields hold;
-// the header's "1 CHAR" line names the character set of all the other lines.
+// the whole file is valid UTF-8, and the header's "1 CHAR" line says
+// "ASCII" when every other line is ASCII, else "UTF-8"; a data file whose
+// bytes are all valid UTF-8 is written as it is (its fields' text found
+// unchanged in the file), any other is read in code page 437.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +20,8 @@
 
 #include "datafile/family_data_file.h"
 #include "datafile/record.h"
-#include "export/character_set.h"
+#include "export/gedcom_writers.h"
+#include "platform/utf8.h"
 #include "fuzz_driver.h"
 
 namespace {
@@ -118,8 +122,10 @@ void check_levels(const std::vector<std::string>& lines) {
   }
 }
 
-// ASCII, UTF-8 or ANSEL, told by the whole file but the line that names it.
-void check_character_set(const std::vector<std::string>& lines) {
+// Valid UTF-8 throughout; ASCII or UTF-8, told by the whole file but the
+// line that names it.
+void check_character_set(const std::string& out, const std::vector<std::string>& lines) {
+  if (!lum::valid_utf8(out)) broken("the GEDCOM file is not UTF-8");
   std::string others;
   std::string named;
   for (const std::string& line : lines) {
@@ -131,8 +137,35 @@ void check_character_set(const std::vector<std::string>& lines) {
       others += '\n';
     }
   }
-  const std::string_view expected = lum::all_ascii(others) ? "ASCII" : lum::valid_utf8(others) ? "UTF-8" : "ANSEL";
+  const std::string_view expected = lum::all_ascii(others) ? "ASCII" : "UTF-8";
   if (named != expected) broken("the header names another character set", named + " for " + std::string(expected));
+}
+
+// A data file whose records' written fields are all UTF-8 keeps its bytes:
+// the first record's place, when it is written at all, is found as it is.
+void check_kept_text(const std::string& data, const std::string& out) {
+  if (data.size() < 2 * lum::kRecordLength) return;
+  lum::Record header;
+  std::copy(data.data(), data.data() + lum::kRecordLength, header.data());
+  const std::int64_t count = lum::parse_record_count(header.get(lum::header_field::kRecordCount));
+  if (count < 1) return;
+  const std::uint64_t last = std::min<std::uint64_t>(static_cast<std::uint64_t>(count) + 1,
+                                                     (data.size() + lum::kRecordLength - 1) / lum::kRecordLength);
+  lum::Record first;
+  for (std::uint64_t n = 2; n <= last; ++n) {
+    lum::Record record;
+    std::fill(record.data(), record.data() + lum::kRecordLength, '\0');
+    const std::size_t at = (n - 1) * lum::kRecordLength;
+    std::copy(data.data() + at, data.data() + std::min(data.size(), at + lum::kRecordLength), record.data());
+    lum::blank_line_breaks(record);
+    if (!lum::fields_written_are_utf8(record)) return;
+    if (n == 2) first = record;
+  }
+  const std::string_view place = first.get(lum::event_field::kEventPlace);
+  if (lum::all_ascii(place) || place[0] == ' ' || kind_of(first.get(lum::event_field::kEventType)) == Kind::kNone) {
+    return;
+  }
+  if (out.find("2 PLAC " + std::string(place) + "\r\n") == std::string::npos) broken("a UTF-8 place was changed");
 }
 
 }  // namespace
@@ -161,7 +194,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       if (lines[i] == "0 TRLR") broken("0 TRLR before the end");
     }
     check_records(data, lines);
-    check_character_set(lines);
+    check_character_set(out, lines);
+    check_kept_text(data, out);
   });
   return 0;
 }

@@ -46,8 +46,16 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return command;
   std::optional<std::string> verb;
   bool options_end = false;
+  bool encoding_next = false;
   for (const std::string& argument : arguments) {
-    if (!options_end && argument == "--") {
+    if (encoding_next || (!options_end && argument.starts_with("--encoding="))) {
+      const std::string name = encoding_next ? argument : argument.substr(std::string_view("--encoding=").size());
+      encoding_next = false;
+      command.encoding = encoding_of_option(name);
+      if (!command.encoding) return usage_error("unknown encoding '" + name + "' (cp437, cp1252, ansel or utf-8)");
+    } else if (!options_end && argument == "--encoding") {
+      encoding_next = true;
+    } else if (!options_end && argument == "--") {
       options_end = true;
     } else if (!options_end && (argument == "--help" || argument == "-h")) {
       command.action = Action::kHelp;
@@ -67,6 +75,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       command.names.push_back(argument);
     }
   }
+  if (encoding_next) return usage_error("'--encoding' wants a character set (cp437, cp1252, ansel or utf-8)");
   if (!verb) return usage_error("no command given");
   std::size_t wanted = 0;
   if (*verb == "import") {
@@ -80,6 +89,9 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     wanted = 1;
   } else {
     return usage_error("unknown command '" + *verb + "'");
+  }
+  if (command.encoding && command.action == Action::kImport) {
+    return usage_error("'--encoding' is for export and show: the import reads a GEDCOM file's own CHAR line");
   }
   if (command.names.size() != wanted) {
     return usage_error("'" + *verb + "' takes " + (wanted == 1 ? "one file name" : "two file names") + ", " +

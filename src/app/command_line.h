@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/text_encoding.h"
 
 // The program's commands, for scripts: one conversion without a screen, a
 // data file as CSV, the usage and the version. Without arguments the program
@@ -20,6 +22,9 @@ struct CommandLine {
   bool quiet = false;
   // A conversion whose folder another program converts in waits for it.
   bool wait = false;
+  // --encoding: what a data file's text is read in when it is not UTF-8
+  // (export and show).
+  std::optional<TextEncoding> encoding;
   // The file names as given: two for a conversion, one for show. "-" is
   // standard input as the import's GEDCOM file, standard output as the
   // export's.

@@ -49,6 +49,11 @@ class CommandProgress : public ConversionProgress {
     records_ = done;
     total_ = total;
   }
+  void warning(std::string_view text) override {
+    if (quiet_) return;
+    clear_line();
+    write_to(err_, error_line("warning: " + std::string(text)));
+  }
 
   void completed() { completed_ = true; }
   void waiting(bool on) {
@@ -173,6 +178,9 @@ bool drive(Job& job, JobResult (Job::*first_step)(const std::string&),
     case JobEnd::kFolderBusy:
       if (pending_interrupt() == 0) progress.error(kFolderInUse);
       return false;
+    case JobEnd::kRefused:
+      progress.error(result.refusal);
+      return false;
     case JobEnd::kFailed:
       break;
   }
@@ -246,7 +254,12 @@ int run_conversion_command(const CommandLine& command, const CommandPlatform& pl
     // written as far as it went.
     files.close_all_quietly();
   } else {
-    ExportJob job(files, platform.clock, progress);
+    // Named by a script, the export refuses a file that is not a data file
+    // and reads a legacy one as it is told.
+    ExportOptions options;
+    options.refuse_other_files = true;
+    if (command.encoding) options.legacy_text = *command.encoding;
+    ExportJob job(files, platform.clock, progress, options);
     done = drive(job, &ExportJob::open_data_file, &ExportJob::create_gedcom_file, command, names, progress);
     files.close_all_quietly();
   }

@@ -1,20 +1,33 @@
 #include "app/data_file_csv.h"
 
 namespace lum {
+namespace {
 
-void append_csv_value(std::string& row, std::string_view value) {
-  std::size_t end = value.find_last_not_of(' ');
-  value = end == std::string_view::npos ? std::string_view{} : value.substr(0, end + 1);
+bool could_be_a_formula(std::string_view value) {
+  return !value.empty() && std::string_view("=+-@\t\r").find(value.front()) != std::string_view::npos;
+}
+
+void append_guarded(std::string& row, std::string_view value) {
+  const bool guarded = could_be_a_formula(value);
   if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (guarded) row.push_back('\'');
     row.append(value);
     return;
   }
   row.push_back('"');
+  if (guarded) row.push_back('\'');
   for (char c : value) {
     if (c == '"') row.push_back('"');
     row.push_back(c);
   }
   row.push_back('"');
+}
+
+}  // namespace
+
+void append_csv_value(std::string& row, std::string_view value) {
+  const std::size_t end = value.find_last_not_of(' ');
+  append_guarded(row, end == std::string_view::npos ? std::string_view{} : value.substr(0, end + 1));
 }
 
 std::string csv_header_row() {
@@ -26,13 +39,19 @@ std::string csv_header_row() {
   return row + "\r\n";
 }
 
-void append_csv_row(std::string& text, const Record& record) {
+void append_csv_row(std::string& text, const Record& record, std::optional<TextEncoding> read_as) {
   bool first = true;
-  for (const NamedField& field : kEventLayout) {
+  std::string decoded;
+  for_each_csv_value(record, [&](std::string_view value) {
     if (!first) text.push_back(',');
     first = false;
-    append_csv_value(text, record.get(field.field));
-  }
+    if (read_as && !value.empty()) {
+      decoded.clear();
+      append_as_utf8(value, *read_as, decoded);
+      value = decoded;
+    }
+    append_guarded(text, value);
+  });
   text.append("\r\n");
 }
 

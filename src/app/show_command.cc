@@ -9,7 +9,9 @@
 #include "common/job_result.h"
 #include "common/locations.h"
 #include "datafile/family_data_file.h"
+#include "export/character_set.h"
 #include "platform/file_table.h"
+#include "platform/utf8.h"
 
 // show: a data file as CSV on standard output.
 
@@ -17,6 +19,31 @@ namespace lum {
 namespace {
 
 constexpr int kShownDataFile = 1;
+constexpr std::uint64_t kFirstEventRecord = 2;
+
+// Event record n as the file holds it: what a last partial record lacks
+// shows as blanks.
+void read_shown_record(FamilyDataFile& data, std::uint64_t n, std::uint64_t size, Location at) {
+  data.read_event_record(static_cast<std::int64_t>(n), at);
+  const std::uint64_t start = (n - 1) * kRecordLength;
+  if (size != RecordFile::kUnknownSize && size < start + kRecordLength && size > start) {
+    std::memset(data.current().data() + (size - start), ' ', kRecordLength - (size - start));
+  }
+}
+
+// One read before anything is written: the values are written as they are
+// when all are UTF-8, and all read in the legacy character set otherwise,
+// as the export does with its lines.
+DataFileText find_text(FamilyDataFile& data, std::uint64_t held, std::uint64_t size, TextEncoding legacy) {
+  CharacterSetFinder finder(legacy);
+  for (std::uint64_t n = kFirstEventRecord; n <= held && !finder.result().read_as; ++n) {
+    read_shown_record(data, n, size, loc::kShowScanEventRecord);
+    const Record& record = data.current();
+    if (all_ascii(std::string_view(record.data(), kRecordLength))) continue;
+    for_each_csv_value(record, [&](std::string_view value) { finder.add(value); });
+  }
+  return finder.result();
+}
 
 int show_failed(const JobFailure& failure, const std::string& name, const CommandPlatform& platform) {
   const bool not_found = failure.code == error_code::kFileNotFound || failure.code == error_code::kPathNotFound ||
@@ -37,25 +64,31 @@ int run_show_command(const CommandLine& command, const CommandPlatform& platform
   std::string text = csv_header_row();
   try {
     data.open(name, false, loc::kShowOpenDataFile);
+    const std::uint64_t size = files.byte_count(kShownDataFile, loc::kShowFileLength);
     const std::uint64_t held = files.record_count(kShownDataFile, loc::kShowFileLength);
     const std::int64_t counted = data.read_header(loc::kShowReadHeader);
-    std::uint64_t size = 0;
-    const bool size_known = files.byte_length(kShownDataFile, size, loc::kShowFileLength);
-    const std::uint64_t expected_size = counted < 0 ? 0 : (static_cast<std::uint64_t>(counted) + 1) * kRecordLength;
-    if (size_known && size != expected_size) {
-      write_to(platform.err, error_line("warning: " + name + ": the header counts " + with_thousands(counted) +
-                                        " event records, which take " +
-                                        with_thousands(static_cast<std::int64_t>(expected_size)) +
-                                        " bytes; the file has " + with_thousands(static_cast<std::int64_t>(size))));
-    }
-    for (std::uint64_t n = 2; n <= held; ++n) {
-      data.read_event_record(static_cast<std::int64_t>(n), loc::kShowReadEventRecord);
-      // A last partial record: what is not there shows as blanks.
-      const std::uint64_t start = (n - 1) * kRecordLength;
-      if (size_known && size < start + kRecordLength && size > start) {
-        std::memset(data.current().data() + (size - start), ' ', kRecordLength - (size - start));
+    const bool size_known = size != RecordFile::kUnknownSize;
+    if (size_known) {
+      if (std::string problem = data_file_problem(data.current(), size); !problem.empty()) {
+        write_to(platform.err, error_line(name + ": " + problem));
+        return 1;
       }
-      append_csv_row(text, data.current());
+      if (std::string problem = partial_record_problem(size); !problem.empty()) {
+        write_to(platform.err, error_line("warning: " + name + ": " + problem));
+      }
+      const std::uint64_t expected_size =
+          counted < 0 ? 0 : (static_cast<std::uint64_t>(counted) + 1) * kRecordLength;
+      if (size != expected_size) {
+        write_to(platform.err,
+                 error_line("warning: " + name + ": the header counts " + with_thousands(counted) +
+                            " event records, which take " + with_thousands(static_cast<std::int64_t>(expected_size)) +
+                            " bytes; the file has " + with_thousands(static_cast<std::int64_t>(size))));
+      }
+    }
+    const DataFileText shown = find_text(data, held, size, command.encoding.value_or(TextEncoding::kCp437));
+    for (std::uint64_t n = kFirstEventRecord; n <= held; ++n) {
+      read_shown_record(data, n, size, loc::kShowReadEventRecord);
+      append_csv_row(text, data.current(), shown.read_as);
       if (text.size() >= 1 << 16) {
         std::fwrite(text.data(), 1, text.size(), platform.out);
         text.clear();

@@ -12,9 +12,9 @@ JobResult delete_after_disk_full(FileTable& files, const std::vector<std::string
     try {
       files.remove(name, loc::kDiskFullCleanup);
     } catch (const FileError& error) {
-      return JobResult{JobEnd::kFailed, job_failure(error, stage::kNone)};
+      return JobResult{JobEnd::kFailed, job_failure(error, stage::kNone), {}};
     } catch (const ProgramError& error) {
-      return JobResult{JobEnd::kFailed, job_failure(error, stage::kNone)};
+      return JobResult{JobEnd::kFailed, job_failure(error, stage::kNone), {}};
     }
   }
   return JobResult{};

@@ -16,6 +16,7 @@ enum class JobEnd {
   kCancelled,   // stopped at a poll; the job's Esc clean-up has run
   kFailed,      // see `failure`
   kFolderBusy,  // another program converts in this folder; nothing changed
+  kRefused,     // the input is not what the job converts (`refusal` says why)
 };
 
 struct JobFailure {
@@ -33,7 +34,8 @@ struct JobFailure {
 
 struct JobResult {
   JobEnd end = JobEnd::kDone;
-  JobFailure failure;  // for kFailed
+  JobFailure failure;   // for kFailed
+  std::string refusal;  // for kRefused, as one line
   bool done() const { return end == JobEnd::kDone; }
 };
 

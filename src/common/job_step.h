@@ -19,11 +19,11 @@ JobResult run_job_step(const int& stage, Step step) {
       throw ProgramError{error_code::kOutOfMemory, loc::kOutOfMemory};
     }
   } catch (const JobCancelled&) {
-    return JobResult{JobEnd::kCancelled, {}};
+    return JobResult{JobEnd::kCancelled, {}, {}};
   } catch (const FileError& error) {
-    return JobResult{JobEnd::kFailed, job_failure(error, stage)};
+    return JobResult{JobEnd::kFailed, job_failure(error, stage), {}};
   } catch (const ProgramError& error) {
-    return JobResult{JobEnd::kFailed, job_failure(error, stage)};
+    return JobResult{JobEnd::kFailed, job_failure(error, stage), {}};
   }
   return JobResult{};
 }

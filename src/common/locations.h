@@ -88,6 +88,8 @@ inline constexpr Location kExportWriteGedcForm{644};       // header's "2 FORM L
 inline constexpr Location kExportWriteCharacterSet{645};   // header's "1 CHAR" written
 inline constexpr Location kExportWriteSubmitter{646};      // "0 @U1@ SUBM" written
 inline constexpr Location kExportWriteSubmitterName{647};  // submitter's "1 NAME" written
+inline constexpr Location kExportCheckHeader{660};         // command line: header record read to tell a data file
+inline constexpr Location kExportCheckLength{661};         // command line: data file's length asked for to tell a data file
 
 // Export writers, 700 to 799.
 inline constexpr Location kWriteEventIndividualHead{700};  // event individual's "0 @I..@ INDI"
@@ -118,5 +120,6 @@ inline constexpr Location kShowFileLength{801};       // show: the data file's l
 inline constexpr Location kShowReadHeader{802};       // show: header record read for its count
 inline constexpr Location kShowReadEventRecord{803};  // show: event record read
 inline constexpr Location kShowClose{804};            // show: closing the data file
+inline constexpr Location kShowScanEventRecord{805};  // show: event record read to tell the character set
 
 }  // namespace lum::loc

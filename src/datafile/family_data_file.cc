@@ -1,6 +1,7 @@
 #include "datafile/family_data_file.h"
 
 #include <limits>
+#include <string>
 
 #include "platform/number_text.h"
 
@@ -49,6 +50,27 @@ std::int64_t parse_record_count(std::string_view field) {
     value = value * 10 + (field[i] - '0');
   }
   return negative ? -value : value;
+}
+
+std::string data_file_problem(const Record& header, std::uint64_t size) {
+  if (size < kRecordLength) {
+    return "not a family data file: it has " + std::to_string(size) + " bytes, less than one record of " +
+           std::to_string(kRecordLength);
+  }
+  const std::string_view count = header.get(header_field::kRecordCount);
+  const std::size_t digits = count.find_first_not_of(' ');
+  const std::size_t after = digits == std::string_view::npos ? digits : count.find_first_not_of("0123456789", digits);
+  const bool has_count = header.get(header_field::kSpare) == " " && digits != std::string_view::npos &&
+                         after != digits &&
+                         (after == std::string_view::npos || count.find_first_not_of(' ', after) == std::string_view::npos);
+  if (has_count) return {};
+  return "not a family data file: its first record does not begin with a blank and a record count";
+}
+
+std::string partial_record_problem(std::uint64_t size) {
+  if (size % kRecordLength == 0) return {};
+  return "its size, " + std::to_string(size) + " bytes, is not a whole number of " + std::to_string(kRecordLength) +
+         "-byte records";
 }
 
 }  // namespace lum

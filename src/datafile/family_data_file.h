@@ -46,4 +46,15 @@ class FamilyDataFile {
 // there is no number.
 std::int64_t parse_record_count(std::string_view field);
 
+// Where a script may name any file (a GEDCOM file, say): what tells that
+// this one is not a family data file, from its size and its first record
+// as read (zero bytes past the end). It is shorter than one record, or its
+// first record does not begin with a blank followed by a count (blanks,
+// digits, blanks) in the ten bytes of RecordCount. Empty when it is one.
+std::string data_file_problem(const Record& header, std::uint64_t size);
+
+// What is odd about a size that is not a whole number of records; empty
+// when it is one.
+std::string partial_record_problem(std::uint64_t size);
+
 }  // namespace lum

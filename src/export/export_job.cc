@@ -10,6 +10,7 @@
 #include "common/job_step.h"
 #include "common/locations.h"
 #include "export/event_classification.h"
+#include "platform/utf8.h"
 
 namespace lum {
 namespace {
@@ -28,15 +29,17 @@ std::string gedcom_date(const Date& date) {
 
 }  // namespace
 
-ExportJob::ExportJob(FileTable& files, Clock& clock, ConversionProgress& progress)
+ExportJob::ExportJob(FileTable& files, Clock& clock, ConversionProgress& progress, const ExportOptions& options)
     : files_(files),
       clock_(clock),
       progress_(progress),
+      options_(options),
       data_file_(files, kDataFile),
       writer_(files, kGedcomFile, data_file_.current()) {}
 
 JobResult ExportJob::open_data_file(const std::string& name) {
-  return run_job_step(stage_, [&] {
+  std::string refusal;
+  JobResult result = run_job_step(stage_, [&] {
     stage_ = stage::kExportOpenDataFile;
     // A sequential open fails on a missing file, where the record open that
     // follows must not be the one to find out.
@@ -45,7 +48,26 @@ JobResult ExportJob::open_data_file(const std::string& name) {
     // Read only: the export never writes the data file, which may be
     // write-protected. The name shown is the one the file was found under.
     data_file_name_ = data_file_.open(name, false, loc::kExportOpenDataFile);
+    if (options_.refuse_other_files) refusal = data_file_refusal();
   });
+  if (result.done() && !refusal.empty()) return JobResult{JobEnd::kRefused, {}, refusal};
+  return result;
+}
+
+// Before anything is written: a file that is no family data file is
+// refused; one whose size is no whole number of records is taken, with a
+// warning.
+std::string ExportJob::data_file_refusal() {
+  data_file_.read_header(loc::kExportCheckHeader);
+  const std::uint64_t size = files_.byte_count(kDataFile, loc::kExportCheckLength);
+  if (size == RecordFile::kUnknownSize) return {};
+  if (std::string problem = data_file_problem(data_file_.current(), size); !problem.empty()) {
+    return data_file_name_ + ": " + problem;
+  }
+  if (std::string problem = partial_record_problem(size); !problem.empty()) {
+    progress_.warning(data_file_name_ + ": " + problem);
+  }
+  return {};
 }
 
 JobResult ExportJob::create_gedcom_file(const std::string& name) {
@@ -67,10 +89,11 @@ JobResult ExportJob::convert() {
 void ExportJob::write_all() {
   last_record_number_ = data_file_.read_header(loc::kExportReadHeader) + 1;
   const std::uint64_t held = files_.record_count(kDataFile, loc::kExportFileLength);
-  const CharacterSet character_set = find_character_set(held);
+  const DataFileText text = find_character_set(held);
   current_record_number_ = kFirstEventRecord;
   writer_.start_numbers(1, 1);
-  write_header(character_set);
+  writer_.write_text_as(text);
+  write_header(text.written);
   progress_.export_started(data_file_name_, gedcom_file_name_, last_record_number_ - 1);
 
   while (current_record_number_ < last_record_number_ + 1) {
@@ -92,15 +115,17 @@ void ExportJob::write_all() {
   files_.close_all(loc::kExportCloseFiles);
 }
 
-// One read of the records before the header is written. The writers
-// themselves run on a record with their lines sent to the finder, so the
-// set is told by exactly what the record loop writes. Most records need
-// not run: one of ASCII bytes only writes nothing else, and once the set
-// is UTF-8, one whose fields are UTF-8 cannot change it. The read stops
-// once the answer is ANSEL. A cancellation works as in the record loop;
-// nothing new is told.
-CharacterSet ExportJob::find_character_set(std::uint64_t held) {
-  finder_ = CharacterSetFinder();
+// One read of the records before the header is written: are the lines
+// all UTF-8, and is what is written all ASCII? The writers themselves run
+// on a record with their lines sent to the finder, so the answer is told
+// by exactly what the record loop builds. Most records need not run: one
+// of ASCII bytes only builds nothing else, and once a line beyond ASCII
+// came, one whose fields are UTF-8 cannot change the answer. The read
+// stops once the lines are to be read in the legacy character set and
+// something beyond ASCII is written. A cancellation works as in the record
+// loop; nothing new is told.
+DataFileText ExportJob::find_character_set(std::uint64_t held) {
+  finder_ = CharacterSetFinder(options_.legacy_text);
   finder_.add(settings::kHeaderNote);
   for (std::string_view text : settings::kHeaderContinuations) finder_.add(text);
   writer_.start_numbers(1, 1);
@@ -111,8 +136,8 @@ CharacterSet ExportJob::find_character_set(std::uint64_t held) {
     // CR, LF and NUL, blanks to the writers, make no difference to either test.
     data_file_.read_event_record(n, loc::kExportScanEventRecord);
     Record& record = data_file_.current();
-    if (finder_.result() == CharacterSet::kUtf8 ? fields_written_are_utf8(record)
-                                                : all_ascii(std::string_view(record.data(), kRecordLength))) {
+    if (finder_.utf8_changes_nothing() ? fields_written_are_utf8(record)
+                                       : all_ascii(std::string_view(record.data(), kRecordLength))) {
       continue;
     }
     blank_line_breaks(record);
@@ -127,27 +152,25 @@ void ExportJob::read_event_record(std::int64_t n, Location at) {
   blank_line_breaks(data_file_.current());
 }
 
+// Through the writer, so that the build texts are read as the records' text is.
 void ExportJob::write_header(CharacterSet character_set) {
-  FileTable& files = files_;
-  files.write_line(kGedcomFile, "0 HEAD", loc::kExportWriteHead);
-  files.write_line(kGedcomFile, "1 NOTE " + std::string(settings::kHeaderNote),
-                   loc::kExportWriteHeaderNote);
+  GedcomWriter& out = writer_;
+  out.write_line("0 HEAD", loc::kExportWriteHead);
+  out.write_line("1 NOTE " + std::string(settings::kHeaderNote), loc::kExportWriteHeaderNote);
   for (std::string_view text : settings::kHeaderContinuations) {
-    files.write_line(kGedcomFile, "2 CONT " + std::string(text), loc::kExportWriteHeaderCont);
+    out.write_line("2 CONT " + std::string(text), loc::kExportWriteHeaderCont);
   }
-  files.write_line(kGedcomFile, "1 SOUR Lumenvale Convert", loc::kExportWriteSource);
-  files.write_line(kGedcomFile, "1 DATE " + gedcom_date(clock_.today()), loc::kExportWriteDate);
+  out.write_line("1 SOUR Lumenvale Convert", loc::kExportWriteSource);
+  out.write_line("1 DATE " + gedcom_date(clock_.today()), loc::kExportWriteDate);
   // What readers of today require of a header: the submitter, the form and
   // the character set; the submitter is the maker.
-  files.write_line(kGedcomFile, "1 SUBM @U1@", loc::kExportWriteSubmitterLink);
-  files.write_line(kGedcomFile, "1 GEDC", loc::kExportWriteGedc);
-  files.write_line(kGedcomFile, "2 VERS 5.5.1", loc::kExportWriteGedcVersion);
-  files.write_line(kGedcomFile, "2 FORM LINEAGE-LINKED", loc::kExportWriteGedcForm);
-  files.write_line(kGedcomFile, "1 CHAR " + std::string(character_set_name(character_set)),
-                   loc::kExportWriteCharacterSet);
-  files.write_line(kGedcomFile, "0 @U1@ SUBM", loc::kExportWriteSubmitter);
-  files.write_line(kGedcomFile, "1 NAME " + std::string(settings::kHeaderContinuations[0]),
-                   loc::kExportWriteSubmitterName);
+  out.write_line("1 SUBM @U1@", loc::kExportWriteSubmitterLink);
+  out.write_line("1 GEDC", loc::kExportWriteGedc);
+  out.write_line("2 VERS 5.5.1", loc::kExportWriteGedcVersion);
+  out.write_line("2 FORM LINEAGE-LINKED", loc::kExportWriteGedcForm);
+  out.write_line("1 CHAR " + std::string(character_set_name(character_set)), loc::kExportWriteCharacterSet);
+  out.write_line("0 @U1@ SUBM", loc::kExportWriteSubmitter);
+  out.write_line("1 NAME " + std::string(settings::kHeaderContinuations[0]), loc::kExportWriteSubmitterName);
 }
 
 // The eight tests, each made on its own.

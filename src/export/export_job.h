@@ -11,17 +11,30 @@
 #include "export/gedcom_writers.h"
 #include "platform/clock.h"
 #include "platform/file_table.h"
+#include "platform/text_encoding.h"
 
 namespace lum {
+
+// What the command line asks of the export beyond what the menu does.
+struct ExportOptions {
+  // What a data file's text is read in when it is not all UTF-8: by
+  // default code page 437, the PC character set of the format's own era.
+  TextEncoding legacy_text = TextEncoding::kCp437;
+  // A file that is not a family data file is refused (kRefused) before
+  // anything is written. The menu takes any file, as it always has.
+  bool refuse_other_files = false;
+};
 
 // A family data file becomes a new GEDCOM file, in three steps that a front
 // end calls in order. A step that fails can be called again (with another
 // name): the data file stays open while the GEDCOM file is named again.
 class ExportJob {
  public:
-  ExportJob(FileTable& files, Clock& clock, ConversionProgress& progress);
+  ExportJob(FileTable& files, Clock& clock, ConversionProgress& progress, const ExportOptions& options = {});
 
-  // Opens the data file (its name with extension), read only.
+  // Opens the data file (its name with extension), read only; with
+  // `refuse_other_files`, a file that is no family data file is refused and
+  // one whose size is no whole number of records is taken with a warning.
   JobResult open_data_file(const std::string& name);
   // Keeps a file of the GEDCOM file's name as its backup and creates it.
   JobResult create_gedcom_file(const std::string& name);
@@ -41,7 +54,8 @@ class ExportJob {
 
  private:
   void write_all();
-  CharacterSet find_character_set(std::uint64_t held);
+  std::string data_file_refusal();
+  DataFileText find_character_set(std::uint64_t held);
   void read_event_record(std::int64_t n, Location at);
   void write_header(CharacterSet character_set);
   void classify();
@@ -50,6 +64,7 @@ class ExportJob {
   FileTable& files_;
   Clock& clock_;
   ConversionProgress& progress_;
+  ExportOptions options_;
   int stage_ = 0;
   JobCounts counts_;
   FamilyDataFile data_file_;

@@ -135,7 +135,7 @@ void GedcomWriter::emit(std::string_view line, Location at) {
   if (finder_ != nullptr) {
     finder_->add(line);
   } else {
-    files_.write_line(number_, line, at);
+    files_.write_line(number_, transcoder_(line), at);
   }
 }
 

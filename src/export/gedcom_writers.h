@@ -63,6 +63,11 @@ class GedcomWriter {
   // While a finder is given, the lines go to it instead of the file: the
   // character set is told by exactly what would be written. Null: the file.
   void send_lines_to(CharacterSetFinder* finder) { finder_ = finder; }
+  // How the lines go into the file from here on: as built, or read in a
+  // legacy character set and written as UTF-8.
+  void write_text_as(const DataFileText& text) { transcoder_ = LineTranscoder(text); }
+  // One line of the file's own (the header's), written as the records' are.
+  void write_line(std::string_view line, Location at) { emit(line, at); }
 
  private:
   void write_date_and_place();
@@ -84,6 +89,7 @@ class GedcomWriter {
   int number_;
   Record& record_;
   CharacterSetFinder* finder_ = nullptr;
+  LineTranscoder transcoder_;
 
   std::int64_t individual_number_ = 1;
   std::int64_t family_number_ = 1;

@@ -58,7 +58,7 @@ JobResult ImportJob::prepare_data_file(const std::string& name) {
     files.close(kTrialDataFile, loc::kImportTrialClose);
     files.remove(data_file_, loc::kImportTrialDelete);
   });
-  if (busy) return JobResult{JobEnd::kFolderBusy, {}};
+  if (busy) return JobResult{JobEnd::kFolderBusy, {}, {}};
   return result;
 }
 

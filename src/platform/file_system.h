@@ -48,15 +48,13 @@ class RecordFile {
   // file reads as zero bytes.
   virtual ErrorCode read_record(std::uint64_t n, char* record) = 0;
   virtual ErrorCode write_record(std::uint64_t n, const char* record) = 0;
-  // How many records the file holds, a last partial one included. A file
-  // that cannot tell gives the largest count, so no record seems missing.
-  virtual ErrorCode record_count(std::uint64_t& count) {
-    count = UINT64_MAX;
+  // How many bytes the file holds, what is still to be written included. A
+  // file that cannot tell gives kUnknownSize, so no record seems missing.
+  static constexpr std::uint64_t kUnknownSize = UINT64_MAX;
+  virtual ErrorCode byte_count(std::uint64_t& bytes) {
+    bytes = kUnknownSize;
     return error_code::kNone;
   }
-  // The file's length in bytes, what is still to be written included; false
-  // from a file that cannot tell.
-  virtual bool byte_length(std::uint64_t& /*bytes*/) { return false; }
   virtual ErrorCode flush() = 0;
   virtual ErrorCode close() = 0;  // flushes
   virtual void discard() = 0;

@@ -150,18 +150,18 @@ void FileTable::write_record(int number, std::int64_t n, const char* record, Loc
   check(slot.records->write_record(static_cast<std::uint64_t>(n), record), at, "write", slot.name);
 }
 
-std::uint64_t FileTable::record_count(int number, Location at) {
+std::uint64_t FileTable::byte_count(int number, Location at) {
   Slot& slot = open_slot(number, at);
   if (!slot.records) fail(error_code::kBadFileMode, at);
-  std::uint64_t count = 0;
-  check(slot.records->record_count(count), at, "read", slot.name);
-  return count;
+  std::uint64_t bytes = 0;
+  check(slot.records->byte_count(bytes), at, "read", slot.name);
+  return bytes;
 }
 
-bool FileTable::byte_length(int number, std::uint64_t& bytes, Location at) {
-  Slot& slot = open_slot(number, at);
-  if (!slot.records) fail(error_code::kBadFileMode, at);
-  return slot.records->byte_length(bytes);
+std::uint64_t FileTable::record_count(int number, Location at) {
+  const std::uint64_t bytes = byte_count(number, at);
+  if (bytes == RecordFile::kUnknownSize) return bytes;
+  return (bytes + kRecordLength - 1) / kRecordLength;
 }
 
 ErrorCode FileTable::close_slot(Slot& slot) {

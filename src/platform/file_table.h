@@ -43,10 +43,11 @@ class FileTable {
   void write_line(int number, std::string_view line, Location at);
   void read_record(int number, std::int64_t n, char* record, Location at);
   void write_record(int number, std::int64_t n, const char* record, Location at);
-  // The number of records a random-access file holds (see RecordFile).
+  // The bytes a random-access file holds, and the records, a last partial
+  // one included (see RecordFile: RecordFile::kUnknownSize where the file
+  // cannot tell).
+  std::uint64_t byte_count(int number, Location at);
   std::uint64_t record_count(int number, Location at);
-  // Its length in bytes; false when the file cannot tell.
-  bool byte_length(int number, std::uint64_t& bytes, Location at);
 
   void close(int number, Location at);
   // Closes every file; the first failure is raised once all are closed.

@@ -139,21 +139,14 @@ class PosixRecords : public RecordFile {
     return error_code::kNone;
   }
 
-  ErrorCode record_count(std::uint64_t& count) override {
-    std::uint64_t bytes = 0;
-    if (!byte_length(bytes)) return error_code_from_errno(errno);
-    count = (bytes + kRecordLength - 1) / kRecordLength;
-    return error_code::kNone;
-  }
-
-  bool byte_length(std::uint64_t& bytes) override {
+  ErrorCode byte_count(std::uint64_t& bytes) override {
     struct stat info {};
-    if (::fstat(fd_, &info) != 0) return false;
+    if (::fstat(fd_, &info) != 0) return error_code_from_errno(errno);
     bytes = static_cast<std::uint64_t>(info.st_size);
     if (!pending_.empty()) {
       bytes = std::max<std::uint64_t>(bytes, (pending_first_ - 1) * kRecordLength + pending_.size());
     }
-    return true;
+    return error_code::kNone;
   }
 
   ErrorCode flush() override {

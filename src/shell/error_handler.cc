@@ -85,6 +85,7 @@ void follow_job_result(Session& session, const JobResult& result, int stage) {
     case JobEnd::kDone:
       return;
     case JobEnd::kCancelled:
+    case JobEnd::kRefused:  // only the command line asks for refusals
       return_to_menu();
     case JobEnd::kFolderBusy:
       show_folder_in_use(session);

@@ -24,7 +24,8 @@ RecoveryPlan plan_recovery(ErrorCode code, int error_stage);
 ResumePoint handle_error(Session& session, Operation* operation, const ProgramError& error);
 
 // What an operation does with the result of one of its job's steps: goes on
-// after kDone; ReturnToMenu after a cancellation (the job has cleaned up);
+// after kDone; ReturnToMenu after a cancellation (the job has cleaned up) or
+// a refusal;
 // the folder-in-use message, then ReturnToMenu; a failure is raised as the
 // error it is, with the job's stage, for handle_error.
 void follow_job_result(Session& session, const JobResult& result, int stage);

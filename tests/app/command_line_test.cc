@@ -9,6 +9,7 @@
 #include "app/data_file_csv.h"
 #include "common/file_names.h"
 #include "common/locations.h"
+#include "export/export_fixtures.h"
 #include "support/harness.h"
 #include "support/memory_file_system.h"
 
@@ -58,11 +59,42 @@ TEST(ParseCommandLine, Table) {
     std::string shown;
     for (const std::string& a : c.arguments) shown += "[" + a + "]";
     CommandLine got = parse_command_line(c.arguments);
+    EXPECT_EQ(got.encoding, std::nullopt) << shown;
     EXPECT_EQ(got.action, c.action) << shown;
     EXPECT_EQ(got.problem, c.problem) << shown;
     if (c.action == Action::kUsageError) continue;
     EXPECT_EQ(got.quiet, c.quiet) << shown;
     EXPECT_EQ(got.names, c.names) << shown;
+  }
+}
+
+TEST(ParseCommandLine, TheEncodingOfExportAndShow) {
+  struct EncodingCase {
+    std::vector<std::string> arguments;
+    std::optional<TextEncoding> encoding;
+    std::string problem;
+  };
+  const std::vector<EncodingCase> cases = {
+      {{"export", "--encoding", "cp437", "a", "b"}, TextEncoding::kCp437, ""},
+      {{"show", "a", "--encoding=CP1252"}, TextEncoding::kCp1252, ""},
+      {{"--encoding", "ansel", "show", "a"}, TextEncoding::kAnsel, ""},
+      {{"export", "a", "b", "--encoding", "utf-8"}, TextEncoding::kUtf8, ""},
+      {{"show", "a", "--encoding", "latin1"}, std::nullopt, "unknown encoding 'latin1' (cp437, cp1252, ansel or utf-8)"},
+      {{"show", "a", "--encoding"}, std::nullopt, "'--encoding' wants a character set (cp437, cp1252, ansel or utf-8)"},
+      {{"import", "--encoding", "cp437", "a", "b"}, std::nullopt,
+       "'--encoding' is for export and show: the import reads a GEDCOM file's own CHAR line"},
+  };
+  for (const EncodingCase& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.arguments) shown += "[" + a + "]";
+    CommandLine got = parse_command_line(c.arguments);
+    EXPECT_EQ(got.problem, c.problem) << shown;
+    if (c.problem.empty()) {
+      EXPECT_EQ(got.encoding, c.encoding) << shown;
+      EXPECT_EQ(got.names.size(), got.action == Action::kShow ? 1u : 2u) << shown;
+    } else {
+      EXPECT_EQ(got.action, Action::kUsageError) << shown;
+    }
   }
 }
 
@@ -88,7 +120,10 @@ TEST(CommandLineTexts, ExtensionsThousandsAndCsvValues) {
   };
   for (Value v : {Value{"Hartley     ", "Hartley"}, {"   ", ""}, {"  lead", "  lead"},
                   {"Leeds, England ", "\"Leeds, England\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""},
-                  {"a\rb", "\"a\rb\""}, {"a\nb  ", "\"a\nb\""}, {"tab\there", "tab\there"}}) {
+                  {"a\rb", "\"a\rb\""}, {"a\nb  ", "\"a\nb\""}, {"tab\there", "tab\there"},
+                  // What a spreadsheet would run as a formula gets an apostrophe in front.
+                  {"=SUM(A1)", "'=SUM(A1)"}, {"+1", "'+1"}, {"-2 ", "'-2"}, {"@x", "'@x"}, {"\tx", "'\tx"},
+                  {"\rx", "\"'\rx\""}, {"=a,b", "\"'=a,b\""}, {" =1", " =1"}, {"a=b", "a=b"}, {"=", "'="}}) {
     std::string row;
     append_csv_value(row, v.raw);
     EXPECT_EQ(row, v.csv) << v.raw;
@@ -173,7 +208,7 @@ TEST(CommandLineConversion, AFullDiskCleansUpAsTheMenuDoes) {
   EXPECT_FALSE(files.has_file("NAME.TMP"));
   EXPECT_FALSE(files.has_file("FAM.TMP"));
 
-  files.set_file("out.DAT", std::string(256, ' '));
+  files.set_file("out.DAT", " 0" + std::string(254, ' '));  // a header counting no records
   files.set_fault([](FsOperation op, const std::string&) {
     return op == FsOperation::kWriteLine ? error_code::kDiskFull : error_code::kNone;
   });
@@ -234,6 +269,7 @@ TEST(ShowCommand, WarnsOfASizeMismatchAndTellsAFailedReadWithItsReason) {
   c = convert(files, {"show", "out"});
   EXPECT_EQ(c.status, 0);
   EXPECT_EQ(c.err,
+            "lumconvert: warning: out.DAT: its size, 778 bytes, is not a whole number of 256-byte records\n"
             "lumconvert: warning: out.DAT: the header counts 2 event records, which take 768 bytes; the file "
             "has 778\n");
   EXPECT_EQ(std::count(c.out.begin(), c.out.end(), '\n'), 4);
@@ -246,6 +282,80 @@ TEST(ShowCommand, WarnsOfASizeMismatchAndTellsAFailedReadWithItsReason) {
   EXPECT_EQ(c.err, "lumconvert: out.DAT: cannot read: Device I/O error; Unrecoverable error # 57 on line " +
                        std::to_string(loc::kShowReadHeader.value) + "\n");
   EXPECT_EQ(c.out, "");
+}
+
+// The NAME line of the first individual that `export` writes for a data
+// file of one birth with this Name, and the CHAR line.
+struct ExportedName {
+  std::string name_line;
+  std::string char_line;
+};
+
+ExportedName exported_name(std::string_view name, const std::vector<std::string>& options) {
+  MemoryFileSystem files;
+  files.set_file("legacy.DAT", testing::data_file_bytes(" 1", {{.name = name, .sex = "F", .type = "BIRTH"}}));
+  std::vector<std::string> arguments{"-q", "export"};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  arguments.insert(arguments.end(), {"legacy", "out"});
+  Converted c = convert(files, arguments);
+  EXPECT_EQ(c.status, 0) << c.err;
+  ExportedName got;
+  for (const std::string& line : testing::split_lines(files.file("out.GED"))) {
+    if (line.starts_with("1 NAME ") && got.name_line.empty() && !line.starts_with("1 NAME Lumenvale")) got.name_line = line;
+    if (line.starts_with("1 CHAR ")) got.char_line = line;
+  }
+  return got;
+}
+
+TEST(CommandLineConversion, ALegacyDataFileIsReadInTheEncodingGiven) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> options;
+    std::string name_line;
+    std::string char_line;
+  };
+  const std::vector<Case> cases = {
+      // Without the option: code page 437, as in the menu.
+      {"M\x81ller, Fran\x87oise", {}, "1 NAME Françoise/Müller/", "1 CHAR UTF-8"},
+      {"M\x81ller, Fran\x87oise", {"--encoding", "cp437"}, "1 NAME Françoise/Müller/", "1 CHAR UTF-8"},
+      {"M\xFCller, Fran\xE7oise", {"--encoding", "cp1252"}, "1 NAME Françoise/Müller/", "1 CHAR UTF-8"},
+      // ANSEL: the mark before its letter; one at the line's end has nothing to stand on.
+      {"M\xE8uller, Fran\xF0" "coise", {"--encoding=ansel"}, "1 NAME Françoise/Müller/", "1 CHAR UTF-8"},
+      {"Ann Smith\xE2", {"--encoding", "ansel"}, "1 NAME Ann Smith", "1 CHAR ASCII"},
+      // Valid sequences kept, the other bytes read as Windows-1252.
+      {"M\xC3\xBCller, Fran\xE7oise", {"--encoding", "utf-8"}, "1 NAME Françoise/Müller/", "1 CHAR UTF-8"},
+      // A file that is UTF-8 is written as it is, whatever the option.
+      {"M\xC3\xBCller, Fran\xC3\xA7oise", {"--encoding", "cp1252"}, "1 NAME Françoise/Müller/", "1 CHAR UTF-8"},
+      {"Smith, Ann", {"--encoding", "cp437"}, "1 NAME Ann/Smith/", "1 CHAR ASCII"},
+  };
+  for (const Case& c : cases) {
+    ExportedName got = exported_name(c.name, c.options);
+    EXPECT_EQ(got.name_line, c.name_line) << ::testing::PrintToString(c.name);
+    EXPECT_EQ(got.char_line, c.char_line) << ::testing::PrintToString(c.name);
+  }
+}
+
+TEST(CommandLineConversion, ThePartOfARecordAtTheEndIsAWarningAndQuietLeavesItOut) {
+  MemoryFileSystem files;
+  files.set_file("odd.DAT", testing::data_file_bytes(" 1", {{.name = "Lee, Ann", .type = "BIRTH"}}) + "x");
+  Converted c = convert(files, {"export", "odd", "out"});
+  EXPECT_EQ(c.status, 0);
+  EXPECT_EQ(c.err,
+            "lumconvert: warning: odd.DAT: its size, 513 bytes, is not a whole number of 256-byte records\n"
+            "odd.DAT -> out.GED: 1 records\n");
+  files.remove("out.GED");
+  c = convert(files, {"-q", "export", "odd", "out"});
+  EXPECT_EQ(c.status, 0);
+  EXPECT_EQ(c.err, "");
+  EXPECT_TRUE(files.has_file("out.GED"));
+}
+
+TEST(CommandLineConversion, TheMenusExportStillTakesAFileThatIsNotADataFile) {
+  testing::Harness h(testing::Harness::Storage::kMemory);
+  h.write_file("FAMILY.DAT", kSmallGedcom);
+  h.any_key().keys("2").type("FAMILY").type("OUT").key_when_shown(' ', "Successful Completion");
+  h.run();
+  EXPECT_NE(h.read_file("OUT.GED").find("0 TRLR"), std::string::npos);
 }
 
 }  // namespace

@@ -354,7 +354,7 @@ std::string record(std::initializer_list<std::pair<std::size_t, std::string>> fi
 std::string parsed_by_python(const fs::path& csv_file) {
   std::string script =
       "import csv,sys\n"
-      "with open(sys.argv[1], newline='', encoding='latin-1') as f:\n"
+      "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
       "    for row in csv.reader(f, strict=True):\n"
       "        print('|'.join(repr(v) for v in row))\n";
   return run_command("python3 -c " + shell_quoted(script) + " " + shell_quoted(csv_file.string())).output;
@@ -367,7 +367,8 @@ TEST(CommandLine, ShowGivesTheEventRecordsAsCsv) {
   std::string first = record({{19, "Hartley, William"}, {64, "M"}, {65, "000001"}, {71, "BIRTH"},
                               {83, "12 MAR 1840"}, {98, "Leeds, \"West\" Riding"}, {138, "F-Hartley, John"},
                               {189, "000002"}, {207, "two\r\nlines"}});
-  std::string second = record({{19, "M\xfcller, Anna"}, {64, "F"}, {71, "MARRIAGE"}, {201, "x"}});
+  // Code page 437's ü: the file is not UTF-8, so every value is read so.
+  std::string second = record({{19, "M\x81ller, Anna"}, {64, "F"}, {71, "MARRIAGE"}, {201, "x"}});
   write_bytes(folder.path() / "hand.DAT", header + first + second);
 
   ChildResult r = lumconvert(folder.path(), {"show", "hand"});
@@ -385,7 +386,51 @@ TEST(CommandLine, ShowGivesTheEventRecordsAsCsv) {
             "''|''|'Müller, Anna'|'F'|''|'MARRIAGE'|''|''|''|''|''|'x'|''\n");
 }
 
-TEST(CommandLine, ShowWarnsOnceWhenTheHeaderCountIsNotTheFilesSize) {
+// The Name column of `show` for one event record.
+std::string shown_name(const fs::path& folder, const std::string& name, const std::vector<std::string>& options) {
+  write_bytes(folder / "one.DAT", record({{1, "1"}, {11, "0"}}) + record({{19, name}, {71, "BIRTH"}}));
+  std::vector<std::string> arguments = options;
+  arguments.insert(arguments.begin(), "show");
+  arguments.push_back("one");
+  ChildResult r = lumconvert(folder, arguments);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string row = r.out.substr(r.out.find('\n') + 1);
+  const std::size_t start = row.find(',', row.find(',') + 1) + 1;
+  if (row[start] == '"') return row.substr(start + 1, row.find('"', start + 1) - start - 1);
+  return row.substr(start, row.find(',', start) - start);
+}
+
+TEST(CommandLine, ShowWritesUtf8ReadingALegacyFileInTheCharacterSetItIsTold) {
+  TemporaryFolder folder("lumconvert-cli");
+  struct Case {
+    std::string name;
+    std::vector<std::string> options;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"Mar\xC3\xADn, Jos\xC3\xA9", {}, "Mar\xC3\xADn, Jos\xC3\xA9"},                 // UTF-8 stays
+      {"Mar\xC3\xADn, Jos\xC3\xA9", {"--encoding", "cp1252"}, "Mar\xC3\xADn, Jos\xC3\xA9"},
+      {"Fran\x87ois", {}, "Fran\xC3\xA7ois"},                                             // code page 437
+      {"Fran\x87ois", {"--encoding", "cp437"}, "Fran\xC3\xA7ois"},
+      {"M\xFCller", {"--encoding=cp1252"}, "M\xC3\xBCller"},
+      {"M\xE8uller", {"--encoding", "ansel"}, "M\xC3\xBCller"},  // the umlaut before its letter
+      {"M\xFCller \xC3\xA9", {"--encoding", "UTF-8"}, "M\xC3\xBCller \xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shown_name(folder.path(), c.name, c.options), c.shown) << ::testing::PrintToString(c.name);
+  }
+}
+
+TEST(CommandLine, ShowGuardsValuesASpreadsheetWouldRunAsFormulas) {
+  TemporaryFolder folder("lumconvert-cli");
+  for (const std::string& value : std::vector<std::string>{"=SUM(A1)", "+1", "-2", "@cmd", "\tx", "\rx"}) {
+    EXPECT_EQ(shown_name(folder.path(), value, {}), "'" + value) << ::testing::PrintToString(value);
+  }
+  EXPECT_EQ(shown_name(folder.path(), " =1", {}), " =1");
+  EXPECT_EQ(shown_name(folder.path(), "a=b", {}), "a=b");
+}
+
+TEST(CommandLine, ShowWarnsOfACountThatIsNotTheFilesSizeAndOfAPartialRecord) {
   TemporaryFolder folder("lumconvert-cli");
   std::string header = record({{1, "5"}, {11, "0"}});
   std::string event = record({{19, "Lee, Ann"}, {71, "BIRTH"}});
@@ -393,10 +438,67 @@ TEST(CommandLine, ShowWarnsOnceWhenTheHeaderCountIsNotTheFilesSize) {
   ChildResult r = lumconvert(folder.path(), {"show", "short.DAT"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err,
+            "lumconvert: warning: short.DAT: its size, 562 bytes, is not a whole number of 256-byte records\n"
             "lumconvert: warning: short.DAT: the header counts 5 event records, which take 1,536 bytes; "
             "the file has 562\n");
   // Every record the file holds, the part of the last one as far as it goes.
   EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), ",,\"Lee, Ann\",,,BIRTH,,,,,,,\r\n,,\"Lee, Ann\",,,,,,,,,,\r\n");
+
+  write_bytes(folder.path() / "whole.DAT", header + event);
+  r = lumconvert(folder.path(), {"show", "whole.DAT"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "lumconvert: warning: whole.DAT: the header counts 5 event records, which take 1,536 bytes; "
+            "the file has 512\n");
+}
+
+TEST(CommandLine, ShowAndExportRefuseAFileThatIsNotAFamilyDataFile) {
+  TemporaryFolder folder("lumconvert-cli");
+  const std::string event = record({{19, "Lee, Ann"}, {71, "BIRTH"}});
+  const std::string no_count = "this is not a family data file: its first record holds no count";
+  struct Case {
+    const char* file;
+    std::string bytes;
+    std::string problem;  // empty: a data file
+  };
+  const Case cases[] = {
+      {"family.ged", read_bytes(kFamilyGedcom),
+       "not a family data file: its first record does not begin with a blank and a record count"},
+      {"empty.DAT", "", "not a family data file: it has 0 bytes, less than one record of 256"},
+      {"short.DAT", std::string(255, ' '), "not a family data file: it has 255 bytes, less than one record of 256"},
+      {"blank.DAT", std::string(256, ' '),
+       "not a family data file: its first record does not begin with a blank and a record count"},
+      {"sign.DAT", record({{1, "-1"}}) + event,
+       "not a family data file: its first record does not begin with a blank and a record count"},
+      {"digits.DAT", record({{1, "1 2"}}) + event,
+       "not a family data file: its first record does not begin with a blank and a record count"},
+      {"lead.DAT", "x" + record({{1, "1"}}).substr(1) + event,
+       "not a family data file: its first record does not begin with a blank and a record count"},
+      {"words.DAT", no_count + std::string(256, ' '),
+       "not a family data file: its first record does not begin with a blank and a record count"},
+      {"wide.DAT", record({{1, "1234567890"}}) + event, ""},
+      {"count.DAT", record({{2, "1"}, {11, "garbage"}}) + event, ""},
+  };
+  for (const Case& c : cases) {
+    write_bytes(folder.path() / c.file, c.bytes);
+    write_bytes(folder.path() / "old.GED", "kept\r\n");
+    ChildResult shown = lumconvert(folder.path(), {"show", c.file});
+    ChildResult exported = lumconvert(folder.path(), {"export", c.file, "old.GED"});
+    if (c.problem.empty()) {
+      EXPECT_EQ(shown.status, 0) << c.file << shown.err;
+      EXPECT_EQ(exported.status, 0) << c.file << exported.err;
+      continue;
+    }
+    const std::string message = "lumconvert: " + std::string(c.file) + ": " + c.problem + "\n";
+    EXPECT_EQ(shown.status, 1) << c.file;
+    EXPECT_EQ(shown.err, message);
+    EXPECT_EQ(shown.out, "") << c.file;
+    EXPECT_EQ(exported.status, 1) << c.file;
+    EXPECT_EQ(exported.err, message);
+    // Nothing written: no GEDCOM file, and the one of that name is no backup.
+    EXPECT_EQ(read_bytes(folder.path() / "old.GED"), "kept\r\n") << c.file;
+    EXPECT_FALSE(fs::exists(folder.path() / "old.GED~")) << c.file;
+  }
 }
 
 

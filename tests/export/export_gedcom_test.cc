@@ -5,6 +5,7 @@
 
 #include "export/export_fixtures.h"
 #include "common/build_settings.h"
+#include "platform/utf8.h"
 #include "support/harness.h"
 
 namespace lum::testing {
@@ -226,6 +227,8 @@ TEST(ExportGedcom, EscDuringTheCharacterSetsReadOrTheLoopDeletesTheGedcomFileAnd
   }
 }
 
+// Where the lines are not all UTF-8 they are read in code page 437, so that
+// something beyond ASCII is written and the header says UTF-8.
 TEST(ExportGedcom, TheHeaderNamesTheCharacterSetOfTheBytesWritten) {
   const std::string utf8_name = "Marín López, José María";
   // A name cut to its field's 45 bytes after the lead byte of "ż".
@@ -262,20 +265,20 @@ TEST(ExportGedcom, TheHeaderNamesTheCharacterSetOfTheBytesWritten) {
                                .relatives = "S-Чайковский, Пётр", .note = "Ślub 😀"}}),
        "UTF-8", 3 + 3},
       {"a cut UTF-8 sequence", data_file_bytes(" 2", {utf8_birth, {.name = cut_name, .type = "BIRTH"}}),
-       "ANSEL", 2 + 2},
-      {"ANSEL bytes", data_file_bytes(" 1", {{.name = "Ren\xE2" "e, Marie", .type = "BIRTH"}}), "ANSEL", 1 + 1},
+       "UTF-8", 2 + 2},
+      {"ANSEL bytes", data_file_bytes(" 1", {{.name = "Ren\xE2" "e, Marie", .type = "BIRTH"}}), "UTF-8", 1 + 1},
       {"Latin-1 bytes after UTF-8, where the read stops",
-       data_file_bytes(" 4", {utf8_birth, latin1_birth, utf8_birth, kBirth}), "ANSEL", 2 + 4},
+       data_file_bytes(" 4", {utf8_birth, latin1_birth, utf8_birth, kBirth}), "UTF-8", 2 + 4},
       {"Latin-1 bytes in a spouse's name",
        data_file_bytes(" 1", {{.name = "Smith, John", .sex = "M", .type = "MARRIAGE", .relatives = "S-" + latin1}}),
-       "ANSEL", 1 + 1},
+       "UTF-8", 1 + 1},
       {"NUL bytes of a short file", short_file, "UTF-8", 3 + 3},
       {"bytes above 127 where nothing of them is written", unwritten_file, "ASCII", 2 + 2},
       {"the same after UTF-8", unwritten_after_utf8, "UTF-8", 3 + 3},
       {"after UTF-8, a character begun in Name and ended in Sex",
        data_file_bytes(" 2", {utf8_birth, {.name = "Smith, " + std::string(37, 'x') + "\xC3", .sex = "\xA9",
                                            .type = "BIRTH"}}),
-       "ANSEL", 2 + 2},
+       "UTF-8", 2 + 2},
   };
   for (const Case& c : cases) {
     Harness h(Harness::Storage::kMemory);
@@ -289,8 +292,37 @@ TEST(ExportGedcom, TheHeaderNamesTheCharacterSetOfTheBytesWritten) {
               header_lines(c.character_set))
         << c.what;
     EXPECT_EQ(lines.back(), "0 TRLR") << c.what;
+    EXPECT_TRUE(valid_utf8(h.read_file("OUT.GED"))) << c.what;
     EXPECT_EQ(h.keyboard().polls(), c.polls) << c.what;
   }
+}
+
+TEST(ExportGedcom, ADataFileInThePcCharacterSetIsWrittenAsUtf8) {
+  // Code page 437: ü 0x81, ç 0x87, ö 0x94, ä 0x84, ß 0xE1, Θ 0xE9, é 0x82.
+  const std::string spouse = "Dupont, " + std::string(36, 'A') + "\xE9\x82";  // 46 bytes
+  Harness h(Harness::Storage::kMemory);
+  h.write_file("FAMILY.DAT",
+               data_file_bytes(" 2", {{.name = "M\x81ller, Fran\x87ois", .sex = "M", .type = "BIRTH",
+                                       .place = "K\x94ln", .relatives = "F-M\x81ller, Hans  M-B\x84r, Eva",
+                                       .note = "\xE1"},
+                                      {.name = "Smith, John", .sex = "M", .type = "MARRIAGE",
+                                       .relatives = "S-" + spouse}}));
+  start_export(h);
+  press_final_key(h);
+  h.run();
+  const Lines lines = split_lines(h.read_file("OUT.GED"));
+  const Lines body(lines.begin() + static_cast<long>(kFirstRecordLine), lines.end());
+  EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<long>(kFirstRecordLine)), header_lines("UTF-8"));
+  const std::string spouse_note = "1 NOTE S-Dupont, " + std::string(36, 'A') + "Θé   ";
+  EXPECT_EQ(body, (Lines{"0 @I1@ INDI", "1 NAME François/Müller/", "1 SEX M", "1 BIRT ",
+                         "2 PLAC Köln" + std::string(36, ' '),
+                         "1 NOTE F-Müller, Hans  M-Bär, Eva" + std::string(51 - 26, ' '),
+                         "2 CONT ß" + std::string(48, ' '),
+                         "0 @I2@ INDI", "1 NAME John/Smith/", "1 SEX M", "1 FAMS @F1@", spouse_note,
+                         // The spouse's name is cut out of the data file's bytes before they are
+                         // read: the cut leaves out Θ, whose byte would begin a UTF-8 character.
+                         "0 @I3@ INDI", "1 NAME " + std::string(36, 'A') + " /Dupont/", "1 SEX F", "1 FAMS @F1@",
+                         spouse_note, "0 @F1@ FAM", "1 HUSB @I2@", "1 WIFE @I3@", "1 MARR ", "0 TRLR"}));
 }
 
 TEST(ExportGedcom, LineBreaksAndZeroBytesInFieldsAreWrittenAsBlanks) {

@@ -2,10 +2,11 @@
 // command line imports the file and writes its own XML) and libgedcom-perl's
 // validate. Each test skips, saying so, where its reader is not installed.
 //
-// Two exports are read: one of a data file made by the import from a GEDCOM
-// file of today (names and notes in accented Latin, Polish, Cyrillic and
-// CJK, note records, a name longer than its field, blank runs in a line's
-// head), and one of a data file made by hand.
+// Three exports are read: one of a data file made by the import from a
+// GEDCOM file of today (names and notes in accented Latin, Polish, Cyrillic
+// and CJK, note records, a name longer than its field, blank runs in a line's
+// head), one of a data file made by hand, and one of a data file of an older
+// program, in the PC character set.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 #include <vector>
 
 #include "datafile/record.h"
-#include "export/character_set.h"
+#include "platform/utf8.h"
 #include "export/export_fixtures.h"
 #include "support/command_output.h"
 #include "support/data_file_bytes.h"
@@ -342,6 +343,58 @@ TEST_F(HandMadeDataFile, GrampsReadsTheExportWithoutErrorsAndEveryNameIntact) {
 TEST_F(HandMadeDataFile, LibgedcomPerlValidatesTheExportWithoutWarnings) {
   if (!libgedcom_available()) GTEST_SKIP() << missing_program_message("the Perl module Gedcom", "libgedcom-perl");
   expect_libgedcom_validates(exported_, data_file_);
+}
+
+// --- The export of a data file in the PC character set -----------------
+
+// A data file as older programs wrote it, in code page 437 (ü 0x81, é 0x82,
+// è 0x8A, Ä 0x8E, Å 0x8F, ö 0x94, í 0xA1, ñ 0xA4, ß 0xE1), and the same
+// records in UTF-8: the readers must find the names of the second.
+class PcCharacterSetDataFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string pc = data_file_bytes(
+        " 4",
+        {{.name = "M\x81ller, J\x81rgen", .sex = "M", .type = "BIRTH", .place = "M\x81nchen",
+          .note = "Gro\xE1vater"},
+         {.name = "Lef\x8Avre, Am\x82lie", .sex = "F", .type = "BIRTH", .place = "Orl\x82" "ans"},
+         {.name = "Garc\xA1" "a, Jos\x82", .sex = "M", .type = "MARRIAGE", .date = "1875",
+          .relatives = "S-Pe\xA4" "a, In\x82s"},
+         {.name = "\x8Ervik, \x8Fsa", .sex = "F", .type = "DEATH", .place = "G\x94teborg"}});
+    as_utf8_ = data_file_bytes(
+        " 4",
+        {{.name = "Müller, Jürgen", .sex = "M", .type = "BIRTH", .place = "München", .note = "Großvater"},
+         {.name = "Lefèvre, Amélie", .sex = "F", .type = "BIRTH", .place = "Orléans"},
+         {.name = "García, José", .sex = "M", .type = "MARRIAGE", .date = "1875", .relatives = "S-Peña, Inés"},
+         {.name = "Ärvik, Åsa", .sex = "F", .type = "DEATH", .place = "Göteborg"}});
+    h_.write_file("pc.DAT", pc);
+    h_.any_key().keys("2").type("pc").type("out");
+    h_.key_when_shown(' ', "Successful Completion");
+    h_.run();
+    exported_ = fs::path(h_.folder()) / "out.GED";
+    ASSERT_TRUE(fs::exists(exported_)) << "the export did not complete";
+    const std::string text = h_.read_file("out.GED");
+    ASSERT_EQ(split_lines(text).at(13), "1 CHAR UTF-8");
+    ASSERT_TRUE(valid_utf8(text));
+  }
+
+  Harness h_;
+  std::string as_utf8_;
+  fs::path exported_;
+};
+
+TEST_F(PcCharacterSetDataFile, GrampsReadsEveryAccentedNameRight) {
+  if (!program_available("gramps")) GTEST_SKIP() << "gramps is not installed (Debian package gramps)";
+  expect_gramps_reads(exported_, as_utf8_);
+  const std::string xml = gramps_import(exported_).xml;
+  for (const char* place : {"München", "Orléans", "Göteborg"}) {
+    EXPECT_NE(xml.find(place), std::string::npos) << place;
+  }
+}
+
+TEST_F(PcCharacterSetDataFile, LibgedcomPerlValidatesTheExportWithoutWarnings) {
+  if (!libgedcom_available()) GTEST_SKIP() << "libgedcom-perl is not installed (Debian package libgedcom-perl)";
+  expect_libgedcom_validates(exported_, as_utf8_);
 }
 
 }  // namespace

@@ -74,15 +74,9 @@ class MemoryRecords : public RecordFile {
     std::memcpy(data.data() + at, record, kRecordLength);
     return error_code::kNone;
   }
-  ErrorCode record_count(std::uint64_t& count) override {
-    std::uint64_t bytes = 0;
-    byte_length(bytes);
-    count = (bytes + kRecordLength - 1) / kRecordLength;
-    return error_code::kNone;
-  }
-  bool byte_length(std::uint64_t& bytes) override {
+  ErrorCode byte_count(std::uint64_t& bytes) override {
     bytes = fs_.has_file(path_) ? fs_.file(path_).size() : 0;
-    return true;
+    return error_code::kNone;
   }
   ErrorCode flush() override { return fs_.inject(FsOperation::kFlush, path_); }
   ErrorCode close() override { return fs_.inject(FsOperation::kClose, path_); }
