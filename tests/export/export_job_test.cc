@@ -92,5 +92,32 @@ TEST(ExportJob, FailuresAreResultsAndAFullDiskLeavesTheGedcomFileToDelete) {
   EXPECT_TRUE(full.fs.has_file("in.DAT"));
 }
 
+// Asked to, the job refuses a file that is no data file before it writes
+// anything, and warns of a partial last record.
+TEST(ExportJob, RefusesAFileThatIsNoDataFileAndWarnsOfAPartialRecord) {
+  MemoryFileSystem fs;
+  FileTable files(fs);
+  FixedClock clock(Date{1992, 3, 5});
+  ProgressRecorder progress;
+  ExportOptions options;
+  options.refuse_other_files = true;
+  fs.set_file("words.DAT", std::string(300, 'x'));
+  ExportJob job(files, clock, progress, options);
+  JobResult r = job.open_data_file("words.DAT");
+  ASSERT_EQ(r.end, JobEnd::kRefused);
+  EXPECT_EQ(r.refusal.rfind("words.DAT: not a family data file", 0), 0u) << r.refusal;
+
+  struct Warnings : ProgressRecorder {
+    void warning(std::string_view text) override { told.emplace_back(text); }
+    std::vector<std::string> told;
+  } warnings;
+  fs.set_file("partial.DAT", small_data_file() + "xy");
+  FileTable other_files(fs);  // the refused file stays open in the first table
+  ExportJob second(other_files, clock, warnings, options);
+  ASSERT_TRUE(second.open_data_file("partial.DAT").done());
+  ASSERT_EQ(warnings.told.size(), 1u);
+  EXPECT_EQ(warnings.told[0].rfind("partial.DAT: ", 0), 0u) << warnings.told[0];
+}
+
 }  // namespace
 }  // namespace lum::testing
