@@ -36,7 +36,10 @@
 #include <vector>
 
 #include "baselines.h"
+#include "export/linked_export.h"
 #include "gedcom_generator.h"
+#include "platform/clock.h"
+#include "platform/posix_file_system.h"
 #include "program_run.h"
 
 namespace fs = std::filesystem;
@@ -100,16 +103,17 @@ bool run_program(const std::string& binary, const std::vector<std::string>& argu
 int child(const std::string& what, const std::string& folder, const std::string& argument) {
   const fs::path dir(folder);
   Figures f;
-  if (what == "cli-import" || what == "cli-export") {
+  if (what == "cli-import" || what == "cli-export" || what == "cli-linked") {
     // The peak is the program's, not this child's.
     bool import = what == "cli-import";
-    f.ok = import ? run_program(argument, {"-q", "import", "bench", "cli"}, folder, f)
-                  : run_program(argument, {"-q", "export", "bench", "cli"}, folder, f);
+    f.ok = import                   ? run_program(argument, {"-q", "import", "bench", "cli"}, folder, f)
+           : what == "cli-export" ? run_program(argument, {"-q", "export", "bench", "cli"}, folder, f)
+                                  : run_program(argument, {"-q", "export", "--linked", "bench", "cli-linked"}, folder, f);
     if (!f.ok) {
       std::fprintf(stderr, "lum_bench: %s %s failed\n", argument.c_str(), what.c_str());
       return 3;
     }
-    if (!import) f.output_bytes = size_of(dir / "cli.GED");
+    if (!import) f.output_bytes = size_of(dir / (what == "cli-export" ? "cli.GED" : "cli-linked.GED"));
     std::printf("%.6f %.6f %.3f %.3f %" PRIu64 "\n", f.seconds, 0.0, f.peak_mib, 0.0, f.output_bytes);
     return 0;
   }
@@ -133,6 +137,21 @@ int child(const std::string& what, const std::string& folder, const std::string&
     }
     f.ok = true;
     f.seconds = run.seconds;
+  } else if (what == "linked") {
+    lum::PosixFileSystem files;
+    lum::SystemClock clock;
+    lum::LinkedExportProgress progress;
+    auto start = Clock::now();
+    const lum::LinkedExportResult result = lum::run_linked_export(
+        (dir / "bench.DAT").string(), (dir / "linked.GED").string(), {}, files, clock, progress);
+    f.seconds = elapsed(start);
+    if (!result.done()) {
+      std::fprintf(stderr, "lum_bench: the linked export failed: error %d at %d\n", result.error.code.value,
+                   result.error.location.value);
+      return 3;
+    }
+    f.ok = true;
+    f.output_bytes = size_of(dir / "linked.GED");
   } else if (what == "import" || what == "export" || what == "export-pc") {
     bool import = what == "import";
     lum::bench::ConversionRun run = import                ? lum::bench::run_conversion(folder, '1', "bench", "bench")
@@ -219,7 +238,7 @@ struct Best {
 struct SizeResult {
   lum::bench::GeneratedFile file;
   std::uint64_t data_bytes = 0, records = 0, gedcom_out_bytes = 0;
-  Best reads2, reads3, import, exporting, exporting_pc, copy, cli_import, cli_export;
+  Best reads2, reads3, import, exporting, exporting_pc, copy, cli_import, cli_export, linked, cli_linked;
   bool cli_same = true;  // the command line's outputs are the in-process run's
 };
 
@@ -302,9 +321,11 @@ SizeResult run_size(const Options& options, const std::string& folder, std::uint
     if (i == 0) write_pc_data_file(folder);
     r.exporting_pc.add(measure("export-pc", folder));
     r.copy.add(measure("copy", folder, std::to_string(r.gedcom_out_bytes)));
+    r.linked.add(measure("linked", folder));
     if (options.binary.empty()) continue;
     r.cli_import.add(measure("cli-import", folder, options.binary));
     r.cli_export.add(measure("cli-export", folder, options.binary));
+    r.cli_linked.add(measure("cli-linked", folder, options.binary));
     r.cli_same = r.cli_same && size_of(fs::path(folder) / "cli.DAT") == r.data_bytes &&
                  size_of(fs::path(folder) / "cli.GED") == r.gedcom_out_bytes;
   }
@@ -337,18 +358,24 @@ void print_size(std::uint64_t n, const SizeResult& r) {
   const Figures& pc = r.exporting_pc.f;
   row("export, PC characters", pc.seconds, dat, r.records, pc.peak_mib,
       ratio_text(pc.seconds, cp.seconds, "record copy", 2));
+  const Figures& li = r.linked.f;
+  row("linked export", li.seconds, dat, r.records, li.peak_mib,
+      ratio_text(li.seconds, ex.seconds, "whole export", 2));
   if (r.cli_import.f.ok || r.cli_export.f.ok) {
-    const Figures &ci = r.cli_import.f, &ce = r.cli_export.f;
+    const Figures &ci = r.cli_import.f, &ce = r.cli_export.f, &cl = r.cli_linked.f;
     row("command-line import", ci.seconds, ged, r.records, ci.peak_mib,
         ratio_text(ci.seconds, r3.seconds, "three reads", 3));
     row("command-line export", ce.seconds, dat, r.records, ce.peak_mib,
         ratio_text(ce.seconds, cp.seconds, "record copy", 2));
+    row("command-line linked", cl.seconds, dat, r.records, cl.peak_mib,
+        ratio_text(cl.seconds, ce.seconds, "cli export", 2));
     std::printf("  command line: the program started as a child; its outputs %s the in-process run's\n",
                 r.cli_same ? "have the sizes of" : "DIFFER IN SIZE FROM");
   }
   std::printf("  memory: passes 1-2 %.1f MB (limit 200 MB at 1,000,000), whole import %.1f MB "
-              "(limit 300 MB at 1,000,000), export %.1f MB (constant)\n",
-              im.index_passes_peak_mib, im.peak_mib, ex.peak_mib);
+              "(limit 300 MB at 1,000,000), export %.1f MB (constant), linked export %.1f MB "
+              "(limit 300 MB at 1,000,000)\n",
+              im.index_passes_peak_mib, im.peak_mib, ex.peak_mib, li.peak_mib);
 }
 
 void print_growth(const std::vector<std::uint64_t>& sizes, const std::vector<SizeResult>& results) {
@@ -381,6 +408,8 @@ void print_growth(const std::vector<std::uint64_t>& sizes, const std::vector<Siz
   line("export, PC characters", [](const SizeResult& r) { return r.exporting_pc.f.seconds; });
   line("command-line import", [](const SizeResult& r) { return r.cli_import.f.seconds; });
   line("command-line export", [](const SizeResult& r) { return r.cli_export.f.seconds; });
+  line("linked export", [](const SizeResult& r) { return r.linked.f.seconds; });
+  line("command-line linked", [](const SizeResult& r) { return r.cli_linked.f.seconds; });
 }
 
 // A sparse file: its size costs no disk space.

@@ -37,6 +37,25 @@ void write_to(std::FILE* stream, std::string_view text) {
   std::fflush(stream);
 }
 
+void draw_line_in_place(std::FILE* stream, std::string_view text, std::size_t& drawn) {
+  std::string line(1, '\r');
+  line += text;
+  if (text.size() < drawn) line.append(drawn - text.size(), ' ');
+  write_to(stream, line);
+  drawn = text.size();
+}
+
+void clear_line_in_place(std::FILE* stream, std::size_t& drawn) {
+  if (drawn == 0) return;
+  // Built by appending: GCC 12 at -O3 misjudges "\r" + std::string as an
+  // overlapping copy (-Wrestrict).
+  std::string blank(1, '\r');
+  blank.append(drawn, ' ');
+  blank += '\r';
+  write_to(stream, blank);
+  drawn = 0;
+}
+
 std::string unrecoverable_text(const ProgramError& error) {
   return unrecoverable_error_text(error.code, error.location);
 }
@@ -67,6 +86,8 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       command.quiet = true;
     } else if (!options_end && argument == "--wait") {
       command.wait = true;
+    } else if (!options_end && argument == "--linked") {
+      command.linked = true;
     } else if (!options_end && argument.size() > 1 && argument[0] == '-') {
       return usage_error("unknown option '" + argument + "'");
     } else if (!verb) {
@@ -106,6 +127,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
                              (command.action == Action::kExport && i == 1);
     if (name == "-" && !gedcom_file) return usage_error("'-' stands only for a GEDCOM file");
   }
+  if (command.linked && command.action != Action::kExport) return usage_error("'--linked' is an option of export");
   return command;
 }
 

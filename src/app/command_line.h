@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <optional>
+
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/text_encoding.h"
@@ -22,6 +24,8 @@ struct CommandLine {
   bool quiet = false;
   // A conversion whose folder another program converts in waits for it.
   bool wait = false;
+  // export --linked: one individual per person, families and children joined.
+  bool linked = false;
   // --encoding: what a data file's text is read in when it is not UTF-8
   // (export and show).
   std::optional<TextEncoding> encoding;

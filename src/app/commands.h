@@ -21,11 +21,18 @@ std::string error_line(std::string_view text);
 // standard output and standard error.
 void write_to(std::FILE* stream, std::string_view text);
 
+// A progress line drawn in place on a terminal: `drawn` is how many
+// characters the line shows now; a shorter line blanks what is left.
+void draw_line_in_place(std::FILE* stream, std::string_view text, std::size_t& drawn);
+// Blanks the line and puts the cursor at its start; nothing when none is drawn.
+void clear_line_in_place(std::FILE* stream, std::size_t& drawn);
+
 // The error handler's words for an error that ends the run.
 std::string unrecoverable_text(const ProgramError& error);
 
 int run_import_command(const CommandLine& command, const CommandPlatform& platform);
 int run_export_command(const CommandLine& command, const CommandPlatform& platform);
+int run_linked_export_command(const CommandLine& command, const CommandPlatform& platform);
 int run_show_command(const CommandLine& command, const CommandPlatform& platform);
 int run_help_command();
 int run_version_command();

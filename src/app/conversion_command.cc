@@ -109,24 +109,9 @@ class CommandProgress : public ConversionProgress {
     return text;
   }
 
-  void draw(const std::string& text) {
-    std::string line(1, '\r');
-    line += text;
-    if (text.size() < drawn_) line.append(drawn_ - text.size(), ' ');
-    write_to(err_, line);
-    drawn_ = text.size();
-  }
+  void draw(const std::string& text) { draw_line_in_place(err_, text, drawn_); }
 
-  void clear_line() {
-    if (drawn_ == 0) return;
-    // Built by appending: GCC 12 at -O3 misjudges "\r" + std::string as an
-    // overlapping copy (-Wrestrict).
-    std::string blank(1, '\r');
-    blank.append(drawn_, ' ');
-    blank += '\r';
-    write_to(err_, blank);
-    drawn_ = 0;
-  }
+  void clear_line() { clear_line_in_place(err_, drawn_); }
 
   bool importing_;
   std::string from_;

@@ -8,6 +8,7 @@
 namespace lum {
 
 int run_export_command(const CommandLine& command, const CommandPlatform& platform) {
+  if (command.linked) return run_linked_export_command(command, platform);
   ConversionNames names;
   const bool to_output = command.names[1] == kStandardStreamName;
   names.first = with_extension(command.names[0], ".DAT");

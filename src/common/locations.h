@@ -122,4 +122,18 @@ inline constexpr Location kShowReadEventRecord{803};  // show: event record read
 inline constexpr Location kShowClose{804};            // show: closing the data file
 inline constexpr Location kShowScanEventRecord{805};  // show: event record read to tell the character set
 
+// Linked export, 900 to 999 (its header lines take the export's numbers).
+inline constexpr Location kLinkedOpenDataFile{900};     // data file opened for reading
+inline constexpr Location kLinkedFileLength{901};       // data file's length asked for
+inline constexpr Location kLinkedReadHeader{902};       // header record read for its count
+inline constexpr Location kLinkedReadForTables{903};    // event record read for the tables of people and families
+inline constexpr Location kLinkedBackUpGedcom{904};     // an existing GEDCOM file renamed to its backup (.GED~)
+inline constexpr Location kLinkedCreateGedcom{905};     // GEDCOM file created
+inline constexpr Location kLinkedReadForWriting{906};   // event record read for the lines it gives
+inline constexpr Location kLinkedWriteIndividual{907};  // an individual's lines written
+inline constexpr Location kLinkedWriteFamily{908};      // a family's lines written
+inline constexpr Location kLinkedWriteTrailer{909};     // "0 TRLR" written
+inline constexpr Location kLinkedCloseFiles{910};       // every file closed
+inline constexpr Location kLinkedRemoveGedcom{911};     // GEDCOM file deleted after a stop or an error
+
 }  // namespace lum::loc

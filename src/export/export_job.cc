@@ -10,6 +10,7 @@
 #include "common/job_step.h"
 #include "common/locations.h"
 #include "export/event_classification.h"
+#include "export/export_header.h"
 #include "platform/utf8.h"
 
 namespace lum {
@@ -19,13 +20,6 @@ constexpr int kGedcomFile = 1;
 constexpr int kDataFile = 2;
 constexpr int kExistenceTestFile = 3;
 constexpr std::int64_t kFirstEventRecord = 2;
-
-// "MM-DD-YYYY".
-std::string gedcom_date(const Date& date) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.month, date.day, date.year);
-  return text;
-}
 
 }  // namespace
 
@@ -154,23 +148,8 @@ void ExportJob::read_event_record(std::int64_t n, Location at) {
 
 // Through the writer, so that the build texts are read as the records' text is.
 void ExportJob::write_header(CharacterSet character_set) {
-  GedcomWriter& out = writer_;
-  out.write_line("0 HEAD", loc::kExportWriteHead);
-  out.write_line("1 NOTE " + std::string(settings::kHeaderNote), loc::kExportWriteHeaderNote);
-  for (std::string_view text : settings::kHeaderContinuations) {
-    out.write_line("2 CONT " + std::string(text), loc::kExportWriteHeaderCont);
-  }
-  out.write_line("1 SOUR Lumenvale Convert", loc::kExportWriteSource);
-  out.write_line("1 DATE " + gedcom_date(clock_.today()), loc::kExportWriteDate);
-  // What readers of today require of a header: the submitter, the form and
-  // the character set; the submitter is the maker.
-  out.write_line("1 SUBM @U1@", loc::kExportWriteSubmitterLink);
-  out.write_line("1 GEDC", loc::kExportWriteGedc);
-  out.write_line("2 VERS 5.5.1", loc::kExportWriteGedcVersion);
-  out.write_line("2 FORM LINEAGE-LINKED", loc::kExportWriteGedcForm);
-  out.write_line("1 CHAR " + std::string(character_set_name(character_set)), loc::kExportWriteCharacterSet);
-  out.write_line("0 @U1@ SUBM", loc::kExportWriteSubmitter);
-  out.write_line("1 NAME " + std::string(settings::kHeaderContinuations[0]), loc::kExportWriteSubmitterName);
+  write_export_header([&](std::string_view line, Location at) { writer_.write_line(line, at); }, clock_.today(),
+                      character_set);
 }
 
 // The eight tests, each made on its own.

@@ -54,6 +54,9 @@ TEST(ParseCommandLine, Table) {
       {{"export", "a", "b", "c"}, Action::kUsageError, false, {}, "'export' takes two file names, 3 given"},
       {{"show"}, Action::kUsageError, false, {}, "'show' takes one file name, 0 given"},
       {{"import", "", "b"}, Action::kUsageError, false, {}, "an empty file name"},
+      {{"export", "--linked", "a", "b"}, Action::kExport, false, {"a", "b"}, ""},
+      {{"export", "a", "b", "--linked"}, Action::kExport, false, {"a", "b"}, ""},
+      {{"import", "--linked", "a", "b"}, Action::kUsageError, false, {"a", "b"}, "'--linked' is an option of export"},
   };
   for (const ParseCase& c : cases) {
     std::string shown;
@@ -189,6 +192,38 @@ TEST(CommandLineConversion, SystemPathsThroughTheMenusOperations) {
   EXPECT_EQ(c.status, 0) << c.err;
   EXPECT_EQ(c.err, "tree.d/out.v2 -> back.GED: 2 records\n");
   EXPECT_NE(files.file("back.GED").find("0 TRLR\r\n"), std::string::npos);
+}
+
+TEST(CommandLineConversion, TheLinkedExportSaysWhatItWroteAndWhatWentWrong) {
+  MemoryFileSystem files;
+  files.set_file("family.ged", kSmallGedcom);
+  ASSERT_EQ(convert(files, {"-q", "import", "family", "out"}).status, 0);
+  Converted c = convert(files, {"export", "--linked", "out", "tree"});
+  EXPECT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(c.err, "out.DAT -> tree.GED: 2 records, 1 individuals, 1 families, 0 children\n");
+  EXPECT_NE(files.file("tree.GED").find("0 @I000001@ INDI\r\n1 NAME Ann /Lee/\r\n"), std::string::npos);
+
+  c = convert(files, {"export", "--linked", "missing", "tree"});
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.err, "lumconvert: missing.DAT: cannot open: File not found\n");
+  files.set_fault([](FsOperation op, const std::string&) {
+    return op == FsOperation::kWriteLine ? error_code::kDiskFull : error_code::kNone;
+  });
+  c = convert(files, {"-q", "export", "--linked", "out", "tree"});
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.err,
+            "lumconvert: tree.GED: cannot write: Disk full; The disk is full, please provide more room for the "
+            "conversion file.\n");
+  EXPECT_FALSE(files.has_file("tree.GED"));
+  EXPECT_TRUE(files.has_file("tree.GED~")) << "the earlier output stays as its backup";
+
+  files.set_fault({});
+  files.set_file("family.DAT", kSmallGedcom + std::string(300, ' '));
+  c = convert(files, {"export", "--linked", "family.DAT", "other"});
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.err, "lumconvert: family.DAT: not a family data file: its first record does not begin with a blank "
+                   "and a record count\n");
+  EXPECT_FALSE(files.has_file("other.GED"));
 }
 
 TEST(CommandLineConversion, AFullDiskCleansUpAsTheMenuDoes) {

@@ -20,6 +20,10 @@ struct EventFields {
   std::string_view place = "";
   std::string_view relatives = "";
   std::string_view note = "";
+  // Read by the linked export only.
+  std::string_view person = "";
+  std::string_view father = "";
+  std::string_view mother = "";
 };
 
 inline Record event_record(const EventFields& f) {
@@ -31,6 +35,9 @@ inline Record event_record(const EventFields& f) {
   record.set(event_field::kEventPlace, f.place);
   record.set(event_field::kRelatives, f.relatives);
   record.set(event_field::kNote, f.note);
+  record.set(event_field::kPersonNumber, f.person);
+  record.set(event_field::kFatherNumber, f.father);
+  record.set(event_field::kMotherNumber, f.mother);
   return record;
 }
 

@@ -7,17 +7,26 @@
 // and CJK, note records, a name longer than its field, blank runs in a line's
 // head), one of a data file made by hand, and one of a data file of an older
 // program, in the PC character set.
+// The linked export is read of the data files of the first two, of the real
+// files of other programs and of a generated tree: the readers must find the
+// family tree the data file gives.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "datafile/record.h"
 #include "platform/utf8.h"
 #include "export/export_fixtures.h"
+#include "export/linked_export.h"
+#include "gedcom_generator.h"
+#include "platform/posix_file_system.h"
+#include "support/real_gedcom_files.h"
 #include "support/command_output.h"
 #include "support/data_file_bytes.h"
 #include "support/harness.h"
@@ -395,6 +404,195 @@ TEST_F(PcCharacterSetDataFile, GrampsReadsEveryAccentedNameRight) {
 TEST_F(PcCharacterSetDataFile, LibgedcomPerlValidatesTheExportWithoutWarnings) {
   if (!libgedcom_available()) GTEST_SKIP() << "libgedcom-perl is not installed (Debian package libgedcom-perl)";
   expect_libgedcom_validates(exported_, as_utf8_);
+}
+
+
+// --- The linked export -------------------------------------------------------
+
+// The family tree that a data file gives, counted here from its fields
+// alone: people by their numbers (and each record without one), a family
+// per marriage record and one per pair of parents that none joins, and each
+// child once in each of its families.
+struct Tree {
+  std::size_t people = 0;
+  std::size_t families = 0;
+  std::size_t child_links = 0;
+};
+
+bool is_person_event(const std::string& type) {
+  for (const char* word : {"BIRTH", "CHRISTENING", "DEATH", "BURIAL"}) {
+    if (type.rfind(word, 0) == 0) return true;
+  }
+  return false;
+}
+
+Tree tree_of(const std::string& data_file) {
+  auto number = [](const std::string& record, Field f) { return trimmed(field(record, f)); };
+  std::set<std::string> people;
+  std::size_t unnumbered = 0;
+  std::vector<std::pair<std::string, std::string>> couples;
+  const std::vector<std::string> records = event_records(data_file);
+  for (const std::string& record : records) {
+    const std::string type = field(record, event_field::kEventType);
+    const std::string person = number(record, event_field::kPersonNumber);
+    const std::string other = number(record, event_field::kFatherNumber);
+    if (type.rfind("MARRIAGE", 0) == 0) {
+      const bool husband = field(record, event_field::kRelatives).rfind("S-", 0) == 0;
+      couples.emplace_back(husband ? person : "", husband ? other : person);
+      for (const std::string& p : {person, husband ? other : std::string()}) {
+        if (!p.empty()) people.insert(p);
+      }
+    } else if (is_person_event(type)) {
+      if (person.empty()) ++unnumbered;
+      for (const std::string& p : {person, other, number(record, event_field::kMotherNumber)}) {
+        if (!p.empty()) people.insert(p);
+      }
+    }
+  }
+  auto first_family = [&](const std::string& h, const std::string& w) -> long {
+    for (std::size_t f = 0; f < couples.size(); ++f) {
+      if (couples[f] == std::pair{h, w}) return static_cast<long>(f);
+    }
+    return -1;
+  };
+  std::set<std::pair<long, std::string>> links;
+  std::map<std::pair<std::string, std::string>, long> made;
+  std::size_t n = 0;
+  for (const std::string& record : records) {
+    ++n;
+    if (!is_person_event(field(record, event_field::kEventType))) continue;
+    const std::string father = number(record, event_field::kFatherNumber);
+    const std::string mother = number(record, event_field::kMotherNumber);
+    if (father.empty() && mother.empty()) continue;
+    std::string child = number(record, event_field::kPersonNumber);
+    if (child.empty()) child = "record " + std::to_string(n);
+    if (long f = first_family(father, mother); f >= 0) {
+      links.insert({f, child});
+    } else if (!father.empty() && !mother.empty() && first_family(father, "") >= 0 && first_family("", mother) >= 0) {
+      links.insert({first_family(father, ""), child});
+      links.insert({first_family("", mother), child});
+    } else {
+      auto [it, added] = made.emplace(std::pair{father, mother}, static_cast<long>(couples.size() + made.size()));
+      links.insert({it->second, child});
+    }
+  }
+  return {people.size() + unnumbered, couples.size() + made.size(), links.size()};
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// The data file's linked export, as the readers read it.
+class LinkedExportRead : public ::testing::Test {
+ protected:
+  fs::path exported(const std::string& data_file) {
+    const fs::path data = folder_.path() / ("data" + std::to_string(++files_) + ".DAT");
+    const fs::path out = folder_.path() / ("linked" + std::to_string(files_) + ".GED");
+    std::FILE* file = std::fopen(data.c_str(), "wb");
+    std::fwrite(data_file.data(), 1, data_file.size(), file);
+    std::fclose(file);
+    PosixFileSystem system;
+    FixedClock clock(Date{2024, 5, 6});
+    LinkedExportProgress progress;
+    const LinkedExportResult result = run_linked_export(data.string(), out.string(), {}, system, clock, progress);
+    EXPECT_TRUE(result.done()) << result.error.code.value << " at " << result.error.location.value;
+    return out;
+  }
+
+  // Gramps finds no error and the tree's people, families and children;
+  // validate passes both grammars with no warning.
+  void expect_read_as_the_tree(const std::string& data_file, const std::string& what) {
+    const fs::path file = exported(data_file);
+    const Tree tree = tree_of(data_file);
+    if (gramps_) {
+      GrampsImport gramps = gramps_import(file);
+      EXPECT_EQ(gramps.run.status, 0) << what << gramps.run.output;
+      EXPECT_NE(gramps.run.output.find("No errors detected"), std::string::npos) << what << gramps.run.output;
+      EXPECT_EQ(occurrences(gramps.xml, "<person "), tree.people) << what;
+      EXPECT_EQ(occurrences(gramps.xml, "<family "), tree.families) << what;
+      EXPECT_EQ(occurrences(gramps.xml, "<childref "), tree.child_links) << what;
+    }
+    if (libgedcom_) {
+      EXPECT_EQ(validate(file), "5.5 valid\n5.5.1 valid\nINDI " + std::to_string(tree.people) + " FAM " +
+                                    std::to_string(tree.families) + "\n")
+          << what;
+    }
+  }
+
+  void SetUp() override {
+    gramps_ = program_available("gramps");
+    libgedcom_ = libgedcom_available();
+    if (!gramps_ && !libgedcom_) {
+      GTEST_SKIP() << "neither gramps nor libgedcom-perl is installed (Debian packages gramps, libgedcom-perl)";
+    }
+    if (!gramps_) std::printf("gramps is not installed (Debian package gramps): only validate reads the files\n");
+    if (!libgedcom_) std::printf("libgedcom-perl is not installed (Debian package libgedcom-perl): only Gramps reads\n");
+  }
+
+  TemporaryFolder folder_{"lumlinked"};
+  int files_ = 0;
+  bool gramps_ = false;
+  bool libgedcom_ = false;
+};
+
+TEST_F(LinkedExportRead, AHandMadeDataFileOfEveryKindOfFamily) {
+  const std::string data_file = data_file_bytes(
+      " 11",
+      {{.name = "Marín López, José María", .sex = "M", .type = "BIRTH", .date = "12 MAR 1850",
+        .place = "Sevilla", .relatives = "F-Marín, Juan   M-López, Ana", .note = "Nació en Triana.", .person = "000001",
+        .father = "000010", .mother = "000011"},
+       {.name = "Marín López, José María", .sex = "M", .type = "MARRIAGE", .date = "1875",
+        .relatives = "S-Łukasiewicz, Zofia", .note = "Ślub.", .person = "000001", .father = "000002"},
+       {.name = "Marín López, José María", .sex = "M", .type = "MARRIAGE", .date = "1880",
+        .relatives = "S-Łukasiewicz, Zofia", .person = "000001", .father = "000002"},
+       {.type = "MARRIAGE"},
+       {.name = "Natural, Father", .sex = "M", .type = "MARRIAGE", .relatives = "S-", .person = "000020"},
+       {.name = "Adoptive, Mother", .sex = "F", .type = "MARRIAGE", .person = "000021"},
+       {.name = "Marín, Ana", .sex = "F", .type = "BIRTH", .relatives = "F-Marín López, José María   M-Łukasiewicz, Zofia",
+        .person = "000003", .father = "000001", .mother = "000002"},
+       {.name = "Child, Adopted", .sex = "U", .type = "BIRTH", .relatives = "F-Natural, Father   M-Adoptive, Mother",
+        .person = "000004", .father = "000020", .mother = "000021"},
+       {.name = "Cohen, David", .sex = "M", .type = "DEATH", .date = "@#DHEBREW@ 29 T", .person = "000005"},
+       {.type = "BIRTH", .place = "York\r\n1 DEAT", .note = "Ann\r\n0 @I9@ INDI", .father = "000005"},
+       {.name = "Doe, Jane", .sex = "F", .type = "BURIAL", .date = "1901", .person = "000006"}});
+  expect_read_as_the_tree(data_file, "hand-made: ");
+}
+
+TEST_F(LinkedExportRead, TheDataFilesOfRealFilesAndOfAGeneratedTree) {
+  std::vector<std::pair<std::string, std::string>> gedcom_files;
+  if (fs::is_directory(real_gedcom_folder())) {
+    for (const auto& entry : fs::directory_iterator(real_gedcom_folder())) {
+      if (entry.path().extension() != ".md") {
+        gedcom_files.emplace_back(entry.path().filename().string(), read_text_file(entry.path().string()));
+      }
+    }
+  } else {
+    std::printf("%s\n", missing_real_gedcom_folder_message().c_str());
+  }
+  std::FILE* tree = std::tmpfile();
+  bench::GeneratorOptions options;
+  options.individuals = 400;
+  options.random_order = true;
+  bench::generate_gedcom(options, tree);
+  std::string bytes(static_cast<std::size_t>(std::ftell(tree)), '\0');
+  std::rewind(tree);
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), tree));
+  std::fclose(tree);
+  gedcom_files.emplace_back("a generated tree", bytes);
+  gedcom_files.emplace_back("today's file", kTodaysFile);
+
+  for (const auto& [name, gedcom] : gedcom_files) {
+    Harness h(Harness::Storage::kMemory);
+    h.write_file("family.ged", gedcom);
+    h.any_key().keys("1").type("family").type("out");
+    h.key_when_shown(' ', "Successful Completion");
+    h.run();
+    ASSERT_TRUE(h.exists("out.DAT")) << name;
+    expect_read_as_the_tree(h.read_file("out.DAT"), name + ": ");
+  }
 }
 
 }  // namespace

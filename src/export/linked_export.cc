@@ -1,0 +1,424 @@
+#include "export/linked_export.h"
+
+#include <algorithm>
+#include <charconv>
+#include <deque>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "common/locations.h"
+#include "datafile/family_data_file.h"
+#include "export/character_set.h"
+#include "export/export_header.h"
+#include "export/gedcom_writers.h"
+#include "export/linked_tables.h"
+#include "platform/file_table.h"
+#include "platform/utf8.h"
+
+namespace lum {
+namespace {
+
+using Id = LinkedTables::Id;
+constexpr Id kNone = LinkedTables::kNone;
+constexpr int kGedcomFile = 1;
+constexpr int kDataFile = 2;
+constexpr std::int64_t kFirstEventRecord = 2;
+
+// Stopped at a poll; the clean-up follows.
+struct Cancelled {};
+// Not a family data file.
+struct Refused {
+  std::string problem;
+};
+
+// The fields whose text the linked export writes. A field is taken apart
+// only at ASCII bytes ("F-", "  M-", "S-", ", "), so a field that is UTF-8
+// gives UTF-8 pieces.
+constexpr Field kWrittenFields[] = {event_field::kName,       event_field::kSex,          event_field::kPersonNumber,
+                                    event_field::kEventDate,  event_field::kEventPlace,   event_field::kRelatives,
+                                    event_field::kFatherNumber, event_field::kMotherNumber, event_field::kNote};
+
+// "@#DHEBREW@ 29 T": a Hebrew date that a field cut before its year, which
+// readers refuse, and with it the whole file.
+bool is_hebrew_date_without_year(std::string_view date) {
+  if (!date.starts_with("@#DHEBREW@")) return false;
+  const std::size_t last = date.find_last_of(' ');
+  const std::string_view tail = last == std::string_view::npos ? date : date.substr(last + 1);
+  return tail.empty() || tail.find_first_not_of("0123456789") != std::string_view::npos;
+}
+
+// The records of the writing read, in order, with a person's later own
+// records read ahead of their turn: its individual is written whole at its
+// first. Each record is read once; one too far ahead is read on its own.
+class RecordWindow {
+ public:
+  RecordWindow(FamilyDataFile& file) : file_(file) {}
+
+  // Record `index` among the event records (from 0). Valid until the next
+  // call that reads far ahead or releases it.
+  const Record& at(Id index) {
+    if (index >= first_ && index - first_ < held_.size()) return held_[index - first_];
+    if (index < first_ || index - first_ >= kMostAhead) {
+      read(index, far_);
+      return far_;
+    }
+    while (held_.size() <= index - first_) {
+      held_.emplace_back();
+      read(first_ + static_cast<Id>(held_.size()) - 1, held_.back());
+    }
+    return held_[index - first_];
+  }
+  // Every record before `index` is done with.
+  void release_before(Id index) {
+    while (first_ < index && !held_.empty()) {
+      held_.pop_front();
+      ++first_;
+    }
+    if (held_.empty()) first_ = index;
+  }
+
+ private:
+  static constexpr std::size_t kMostAhead = 4096;  // 1 MiB of records
+
+  void read(Id index, Record& into) {
+    file_.read_event_record(kFirstEventRecord + index, loc::kLinkedReadForWriting);
+    into = file_.current();
+    blank_line_breaks(into);
+  }
+
+  FamilyDataFile& file_;
+  std::deque<Record> held_;
+  Id first_ = 0;
+  Record far_;
+};
+
+class LinkedExport {
+ public:
+  LinkedExport(std::string_view data_file, std::string_view gedcom_file, const LinkedExportOptions& options,
+               FileSystem& fs, Clock& clock, LinkedExportProgress& progress)
+      : data_name_(data_file),
+        gedcom_name_(gedcom_file),
+        encoding_(options.encoding.value_or(TextEncoding::kCp437)),
+        finder_(encoding_),
+        files_(fs),
+        clock_(clock),
+        progress_(progress),
+        data_(files_, kDataFile) {
+    files_.use_system_paths();
+  }
+
+  LinkedExportResult run() {
+    LinkedExportResult result;
+    try {
+      try {
+        read_tables();
+        write_gedcom();
+        result.counts = counts_;
+        result.message = warning_;
+        return result;
+      } catch (const std::bad_alloc&) {
+        throw ProgramError{error_code::kOutOfMemory, loc::kOutOfMemory};
+      }
+    } catch (const Cancelled&) {
+      result.end = LinkedExportEnd::kCancelled;
+    } catch (const Refused& refused) {
+      result.end = LinkedExportEnd::kRefused;
+      result.message = refused.problem;
+    } catch (const FileError& error) {
+      failed(result, error);
+      result.reason = error.reason;
+    } catch (const ProgramError& error) {
+      failed(result, error);
+    }
+    clean_up();
+    return result;
+  }
+
+  void failed(LinkedExportResult& result, const ProgramError& error) const {
+    result.end = LinkedExportEnd::kFailed;
+    result.error = error;
+    if (error.code != error_code::kOutOfMemory) {
+      result.file = concerns_output_ ? gedcom_name_ : data_name_;
+      result.action = action_;
+    }
+  }
+
+ private:
+  void poll() {
+    if (progress_.cancel_requested()) throw Cancelled{};
+  }
+
+  // Read 1: the tables, and the character set of the fields written.
+  void read_tables() {
+    action_ = "open";
+    data_.open(data_name_, false, loc::kLinkedOpenDataFile);
+    action_ = "read";
+    const std::uint64_t held = files_.record_count(kDataFile, loc::kLinkedFileLength);
+    const std::int64_t count = std::max<std::int64_t>(0, data_.read_header(loc::kLinkedReadHeader));
+    const std::uint64_t size = files_.byte_count(kDataFile, loc::kLinkedFileLength);
+    if (size != RecordFile::kUnknownSize) {
+      if (std::string problem = data_file_problem(data_.current(), size); !problem.empty()) {
+        throw Refused{std::move(problem)};
+      }
+      warning_ = partial_record_problem(size);
+    }
+    counts_.records = count;
+    // Records beyond the file's end read as zero bytes, which no prefix
+    // test classifies: they are skipped unread.
+    const std::uint64_t last = std::min<std::uint64_t>(static_cast<std::uint64_t>(count) + 1, held);
+    if (last > kNone - 1) throw ProgramError{error_code::kOutOfMemory, loc::kOutOfMemory};
+    for (std::uint64_t n = kFirstEventRecord; n <= last; ++n) {
+      poll();
+      data_.read_event_record(static_cast<std::int64_t>(n), loc::kLinkedReadForTables);
+      Record& record = data_.current();
+      blank_line_breaks(record);
+      tables_.add(record);
+      if (classification_of(record.get(event_field::kEventType)) != nullptr) look_at_characters(record);
+      progress_.records_read(1, static_cast<std::int64_t>(n - 1), count);
+    }
+    tables_.finish();
+  }
+
+  // Every field written goes to the finder that decides how the plain
+  // export's text goes out; one of ASCII bytes only cannot change it.
+  void look_at_characters(const Record& record) {
+    const std::string_view written(record.data() + event_field::kName.offset,
+                                   kRecordLength - event_field::kName.offset);
+    if (finder_.settled() || all_ascii(written)) return;
+    for (const Field& field : kWrittenFields) finder_.add(record.get(field));
+  }
+
+  // Read 2: the header, each person's individual at its first own record,
+  // each marriage's family at its record; then the people that only others'
+  // records name, the families made for children's parents, the trailer.
+  void write_gedcom() {
+    const DataFileText text = finder_.result();
+    utf8_ = !text.read_as;
+    action_ = "back up";
+    concerns_output_ = true;
+    files_.back_up(gedcom_name_, loc::kLinkedBackUpGedcom);
+    action_ = "create";
+    files_.open_output(kGedcomFile, gedcom_name_, loc::kLinkedCreateGedcom);
+    created_ = true;
+    action_ = "write";
+    write_export_header(
+        [&](std::string_view line, Location at) { files_.write_line(kGedcomFile, line, at); }, clock_.today(),
+        text.written);
+
+    RecordWindow window(data_);
+    const Id records = static_cast<Id>(tables_.record_count());
+    for (Id i = 0; i < records; ++i) {
+      poll();
+      concerns_output_ = false;
+      action_ = "read";
+      const Record& record = window.at(i);
+      concerns_output_ = true;
+      action_ = "write";
+      const LinkedTables::RecordItem item = tables_.item(i);
+      if (item.role == LinkedTables::RecordRole::kPersonEvent && tables_.first_own_record(item.id) == i) {
+        write_individual(item.id, window);
+      } else if (item.role == LinkedTables::RecordRole::kMarriage) {
+        write_family(item.id, &record);
+      }
+      window.release_before(i + 1);
+      progress_.records_read(2, static_cast<std::int64_t>(i) + 1, counts_.records);
+    }
+    for (Id p = 0; p < tables_.person_count(); ++p) {
+      if (tables_.first_own_record(p) != kNone) continue;
+      poll();
+      write_individual(p, window);
+    }
+    for (Id f = static_cast<Id>(tables_.marriage_family_count()); f < tables_.family_count(); ++f) {
+      poll();
+      write_family(f, nullptr);
+    }
+    files_.write_line(kGedcomFile, "0 TRLR", loc::kLinkedWriteTrailer);
+    action_ = "close";
+    files_.close_all(loc::kLinkedCloseFiles);
+    counts_.child_links = static_cast<std::int64_t>(tables_.child_link_count());
+  }
+
+  // The line so far: a tag and then text of the data file, read as UTF-8.
+  void start(std::string_view text) { line_.assign(text); }
+  void add(std::string_view data_file_text) {
+    if (utf8_) {
+      line_.append(data_file_text);
+    } else {
+      append_as_utf8(data_file_text, encoding_, line_);
+    }
+  }
+  void add_pointer(std::string_view head, std::string_view number) {
+    start(head);
+    add(number);
+    line_.push_back('@');
+  }
+  void write(Location at) { files_.write_line(kGedcomFile, line_, at); }
+
+  void write_individual(Id person, RecordWindow& window) {
+    constexpr Location at = loc::kLinkedWriteIndividual;
+    start("0 @I");
+    add(tables_.number_text(person, number_));
+    line_.append("@ INDI");
+    write(at);
+    if (auto name = tables_.name(person)) {
+      to_linked_gedcom_name(name->text, name->closed, name_);
+      start("1 NAME ");
+      add(name_);
+      write(at);
+    }
+    if (const char sex = tables_.sex(person); sex != 0) {
+      start("1 SEX ");
+      add(std::string_view(&sex, 1));
+      write(at);
+    }
+
+    event_count_ = 0;
+    notes_.clear();
+    for (Id r = tables_.first_own_record(person); r != kNone; r = tables_.next_own_record(r)) {
+      const Record& record = window.at(r);
+      const ClassificationTest* test = classification_of(record.get(event_field::kEventType));
+      const std::string_view event_line = right_trimmed(test->event_line);
+      const std::string_view date = right_trimmed(record.get(event_field::kEventDate));
+      const std::string_view place = right_trimmed(record.get(event_field::kEventPlace));
+      if (event_count_ == events_.size()) events_.emplace_back();
+      std::string& event = events_[event_count_];
+      event.assign(event_line).append(1, '\0').append(date).append(1, '\0').append(place);
+      const std::string_view note = right_trimmed(record.get(event_field::kNote));
+      if (!note.empty() && std::find(notes_.begin(), notes_.end(), note) == notes_.end()) {
+        notes_.emplace_back(note);
+      }
+      const auto written = events_.begin() + static_cast<std::ptrdiff_t>(event_count_);
+      if (std::find(events_.begin(), written, event) != written) continue;
+      ++event_count_;
+      start(event_line);
+      write(at);
+      write_date_and_place(date, place, at);
+    }
+    for (const std::string& note : notes_) {
+      start("1 NOTE ");
+      add(note);
+      write(at);
+    }
+    for (Id f : tables_.child_of(person)) write_family_pointer("1 FAMC @F", f, at);
+    for (Id f : tables_.spouse_in(person)) write_family_pointer("1 FAMS @F", f, at);
+    ++counts_.individuals;
+  }
+
+  void write_date_and_place(std::string_view date, std::string_view place, Location at) {
+    if (!date.empty()) {
+      start("2 DATE ");
+      if (is_hebrew_date_without_year(date)) {
+        // As a date phrase, which readers take as it stands.
+        line_.push_back('(');
+        add(date);
+        line_.push_back(')');
+      } else {
+        add(date);
+      }
+      write(at);
+    }
+    if (!place.empty()) {
+      start("2 PLAC ");
+      add(place);
+      write(at);
+    }
+  }
+
+  void write_family_pointer(std::string_view head, Id family, Location at) {
+    start(head);
+    append_family_number(family);
+    line_.push_back('@');
+    write(at);
+  }
+
+  void append_family_number(Id family) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, family + 1).ptr;
+    line_.append(digits, end);
+  }
+
+  // A marriage record's family, or (record null) one made for a child's
+  // parents, which has no marriage.
+  void write_family(Id id, const Record* record) {
+    constexpr Location at = loc::kLinkedWriteFamily;
+    const LinkedTables::Family& family = tables_.family(id);
+    start("0 @F");
+    append_family_number(id);
+    line_.append("@ FAM");
+    write(at);
+    if (family.husband != kNone) {
+      add_pointer("1 HUSB @I", tables_.number_text(family.husband, number_));
+      write(at);
+    }
+    if (family.wife != kNone) {
+      add_pointer("1 WIFE @I", tables_.number_text(family.wife, number_));
+      write(at);
+    }
+    if (record != nullptr) {
+      const std::string_view date = right_trimmed(record->get(event_field::kEventDate));
+      const std::string_view place = right_trimmed(record->get(event_field::kEventPlace));
+      // The import makes a marriage record of every family, married or not.
+      if (!date.empty() || !place.empty()) {
+        start("1 MARR");
+        write(at);
+        write_date_and_place(date, place, at);
+      }
+      const std::string_view note = right_trimmed(record->get(event_field::kNote));
+      if (!note.empty()) {
+        start("1 NOTE ");
+        add(note);
+        write(at);
+      }
+    }
+    for (Id child : tables_.children(id)) {
+      add_pointer("1 CHIL @I", tables_.number_text(child, number_));
+      write(at);
+    }
+    ++counts_.families;
+  }
+
+  // Nothing of the GEDCOM file stays; a backup made of the user's file stays
+  // under its backup name.
+  void clean_up() {
+    files_.discard_all();
+    if (!created_) return;
+    try {
+      files_.remove_if_present(gedcom_name_, loc::kLinkedRemoveGedcom);
+    } catch (const ProgramError&) {
+    }
+  }
+
+  std::string data_name_;
+  std::string gedcom_name_;
+  TextEncoding encoding_;
+  CharacterSetFinder finder_;
+  FileTable files_;
+  Clock& clock_;
+  LinkedExportProgress& progress_;
+  FamilyDataFile data_;
+  LinkedTables tables_;
+  LinkedExportCounts counts_;
+  bool utf8_ = true;  // the fields are written as they are
+  bool created_ = false;
+  bool concerns_output_ = false;
+  std::string action_;
+  std::string warning_;
+  std::string line_;
+  std::string name_;
+  LinkedTables::NumberText number_{};
+  // The events and notes written for the person, their room reused.
+  std::size_t event_count_ = 0;
+  std::vector<std::string> events_;
+  std::vector<std::string> notes_;
+};
+
+}  // namespace
+
+LinkedExportResult run_linked_export(std::string_view data_file, std::string_view gedcom_file,
+                                     const LinkedExportOptions& options, FileSystem& files, Clock& clock,
+                                     LinkedExportProgress& progress) {
+  return LinkedExport(data_file, gedcom_file, options, files, clock, progress).run();
+}
+
+}  // namespace lum

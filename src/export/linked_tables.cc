@@ -1,0 +1,456 @@
+#include "export/linked_tables.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace lum {
+namespace {
+
+using Id = LinkedTables::Id;
+constexpr Id kNone = LinkedTables::kNone;
+
+// A person-event record with a blank number is a person of its own; its key
+// can be no stored number's, whose six bytes fill the low 48 bits.
+constexpr std::uint64_t kUnnumbered = std::uint64_t{1} << 63;
+
+constexpr std::uint64_t kBlankNumber = 0x202020202020ull;
+
+std::uint64_t number_key(std::string_view field) {
+  std::uint64_t key = 0;
+  std::memcpy(&key, field.data(), std::min<std::size_t>(field.size(), 6));
+  return key;
+}
+
+// Numbers differ mostly in their last digits, the key's high bytes: every
+// bit is mixed into every other before the slot is taken.
+std::size_t slot_of(std::uint64_t key, std::size_t mask) {
+  key ^= key >> 33;
+  key *= 0xFF51AFD7ED558CCDull;
+  key ^= key >> 33;
+  key *= 0xC4CEB9FE1A85EC53ull;
+  key ^= key >> 33;
+  return static_cast<std::size_t>(key) & mask;
+}
+
+}  // namespace
+
+std::string_view right_trimmed(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+const ClassificationTest* classification_of(std::string_view event_type) {
+  for (const ClassificationTest& test : kClassificationTests) {
+    if (matches(test, event_type)) return &test;
+  }
+  return nullptr;
+}
+
+void to_linked_gedcom_name(std::string_view text, bool closed, std::string& out) {
+  out.clear();
+  const std::size_t comma = text.find(", ");
+  if (comma == std::string_view::npos) {
+    // No given part: a name that ends in the comma, or one whose field cut
+    // it off before the comma and so is all surname.
+    if (!text.empty() && text.back() == ',') text.remove_suffix(1);
+    out.push_back('/');
+    out.append(text);
+    out.push_back('/');
+    return;
+  }
+  const std::string_view surname = text.substr(0, comma);
+  out.assign(text.substr(comma + 2));
+  // The import keeps the blank before the first "/" with the given part.
+  if (!closed) out.push_back(' ');
+  // Without a surname the slashes would add nothing, unless the given part
+  // ends in a blank, which a line's end would lose.
+  if (surname.empty() && !out.empty() && out.back() != ' ') return;
+  out.push_back('/');
+  out.append(surname);
+  out.push_back('/');
+}
+
+void LinkedTables::add(const Record& record) {
+  using namespace event_field;
+  const Id index = static_cast<Id>(items_.size());
+  items_.emplace_back();
+  next_own_.push_back(kNone);
+  const ClassificationTest* test = classification_of(record.get(kEventType));
+  if (test == nullptr) return;
+
+  const std::string_view relatives = record.get(kRelatives);
+  if (test->writer == ExportWriter::kMarriage) {
+    Family family;
+    family.record = index;
+    const std::string_view name = right_trimmed(record.get(kName));
+    if (relatives.starts_with("S-")) {
+      // The husband's record, the wife after "S-" and in FatherNumber.
+      family.husband = person_for_number(record.get(kPersonNumber));
+      family.wife = person_for_number(record.get(kFatherNumber));
+      if (family.husband != kNone) {
+        take_role(family.husband, 'M');
+        offer_name(family.husband, name, false);
+      }
+      if (family.wife != kNone) {
+        take_role(family.wife, 'F');
+        offer_name(family.wife, right_trimmed(relatives.substr(2)), false);
+      }
+    } else {
+      family.wife = person_for_number(record.get(kPersonNumber));
+      if (family.wife != kNone) {
+        take_role(family.wife, 'F');
+        offer_name(family.wife, name, false);
+      }
+    }
+    items_[index] = {RecordRole::kMarriage, static_cast<Id>(families_.size())};
+    families_.push_back(family);
+    ++marriage_families_;
+    return;
+  }
+
+  Id person = person_for_number(record.get(kPersonNumber));
+  if (person == kNone) person = new_person(kUnnumbered | ++unnumbered_people_);
+  const Id father = person_for_number(record.get(kFatherNumber));
+  const Id mother = person_for_number(record.get(kMotherNumber));
+  items_[index] = {RecordRole::kPersonEvent, person};
+  {
+    Person& p = people_[person];
+    if (p.first_own == kNone) {
+      p.first_own = index;
+    } else {
+      next_own_[p.last_own] = index;
+    }
+    p.last_own = index;
+    const char sex = record.get(kSex)[0];
+    if (p.own_sex == 0 && sex != ' ') p.own_sex = sex;
+  }
+  const std::string_view name = right_trimmed(record.get(kName));
+  if (!name.empty()) {
+    if (people_[person].own_name_length == kNoOwnName) {
+      set_own_name(person, name);
+    } else {
+      offer_name(person, name, false);
+    }
+  }
+  if (father != kNone) take_role(father, 'M');
+  if (mother != kNone) take_role(mother, 'F');
+
+  // "F-<father>  M-<mother>": the two blanks before "M-" end the father's
+  // name, whose own last blank is then known.
+  const bool father_part = relatives.starts_with("F-");
+  const std::size_t mother_at = relatives.starts_with("  M-") ? 0
+                                : father_part                ? relatives.find("  M-", 2)
+                                                             : std::string_view::npos;
+  if (father != kNone && father_part) {
+    if (mother_at == std::string_view::npos) {
+      offer_name(father, right_trimmed(relatives.substr(2)), false);
+    } else {
+      offer_name(father, relatives.substr(2, mother_at - 2), true);
+    }
+  }
+  if (mother != kNone && mother_at != std::string_view::npos) {
+    offer_name(mother, right_trimmed(relatives.substr(mother_at + 4)), false);
+  }
+
+  if (father != kNone || mother != kNone) {
+    Person& p = people_[person];
+    if (p.last_claim != kNone && claims_[p.last_claim].father == father && claims_[p.last_claim].mother == mother) {
+      return;  // the same parents as its record before: a person's events in a row
+    }
+    p.last_claim = static_cast<Id>(claims_.size());
+    claims_.push_back({person, father, mother});
+  }
+}
+
+LinkedTables::Id LinkedTables::person_for_number(std::string_view number_field) {
+  const std::uint64_t key = number_key(number_field);
+  if (key == kBlankNumber) return kNone;
+  // A person's records follow one another, with the same parents: the
+  // numbers just looked up are looked up again.
+  for (const Slot& recent : recent_) {
+    if (recent.key == key && recent.id != kNone) return recent.id;
+  }
+  const Id id = look_up(key);
+  recent_[recent_next_] = {key, id};
+  recent_next_ = (recent_next_ + 1) % recent_.size();
+  return id;
+}
+
+LinkedTables::Id LinkedTables::look_up(std::uint64_t key) {
+  if (index_.empty()) index_.assign(1024, Slot{});
+  const std::size_t mask = index_.size() - 1;
+  for (std::size_t slot = slot_of(key, mask);; slot = (slot + 1) & mask) {
+    const Slot& held = index_[slot];
+    if (held.id == kNone) break;
+    if (held.key == key) return held.id;
+  }
+  return new_person(key);
+}
+
+LinkedTables::Id LinkedTables::new_person(std::uint64_t key) {
+  const Id id = static_cast<Id>(people_.size());
+  Person person;
+  person.key = key;
+  people_.push_back(person);
+  if ((key & kUnnumbered) != 0) return id;
+  if (index_.empty()) index_.assign(1024, Slot{});
+  if ((people_.size() - unnumbered_people_) * 2 > index_.size()) {
+    grow_index();
+  } else {
+    place(key, id);
+  }
+  return id;
+}
+
+void LinkedTables::place(std::uint64_t key, Id id) {
+  const std::size_t mask = index_.size() - 1;
+  std::size_t slot = slot_of(key, mask);
+  while (index_[slot].id != kNone) slot = (slot + 1) & mask;
+  index_[slot] = {key, id};
+}
+
+// Twice the room, every numbered person placed again.
+void LinkedTables::grow_index() {
+  index_.assign(index_.size() * 2, Slot{});
+  for (Id id = 0; id < people_.size(); ++id) {
+    if ((people_[id].key & kUnnumbered) == 0) place(people_[id].key, id);
+  }
+}
+
+void LinkedTables::take_role(Id person, char sex) {
+  if (people_[person].role_sex == 0) people_[person].role_sex = sex;
+}
+
+LinkedTables::Candidate LinkedTables::store(std::string_view text, bool closed) {
+  Candidate c;
+  c.offset = names_.size();
+  c.length = static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), UINT8_MAX));
+  c.closed = closed;
+  names_.append(text.substr(0, c.length));
+  return c;
+}
+
+bool LinkedTables::begins_with_own_name(const Person& p, std::string_view text) const {
+  return text.size() >= p.own_name_length && text_of(p.best).substr(0, p.own_name_length) ==
+                                                 text.substr(0, p.own_name_length);
+}
+
+// The texts kept for someone: none is the beginning of another, since the
+// longer always wins. A text that one of them begins with adds nothing but,
+// at the same length, that its end is known; one that continues some of
+// them takes the place of the first and drops the rest.
+void LinkedTables::merge_candidate(std::vector<Candidate>& set, const Candidate& c, const LinkedTables& tables) {
+  const std::string_view text = tables.text_of(c);
+  for (Candidate& kept : set) {
+    const std::string_view kept_text = tables.text_of(kept);
+    if (kept_text.starts_with(text)) {
+      if (kept_text.size() == text.size() && c.closed) kept.closed = true;
+      return;
+    }
+  }
+  bool placed = false;
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    if (text.starts_with(tables.text_of(set[i]))) {
+      if (!placed) set[out++] = c;
+      placed = true;
+    } else {
+      set[out++] = set[i];
+    }
+  }
+  set.resize(out);
+  if (!placed) set.push_back(c);
+}
+
+void LinkedTables::offer_name(Id person, std::string_view text, bool closed) {
+  if (text.empty()) return;
+  Person& p = people_[person];
+  if (p.own_name_length != kNoOwnName && !begins_with_own_name(p, text)) return;
+  if (!p.has_candidate) {
+    p.best = store(text, closed);
+    p.has_candidate = true;
+    return;
+  }
+  const std::string_view best = text_of(p.best);
+  if (!p.has_others) {
+    // The usual case: the same name again, cut elsewhere.
+    if (best.starts_with(text)) {
+      if (best.size() == text.size() && closed) p.best.closed = true;
+      return;
+    }
+    if (text.starts_with(best)) {
+      p.best = store(text, closed);
+      return;
+    }
+  }
+  std::vector<Candidate> set{p.best};
+  if (p.has_others) {
+    auto& others = others_[person];
+    set.insert(set.end(), others.begin(), others.end());
+  }
+  // Stored first: the merge compares stored texts. A text that adds
+  // nothing costs its bytes once, in a case that hand-made files alone make.
+  merge_candidate(set, store(text, closed), *this);
+  p.best = set.front();
+  if (set.size() > 1) {
+    others_[person].assign(set.begin() + 1, set.end());
+    p.has_others = true;
+  } else if (p.has_others) {
+    others_.erase(person);
+    p.has_others = false;
+  }
+}
+
+void LinkedTables::set_own_name(Id person, std::string_view text) {
+  Person& p = people_[person];
+  std::vector<Candidate> set;
+  const Candidate own = store(text, false);
+  const std::string_view own_text = text_of(own);
+  auto keep_if_continuing = [&](const Candidate& c) {
+    if (text_of(c).starts_with(own_text)) merge_candidate(set, c, *this);
+  };
+  if (p.has_candidate) keep_if_continuing(p.best);
+  if (p.has_others) {
+    for (const Candidate& c : others_[person]) keep_if_continuing(c);
+    others_.erase(person);
+    p.has_others = false;
+  }
+  merge_candidate(set, own, *this);
+  p.best = set.front();
+  p.has_candidate = true;
+  p.own_name_length = own.length;
+  if (set.size() > 1) {
+    others_[person].assign(set.begin() + 1, set.end());
+    p.has_others = true;
+  }
+}
+
+void LinkedTables::finish() {
+  // The first family of each couple, and of each lone husband or wife.
+  std::unordered_map<std::uint64_t, Id> couples;
+  couples.reserve(marriage_families_);
+  for (Id f = 0; f < marriage_families_; ++f) {
+    couples.emplace(pair_key(families_[f].husband, families_[f].wife), f);
+  }
+  auto couple = [&](Id husband, Id wife) {
+    auto it = couples.find(pair_key(husband, wife));
+    return it == couples.end() ? kNone : it->second;
+  };
+
+  std::unordered_map<std::uint64_t, Id> made;
+  links_.reserve(claims_.size());
+  for (Id k = 0; k < claims_.size(); ++k) {
+    const Claim& claim = claims_[k];
+    if (Id f = couple(claim.father, claim.mother); f != kNone) {
+      links_.push_back({f, claim.child, k});
+      continue;
+    }
+    if (claim.father != kNone && claim.mother != kNone) {
+      // A natural father's and an adoptive mother's one-parent families:
+      // the import gives the child of both these two parents.
+      const Id his = couple(claim.father, kNone);
+      const Id hers = couple(kNone, claim.mother);
+      if (his != kNone && hers != kNone) {
+        links_.push_back({his, claim.child, k});
+        links_.push_back({hers, claim.child, k});
+        continue;
+      }
+    }
+    auto [it, added] = made.emplace(pair_key(claim.father, claim.mother), static_cast<Id>(families_.size()));
+    if (added) families_.push_back({claim.father, claim.mother, kNone});
+    links_.push_back({it->second, claim.child, k});
+  }
+  std::vector<Claim>().swap(claims_);
+
+  // Each child once in each family, then by first appearance.
+  std::sort(links_.begin(), links_.end(), [](const Link& a, const Link& b) {
+    return a.family != b.family ? a.family < b.family : a.child != b.child ? a.child < b.child : a.order < b.order;
+  });
+  links_.erase(std::unique(links_.begin(), links_.end(),
+                           [](const Link& a, const Link& b) { return a.family == b.family && a.child == b.child; }),
+               links_.end());
+  std::sort(links_.begin(), links_.end(), [](const Link& a, const Link& b) {
+    return a.family != b.family ? a.family < b.family : a.order < b.order;
+  });
+
+  const std::size_t people = people_.size();
+  const std::size_t families = families_.size();
+  family_offsets_.assign(families + 1, 0);
+  family_children_.resize(links_.size());
+  child_offsets_.assign(people + 1, 0);
+  child_families_.resize(links_.size());
+  for (const Link& link : links_) {
+    ++family_offsets_[link.family + 1];
+    ++child_offsets_[link.child + 1];
+  }
+  for (std::size_t i = 0; i < families; ++i) family_offsets_[i + 1] += family_offsets_[i];
+  for (std::size_t i = 0; i < people; ++i) child_offsets_[i + 1] += child_offsets_[i];
+  {
+    std::vector<Id> at(child_offsets_.begin(), child_offsets_.end() - 1);
+    for (std::size_t i = 0; i < links_.size(); ++i) {
+      family_children_[i] = links_[i].child;
+      child_families_[at[links_[i].child]++] = links_[i].family;  // links_ run in family order
+    }
+  }
+
+  spouse_offsets_.assign(people + 1, 0);
+  auto spouses = [](const Family& f, auto&& each) {
+    if (f.husband != kNone) each(f.husband);
+    if (f.wife != kNone && f.wife != f.husband) each(f.wife);
+  };
+  for (const Family& f : families_) spouses(f, [&](Id p) { ++spouse_offsets_[p + 1]; });
+  for (std::size_t i = 0; i < people; ++i) spouse_offsets_[i + 1] += spouse_offsets_[i];
+  spouse_families_.resize(spouse_offsets_[people]);
+  std::vector<Id> at(spouse_offsets_.begin(), spouse_offsets_.end() - 1);
+  for (Id f = 0; f < families; ++f) spouses(families_[f], [&](Id p) { spouse_families_[at[p]++] = f; });
+}
+
+LinkedTables::RecordItem LinkedTables::item(std::size_t record) const { return items_[record]; }
+
+std::string_view LinkedTables::number_text(Id person, NumberText& room) const {
+  const std::uint64_t key = people_[person].key;
+  if ((key & kUnnumbered) != 0) {
+    room[0] = 'N';
+    const auto end = std::to_chars(room.data() + 1, room.data() + room.size(), key & 0xFFFFFFFFu).ptr;
+    return std::string_view(room.data(), static_cast<std::size_t>(end - room.data()));
+  }
+  std::memcpy(room.data(), &key, 8);
+  return right_trimmed(std::string_view(room.data(), 6));
+}
+
+std::optional<LinkedTables::NameText> LinkedTables::name(Id person) const {
+  const Person& p = people_[person];
+  // Own records whose Names are all blank: it has no name.
+  if (!p.has_candidate || (p.first_own != kNone && p.own_name_length == kNoOwnName)) return std::nullopt;
+  Candidate chosen = p.best;
+  if (p.has_others) {
+    // The longest, a closed one before an open one, else the first.
+    for (const Candidate& c : others_.at(person)) {
+      if (c.length > chosen.length || (c.length == chosen.length && c.closed && !chosen.closed)) chosen = c;
+    }
+  }
+  return NameText{text_of(chosen), chosen.closed};
+}
+
+char LinkedTables::sex(Id person) const {
+  const Person& p = people_[person];
+  return p.first_own != kNone ? p.own_sex : p.role_sex;
+}
+
+std::span<const Id> LinkedTables::child_of(Id person) const {
+  return std::span<const Id>(child_families_).subspan(child_offsets_[person],
+                                                       child_offsets_[person + 1] - child_offsets_[person]);
+}
+
+std::span<const Id> LinkedTables::spouse_in(Id person) const {
+  return std::span<const Id>(spouse_families_)
+      .subspan(spouse_offsets_[person], spouse_offsets_[person + 1] - spouse_offsets_[person]);
+}
+
+std::span<const Id> LinkedTables::children(Id family) const {
+  return std::span<const Id>(family_children_)
+      .subspan(family_offsets_[family], family_offsets_[family + 1] - family_offsets_[family]);
+}
+
+}  // namespace lum
