@@ -10,7 +10,6 @@
 #include "platform/clock.h"
 #include "platform/interruption.h"
 #include "platform/posix_file_system.h"
-#include "common/messages.h"
 
 // Parsing the arguments and handing them to their command.
 
@@ -54,10 +53,6 @@ void clear_line_in_place(std::FILE* stream, std::size_t& drawn) {
   blank += '\r';
   write_to(stream, blank);
   drawn = 0;
-}
-
-std::string unrecoverable_text(const ProgramError& error) {
-  return unrecoverable_error_text(error.code, error.location);
 }
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {

@@ -27,9 +27,6 @@ void draw_line_in_place(std::FILE* stream, std::string_view text, std::size_t& d
 // Blanks the line and puts the cursor at its start; nothing when none is drawn.
 void clear_line_in_place(std::FILE* stream, std::size_t& drawn);
 
-// The error handler's words for an error that ends the run.
-std::string unrecoverable_text(const ProgramError& error);
-
 int run_import_command(const CommandLine& command, const CommandPlatform& platform);
 int run_export_command(const CommandLine& command, const CommandPlatform& platform);
 int run_linked_export_command(const CommandLine& command, const CommandPlatform& platform);

@@ -182,6 +182,10 @@ bool drive(Job& job, JobResult (Job::*first_step)(const std::string&),
 
 }  // namespace
 
+bool names_a_missing_file(ErrorCode code) {
+  return code == error_code::kFileNotFound || code == error_code::kPathNotFound || code == error_code::kBadFileName;
+}
+
 std::string failure_text(const JobFailure& failure, Recovery recovery, const ConversionNames& names) {
   std::string text;
   if (!failure.file.empty()) {

@@ -26,6 +26,10 @@ struct ConversionNames {
 int run_conversion_command(const CommandLine& command, const CommandPlatform& platform, ConversionKind kind,
                            const ConversionNames& names);
 
+// A code that says the file named is not there (or cannot be named so): a
+// no-such-file failure wherever a command opens or creates a file.
+bool names_a_missing_file(ErrorCode code);
+
 // The line (without "lumconvert: ") that tells a failed step: the file (as
 // `names` shows it, where it is one of the two), what was being done and the
 // system's reason, then the screens' words where they show some.

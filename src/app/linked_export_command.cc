@@ -6,7 +6,6 @@
 #include "app/conversion_command.h"
 #include "export/linked_export.h"
 #include "platform/interruption.h"
-#include "common/messages.h"
 #include "common/file_names.h"
 
 // export --linked: a data file to a GEDCOM file of people and families.
@@ -43,10 +42,6 @@ class StandardErrorProgress : public LinkedExportProgress {
   std::size_t drawn_ = 0;
   std::chrono::steady_clock::time_point last_draw_{};
 };
-
-bool names_a_missing_file(ErrorCode code) {
-  return code == error_code::kFileNotFound || code == error_code::kPathNotFound || code == error_code::kBadFileName;
-}
 
 }  // namespace
 

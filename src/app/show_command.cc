@@ -46,11 +46,8 @@ DataFileText find_text(FamilyDataFile& data, std::uint64_t held, std::uint64_t s
 }
 
 int show_failed(const JobFailure& failure, const std::string& name, const CommandPlatform& platform) {
-  const bool not_found = failure.code == error_code::kFileNotFound || failure.code == error_code::kPathNotFound ||
-                         failure.code == error_code::kBadFileName;
-  const ConversionNames names{name, {}, name, {}};
-  write_to(platform.err, error_line(failure_text(failure, not_found ? Recovery::kNoSuchFile : Recovery::kUnrecoverable,
-                                                 names)));
+  const Recovery recovery = names_a_missing_file(failure.code) ? Recovery::kNoSuchFile : Recovery::kUnrecoverable;
+  write_to(platform.err, error_line(failure_text(failure, recovery, ConversionNames{name, {}, name, {}})));
   return 1;
 }
 
