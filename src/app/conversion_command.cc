@@ -10,6 +10,7 @@
 #include "app/commands.h"
 #include "app/standard_streams.h"
 #include "common/conversion_progress.h"
+#include "common/locations.h"
 #include "common/messages.h"
 #include "export/export_job.h"
 #include "import/import_job.h"
@@ -36,6 +37,12 @@ class CommandProgress : public ConversionProgress {
 
   bool cancel_requested() override {
     tick();
+    // Nothing can be told any more: the run ends, cleaned up as after a
+    // full disk, with the closed pipe's words for whoever reads them.
+    if (write_failed_ && !stopped_) {
+      stopped_ = true;
+      throw ProgramError{error_code::kPipeClosed, loc::kReportWrite};
+    }
     return pending_interrupt() != 0;
   }
   void names_found(std::int64_t count) override { names_ = count; }
@@ -52,10 +59,17 @@ class CommandProgress : public ConversionProgress {
   void warning(std::string_view text) override {
     if (quiet_) return;
     clear_line();
-    write_to(err_, error_line("warning: " + std::string(text)));
+    put(error_line("warning: " + std::string(text)));
   }
 
-  void completed() { completed_ = true; }
+  // The summary tells the job's own counts: the export's those of the
+  // records it converted, not of the header.
+  void completed(const JobCounts& counts) {
+    completed_ = true;
+    names_ = counts.names;
+    families_ = counts.families;
+    records_ = counts.records;
+  }
   void waiting(bool on) {
     if (on == waiting_) return;
     waiting_ = on;
@@ -64,7 +78,7 @@ class CommandProgress : public ConversionProgress {
 
   void error(std::string_view text) {
     clear_line();
-    write_to(err_, error_line(text));
+    put(error_line(text));
     told_error_ = true;
   }
   bool told_error() const { return told_error_; }
@@ -72,14 +86,14 @@ class CommandProgress : public ConversionProgress {
   void summary() {
     if (quiet_) return;
     clear_line();
-    write_to(err_, progress_text() + "\n");
+    put(progress_text() + "\n");
   }
 
   void interrupted(int signal_number) {
     clear_line();
     if (!quiet_) {
-      write_to(err_, error_line("stopped by signal " + std::to_string(signal_number) +
-                                (completed_ ? "" : "; the conversion was abandoned")));
+      put(error_line("stopped by signal " + std::to_string(signal_number) +
+                     (completed_ ? "" : "; the conversion was abandoned")));
     }
   }
 
@@ -109,9 +123,19 @@ class CommandProgress : public ConversionProgress {
     return text;
   }
 
-  void draw(const std::string& text) { draw_line_in_place(err_, text, drawn_); }
+  // A line that standard error refused (a closed pipe, a full device) ends
+  // the conversion at its next poll.
+  void draw(const std::string& text) {
+    if (!draw_line_in_place(err_, text, drawn_)) write_failed_ = true;
+  }
 
-  void clear_line() { clear_line_in_place(err_, drawn_); }
+  void clear_line() {
+    if (!clear_line_in_place(err_, drawn_)) write_failed_ = true;
+  }
+
+  void put(std::string_view text) {
+    if (!write_to(err_, text)) write_failed_ = true;
+  }
 
   bool importing_;
   std::string from_;
@@ -122,6 +146,8 @@ class CommandProgress : public ConversionProgress {
   bool completed_ = false;
   bool waiting_ = false;
   bool told_error_ = false;
+  bool write_failed_ = false;
+  bool stopped_ = false;
   std::int64_t names_ = 0;
   std::int64_t families_ = 0;
   std::int64_t records_ = 0;
@@ -156,7 +182,7 @@ bool drive(Job& job, JobResult (Job::*first_step)(const std::string&),
   if (result.done()) result = job.convert();
   switch (result.end) {
     case JobEnd::kDone:
-      progress.completed();
+      progress.completed(job.counts());
       return true;
     case JobEnd::kCancelled:
       return false;
@@ -188,10 +214,15 @@ bool names_a_missing_file(ErrorCode code) {
 
 std::string failure_text(const JobFailure& failure, Recovery recovery, const ConversionNames& names) {
   std::string text;
-  if (!failure.file.empty()) {
-    const std::string& file = failure.file == names.first    ? names.first_shown
-                              : failure.file == names.second ? names.second_shown
-                                                             : failure.file;
+  if (failure.code == error_code::kOutputIsInput) {
+    // The failures of the program's own that name both files.
+    text = names.second_shown + ": is the input " + names.first_shown + " itself; nothing was changed";
+  } else if (failure.code == error_code::kInputChanged) {
+    text = names.first_shown + ": changed while it was converted; " + names.second_shown + " was not written";
+  } else if (!failure.file.empty()) {
+    const std::string file = failure.file == names.first    ? names.first_shown
+                             : failure.file == names.second ? names.second_shown
+                                                            : shown_safely(failure.file);
     text = file + ": cannot " + failure.action + ": " + failure.reason;
   }
   std::string words;
@@ -201,7 +232,7 @@ std::string failure_text(const JobFailure& failure, Recovery recovery, const Con
       if (text.empty()) words = kNoSuchFileText;
       break;
     case Recovery::kDiskFull:
-      words = kDiskFullText;
+      words = cleanup_message_text(failure.code);
       break;
     case Recovery::kUnrecoverable:
       words = unrecoverable_error_text(failure.code, failure.location);
@@ -214,6 +245,14 @@ std::string failure_text(const JobFailure& failure, Recovery recovery, const Con
 int run_conversion_command(const CommandLine& command, const CommandPlatform& platform, ConversionKind kind,
                            const ConversionNames& given) {
   const bool importing = kind == ConversionKind::kImport;
+  // An output's name must name a file: "out/" would give the hidden
+  // "out/.DAT", and a folder cannot be replaced.
+  const std::string& output = command.names[1];
+  if ((!output.empty() && output.back() == '/') || platform.files.kind(given.second) == PathKind::kDirectory) {
+    write_to(platform.err, error_line((!output.empty() && output.back() == '/' ? shown_safely(output) : given.second_shown) +
+                                      ": is a folder; the output needs a file name"));
+    return 1;
+  }
   CommandProgress progress(importing, given.first_shown, given.second_shown, command.quiet, platform.err,
                            platform.err_is_terminal);
   ConversionNames names = given;
@@ -230,8 +269,9 @@ int run_conversion_command(const CommandLine& command, const CommandPlatform& pl
     }
     names.first = input_copy->path();
   }
+  const bool to_output = !importing && names.second == kStandardStreamName;
   StandardOutputFileSystem file_system(platform.files, platform.out,
-                                       importing ? std::string() : std::string(kStandardStreamName));
+                                       to_output ? std::string(kStandardStreamName) : std::string());
   FileTable files(file_system);
   files.use_system_paths();
 

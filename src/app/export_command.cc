@@ -13,8 +13,8 @@ int run_export_command(const CommandLine& command, const CommandPlatform& platfo
   const bool to_output = command.names[1] == kStandardStreamName;
   names.first = with_extension(command.names[0], ".DAT");
   names.second = to_output ? std::string(kStandardStreamName) : with_extension(command.names[1], ".GED");
-  names.first_shown = names.first;
-  names.second_shown = to_output ? "standard output" : names.second;
+  names.first_shown = shown_safely(names.first);
+  names.second_shown = to_output ? "standard output" : shown_safely(names.second);
   return run_conversion_command(command, platform, ConversionKind::kExport, names);
 }
 

@@ -8,15 +8,20 @@
 
 namespace lum {
 
-int run_help_command() {
-  write_to(stdout, usage_text());
-  return 0;
+namespace {
+
+// Standard output that cannot take the text (a full device, a closed pipe)
+// is a failure to say so.
+int print(const std::string& text) {
+  if (write_to(stdout, text)) return 0;
+  return standard_output_failed(stderr);
 }
 
-int run_version_command() {
-  write_to(stdout, version_text());
-  return 0;
-}
+}  // namespace
+
+int run_help_command() { return print(usage_text()); }
+
+int run_version_command() { return print(version_text()); }
 
 std::string usage_text() {
   return "Usage: lumconvert                          the menu, in this terminal\n"

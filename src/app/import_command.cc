@@ -12,8 +12,8 @@ int run_import_command(const CommandLine& command, const CommandPlatform& platfo
   const bool from_input = command.names[0] == kStandardStreamName;
   names.first = from_input ? std::string(kStandardStreamName) : with_extension(command.names[0], ".ged");
   names.second = with_extension(command.names[1], ".DAT");
-  names.first_shown = from_input ? "standard input" : names.first;
-  names.second_shown = names.second;
+  names.first_shown = from_input ? "standard input" : shown_safely(names.first);
+  names.second_shown = shown_safely(names.second);
   return run_conversion_command(command, platform, ConversionKind::kImport, names);
 }
 

@@ -47,7 +47,8 @@ DataFileText find_text(FamilyDataFile& data, std::uint64_t held, std::uint64_t s
 
 int show_failed(const JobFailure& failure, const std::string& name, const CommandPlatform& platform) {
   const Recovery recovery = names_a_missing_file(failure.code) ? Recovery::kNoSuchFile : Recovery::kUnrecoverable;
-  write_to(platform.err, error_line(failure_text(failure, recovery, ConversionNames{name, {}, name, {}})));
+  const std::string shown = shown_safely(name);
+  write_to(platform.err, error_line(failure_text(failure, recovery, ConversionNames{name, {}, shown, {}})));
   return 1;
 }
 
@@ -67,19 +68,19 @@ int run_show_command(const CommandLine& command, const CommandPlatform& platform
     const bool size_known = size != RecordFile::kUnknownSize;
     if (size_known) {
       if (std::string problem = data_file_problem(data.current(), size); !problem.empty()) {
-        write_to(platform.err, error_line(name + ": " + problem));
+        write_to(platform.err, error_line(shown_safely(name) + ": " + problem));
         return 1;
       }
       if (std::string problem = partial_record_problem(size); !problem.empty()) {
-        write_to(platform.err, error_line("warning: " + name + ": " + problem));
+        write_to(platform.err, error_line("warning: " + shown_safely(name) + ": " + problem));
       }
       const std::uint64_t expected_size =
           counted < 0 ? 0 : (static_cast<std::uint64_t>(counted) + 1) * kRecordLength;
       if (size != expected_size) {
-        write_to(platform.err,
-                 error_line("warning: " + name + ": the header counts " + with_thousands(counted) +
-                            " event records, which take " + with_thousands(static_cast<std::int64_t>(expected_size)) +
-                            " bytes; the file has " + with_thousands(static_cast<std::int64_t>(size))));
+        write_to(platform.err, error_line("warning: " + shown_safely(name) + ": the header counts " +
+                                          with_thousands(counted) + " event records, which take " +
+                                          with_thousands(static_cast<std::int64_t>(expected_size)) +
+                                          " bytes; the file has " + with_thousands(static_cast<std::int64_t>(size))));
       }
     }
     const DataFileText shown = find_text(data, held, size, command.encoding.value_or(TextEncoding::kCp437));
@@ -87,7 +88,8 @@ int run_show_command(const CommandLine& command, const CommandPlatform& platform
       read_shown_record(data, n, size, loc::kShowReadEventRecord);
       append_csv_row(text, data.current(), shown.read_as);
       if (text.size() >= 1 << 16) {
-        std::fwrite(text.data(), 1, text.size(), platform.out);
+        // The first write that fails ends the reading.
+        if (!write_to(platform.out, text)) return standard_output_failed(platform.err);
         text.clear();
       }
     }
@@ -97,11 +99,7 @@ int run_show_command(const CommandLine& command, const CommandPlatform& platform
   } catch (const ProgramError& error) {
     return show_failed(job_failure(error, 0), name, platform);
   }
-  std::fwrite(text.data(), 1, text.size(), platform.out);
-  if (std::fflush(platform.out) != 0 || std::ferror(platform.out) != 0) {
-    write_to(platform.err, error_line(std::string("standard output: cannot write: ") + std::strerror(errno)));
-    return 1;
-  }
+  if (!write_to(platform.out, text)) return standard_output_failed(platform.err);
   return 0;
 }
 

@@ -29,6 +29,7 @@ class StreamOutput : public OutputFile {
   }
   ErrorCode close() override { return flush(); }
   void discard() override {}
+  ErrorCode publish() override { return flush(); }
 
  private:
   std::FILE* out_;
@@ -38,6 +39,12 @@ class StreamOutput : public OutputFile {
 
 ErrorCode StandardOutputFileSystem::open_output(const std::string& path, std::unique_ptr<OutputFile>& file) {
   if (path != name_) return files_.open_output(path, file);
+  file = std::make_unique<StreamOutput>(out_);
+  return error_code::kNone;
+}
+
+ErrorCode StandardOutputFileSystem::stage_output(const std::string& path, std::unique_ptr<OutputFile>& file) {
+  if (path != name_) return files_.stage_output(path, file);
   file = std::make_unique<StreamOutput>(out_);
   return error_code::kNone;
 }
@@ -52,6 +59,19 @@ ErrorCode StandardOutputFileSystem::rename(const std::string& from, const std::s
 
 PathKind StandardOutputFileSystem::kind(const std::string& path) {
   return path == name_ ? PathKind::kMissing : files_.kind(path);
+}
+
+ErrorCode StandardOutputFileSystem::state(const std::string& path, bool follow_link, FileState& state) {
+  return path == name_ ? error_code::kFileNotFound : files_.state(path, follow_link, state);
+}
+
+// Standard output is the one output of a run that names it: no folder is
+// written into.
+ErrorCode StandardOutputFileSystem::lock_folders(const std::vector<std::string>& folders,
+                                                 std::unique_ptr<FolderLock>& lock) {
+  if (name_.empty()) return files_.lock_folders(folders, lock);
+  lock = std::make_unique<FolderLock>();
+  return error_code::kNone;
 }
 
 std::unique_ptr<StandardInputCopy> StandardInputCopy::make(const std::string& folder, std::FILE* in,

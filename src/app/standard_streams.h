@@ -15,27 +15,30 @@ namespace lum {
 inline constexpr const char* kStandardStreamName = "-";
 
 // The command line's files: those of `files`, except that the output named
-// `name` is `out`. Nothing is there to back up under that name, and what
-// went out cannot be taken back, so its removal does nothing.
+// `name` ("" for none) is `out`. Nothing is there to back up under that
+// name, and what went out cannot be taken back, so its removal does nothing;
+// publishing it only flushes it, and it is in no folder to lock.
 class StandardOutputFileSystem : public FileSystem {
  public:
   StandardOutputFileSystem(FileSystem& files, std::FILE* out, std::string name)
       : files_(files), out_(out), name_(std::move(name)) {}
 
-  ErrorCode open_input(const std::string& path, std::unique_ptr<InputFile>& file) override {
-    return files_.open_input(path, file);
+  ErrorCode open_source(const std::string& path, std::shared_ptr<InputSource>& source) override {
+    return files_.open_source(path, source);
   }
   ErrorCode open_output(const std::string& path, std::unique_ptr<OutputFile>& file) override;
-  ErrorCode open_records(const std::string& path, bool writable, std::unique_ptr<RecordFile>& file) override {
-    return files_.open_records(path, writable, file);
+  ErrorCode stage_output(const std::string& path, std::unique_ptr<OutputFile>& file) override;
+  ErrorCode stage_records(const std::string& path, std::unique_ptr<RecordFile>& file) override {
+    return files_.stage_records(path, file);
   }
   ErrorCode remove(const std::string& path) override;
   ErrorCode rename(const std::string& from, const std::string& to) override;
   PathKind kind(const std::string& path) override;
+  ErrorCode state(const std::string& path, bool follow_link, FileState& state) override;
   ErrorCode list_directory(const std::string& path, std::vector<std::string>& names) override {
     return files_.list_directory(path, names);
   }
-  ErrorCode lock_folder(std::unique_ptr<FolderLock>& lock) override { return files_.lock_folder(lock); }
+  ErrorCode lock_folders(const std::vector<std::string>& folders, std::unique_ptr<FolderLock>& lock) override;
 
  private:
   FileSystem& files_;

@@ -4,14 +4,24 @@
 
 #include "common/job_result.h"
 #include "common/locations.h"
+#include "platform/file_table.h"
 
 namespace lum {
+
+// What follows a failure that nothing recovers from (the decision table's
+// third way), before anyone is told of it: an input that changed during
+// the run explains whatever failed after it and becomes the failure, and a
+// staged output kept on failure (the import's partial data file) takes its
+// name as it stands. Should that publishing fail too, the output is gone and
+// the first failure is told.
+void settle_unrecoverable_failure(FileTable& files, JobResult& result);
 
 // Runs one step of a job: its errors (running out of memory among them)
 // and a cancellation become its result; `stage` is read after the step, so
 // a failure carries the file operation that was under way.
 template <typename Step>
-JobResult run_job_step(const int& stage, Step step) {
+JobResult run_job_step(FileTable& files, const int& stage, Step step) {
+  JobResult result;
   try {
     try {
       step();
@@ -21,11 +31,12 @@ JobResult run_job_step(const int& stage, Step step) {
   } catch (const JobCancelled&) {
     return JobResult{JobEnd::kCancelled, {}, {}};
   } catch (const FileError& error) {
-    return JobResult{JobEnd::kFailed, job_failure(error, stage), {}};
+    result = JobResult{JobEnd::kFailed, job_failure(error, stage), {}};
   } catch (const ProgramError& error) {
-    return JobResult{JobEnd::kFailed, job_failure(error, stage), {}};
+    result = JobResult{JobEnd::kFailed, job_failure(error, stage), {}};
   }
-  return JobResult{};
+  if (result.end == JobEnd::kFailed) settle_unrecoverable_failure(files, result);
+  return result;
 }
 
 }  // namespace lum

@@ -26,6 +26,8 @@ Recovery recovery_for(ErrorCode code, int error_stage) {
       }
       break;
     case kDiskFull.value:
+    case kFileTooLarge.value:
+    case kPipeClosed.value:
       if (error_stage == stage::kExportWriteGedcom || error_stage == stage::kImportNameIndex ||
           error_stage == stage::kImportFamilyIndex || error_stage == stage::kImportDataFile ||
           error_stage == stage::kImportAssembly) {

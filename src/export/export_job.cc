@@ -1,5 +1,6 @@
 #include "export/export_job.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -33,7 +34,7 @@ ExportJob::ExportJob(FileTable& files, Clock& clock, ConversionProgress& progres
 
 JobResult ExportJob::open_data_file(const std::string& name) {
   std::string refusal;
-  JobResult result = run_job_step(stage_, [&] {
+  JobResult result = run_job_step(files_, stage_, [&] {
     stage_ = stage::kExportOpenDataFile;
     // A sequential open fails on a missing file, where the record open that
     // follows must not be the one to find out.
@@ -65,19 +66,29 @@ std::string ExportJob::data_file_refusal() {
 }
 
 JobResult ExportJob::create_gedcom_file(const std::string& name) {
-  return run_job_step(stage_, [&] {
+  bool busy = false;
+  JobResult result = run_job_step(files_, stage_, [&] {
+    // The folder written into, before anything is created in it; taken
+    // again for a name asked again, which may be in another folder.
+    folder_lock_.reset();
+    stage_ = stage::kNone;  // a failure to lock is unrecoverable
+    folder_lock_ = files_.lock_folders({name}, loc::kExportLockFolder);
+    if (!folder_lock_) {
+      busy = true;
+      return;
+    }
     stage_ = stage::kExportWriteGedcom;
-    // A file of that name is kept as its backup; only then is the name the
-    // output that a disk-full cleanup deletes.
-    gedcom_file_name_.clear();
-    files_.back_up(name, loc::kExportBackUpGedcom);
+    // Written under a temporary name, which the GEDCOM file takes only once
+    // it is complete; a file of that name stays as it is until then.
     gedcom_file_name_ = name;
-    files_.open_output(kGedcomFile, gedcom_file_name_, loc::kExportCreateGedcom);
+    files_.open_staged_output(kGedcomFile, gedcom_file_name_, loc::kExportCreateGedcom);
   });
+  if (busy) return JobResult{JobEnd::kFolderBusy, {}, {}};
+  return result;
 }
 
 JobResult ExportJob::convert() {
-  return run_job_step(stage_, [&] { write_all(); });
+  return run_job_step(files_, stage_, [&] { write_all(); });
 }
 
 void ExportJob::write_all() {
@@ -98,7 +109,9 @@ void ExportJob::write_all() {
       current_record_number_ = last_record_number_;
     }
     read_event_record(current_record_number_, loc::kExportReadEventRecord);
-    counts_.records = current_record_number_ - 1;
+    // Those beyond the file's end, read as zero bytes, convert nothing.
+    counts_.records =
+        static_cast<std::int64_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(current_record_number_), held)) - 1;
     progress_.records_converted(current_record_number_ - 1, last_record_number_ - 1);
     classify();
     ++current_record_number_;
@@ -106,7 +119,9 @@ void ExportJob::write_all() {
   // The file is whole and closed before anyone is told that it is done: a
   // window closed at the message leaves nothing unwritten.
   files_.write_line(kGedcomFile, "0 TRLR", loc::kExportWriteTrailer);
+  files_.publish(kGedcomFile, loc::kExportPublishGedcom);
   files_.close_all(loc::kExportCloseFiles);
+  folder_lock_.reset();
 }
 
 // One read of the records before the header is written: are the lines
@@ -167,17 +182,16 @@ void ExportJob::classify() {
   }
 }
 
-// Cancelled: nothing of the GEDCOM file is kept, so nothing buffered is written.
+// Cancelled: nothing of the GEDCOM file is kept, its temporary file
+// included, so nothing buffered is written.
 void ExportJob::abandon() {
   files_.discard_all();
-  files_.remove(gedcom_file_name_, loc::kExportRemoveOnEsc);
   throw JobCancelled{};
 }
 
-std::vector<std::string> ExportJob::files_after_disk_full(int stage) const {
-  if (stage == stage::kExportWriteGedcom) return {gedcom_file_name_};
-  return {};
-}
+// The GEDCOM file's temporary file goes when the files are discarded; its
+// name still is the user's earlier file, which stays.
+std::vector<std::string> ExportJob::files_after_disk_full(int /*stage*/) const { return {}; }
 
 JobResult ExportJob::clean_up_after_disk_full(int stage) {
   return delete_after_disk_full(files_, files_after_disk_full(stage));

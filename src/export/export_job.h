@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,10 +37,14 @@ class ExportJob {
   // `refuse_other_files`, a file that is no family data file is refused and
   // one whose size is no whole number of records is taken with a warning.
   JobResult open_data_file(const std::string& name);
-  // Keeps a file of the GEDCOM file's name as its backup and creates it.
+  // Takes the conversion lock of the GEDCOM file's folder (kFolderBusy,
+  // nothing changed, while another program holds it) and creates the file
+  // under a temporary name; a file of its name stays as it is until the
+  // GEDCOM file is complete.
   JobResult create_gedcom_file(const std::string& name);
-  // Writes the header, every record and the trailer, and closes every file.
-  // Cancelled: the GEDCOM file is deleted.
+  // Writes the header, every record and the trailer, gives the GEDCOM file
+  // its name (an earlier file of that name kept as NAME~) and closes every
+  // file. Cancelled or failed: the temporary file is removed.
   JobResult convert();
 
   // After a full disk at `stage`: see ImportJob.
@@ -70,6 +75,7 @@ class ExportJob {
   FamilyDataFile data_file_;
   GedcomWriter writer_;
   CharacterSetFinder finder_;
+  std::unique_ptr<FolderLock> folder_lock_;
   std::string data_file_name_;
   std::string gedcom_file_name_;
   std::int64_t last_record_number_ = 0;

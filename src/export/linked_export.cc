@@ -195,12 +195,15 @@ class LinkedExport {
   void write_gedcom() {
     const DataFileText text = finder_.result();
     utf8_ = !text.read_as;
-    action_ = "back up";
     concerns_output_ = true;
-    files_.back_up(gedcom_name_, loc::kLinkedBackUpGedcom);
+    action_ = "lock";
+    // The folder written into, before anything is created in it.
+    folder_lock_ = files_.lock_folders({gedcom_name_}, loc::kLinkedLockFolder);
+    if (!folder_lock_) throw Refused{"Another conversion is running in this folder, please wait for it."};
     action_ = "create";
-    files_.open_output(kGedcomFile, gedcom_name_, loc::kLinkedCreateGedcom);
-    created_ = true;
+    // Written under a temporary name, which the GEDCOM file takes only once
+    // it is complete (an earlier file of the name then kept as NAME~).
+    files_.open_staged_output(kGedcomFile, gedcom_name_, loc::kLinkedCreateGedcom);
     action_ = "write";
     write_export_header(
         [&](std::string_view line, Location at) { files_.write_line(kGedcomFile, line, at); }, clock_.today(),
@@ -234,6 +237,8 @@ class LinkedExport {
       write_family(f, nullptr);
     }
     files_.write_line(kGedcomFile, "0 TRLR", loc::kLinkedWriteTrailer);
+    action_ = "write";
+    files_.publish(kGedcomFile, loc::kLinkedPublishGedcom);
     action_ = "close";
     files_.close_all(loc::kLinkedCloseFiles);
     counts_.child_links = static_cast<std::int64_t>(tables_.child_link_count());
@@ -378,16 +383,9 @@ class LinkedExport {
     ++counts_.families;
   }
 
-  // Nothing of the GEDCOM file stays; a backup made of the user's file stays
-  // under its backup name.
-  void clean_up() {
-    files_.discard_all();
-    if (!created_) return;
-    try {
-      files_.remove_if_present(gedcom_name_, loc::kLinkedRemoveGedcom);
-    } catch (const ProgramError&) {
-    }
-  }
+  // Nothing of the GEDCOM file stays: its temporary file goes with the
+  // discarding, and the earlier file of the name keeps it.
+  void clean_up() { files_.discard_all(); }
 
   std::string data_name_;
   std::string gedcom_name_;
@@ -400,7 +398,7 @@ class LinkedExport {
   LinkedTables tables_;
   LinkedExportCounts counts_;
   bool utf8_ = true;  // the fields are written as they are
-  bool created_ = false;
+  std::unique_ptr<FolderLock> folder_lock_;
   bool concerns_output_ = false;
   std::string action_;
   std::string warning_;

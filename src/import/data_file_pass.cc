@@ -52,9 +52,11 @@ void assemble_records(ImportState& state, const std::string& gedcom_file, const 
 
   state.stage = stage::kImportAssembly;
   FamilyDataFile data(files, kDataFile);
-  // Created anew: whatever took the name since the trial creation is not
-  // written through but refused (75).
+  // Written under a temporary name, which the data file takes only once
+  // it is complete.
   std::string opened_as = data.open(data_file, true, loc::kAssemblyOpenDataFile);
+  // An unrecoverable error leaves it under its name as far as it was written.
+  files.keep_on_failure(kDataFile);
   data.write_header(1, "", loc::kAssemblyFirstHeader);
   data.clear_event_record();
   EventRecordBuilder builder(data, state.progress);
@@ -68,8 +70,7 @@ void assemble_records(ImportState& state, const std::string& gedcom_file, const 
   std::string_view line;
   while (!begins_with(line, "0 TRLR")) {
     if (state.progress.cancel_requested()) {
-      files.discard_all();
-      files.remove(data_file, loc::kAssemblyEscDelete);
+      files.discard_all();  // the data file's temporary file with it
       throw JobCancelled{};
     }
     line = gedcom.next(loc::kAssemblyReadGedcom);
@@ -77,6 +78,7 @@ void assemble_records(ImportState& state, const std::string& gedcom_file, const 
   }
   state.counts.records = data.next_record_number() - 2;
   data.write_header(data.next_record_number() - 2, "PAF merge temporary file", loc::kAssemblyFinalHeader);
+  files.publish(kDataFile, loc::kAssemblyPublish);
   files.close_all(loc::kAssemblyClose);
 }
 

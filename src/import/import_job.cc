@@ -21,7 +21,7 @@ constexpr int kTrialDataFile = 4;
 }  // namespace
 
 JobResult ImportJob::open_gedcom_file(const std::string& name) {
-  return run_job_step(state_.stage, [&] {
+  return run_job_step(state_.files, state_.stage, [&] {
     state_.stage = stage::kImportOpenGedcom;
     // Later passes open the file under the name it was found by.
     gedcom_file_ = state_.files.open_input(kGedcomIn, name, loc::kImportOpenGedcom);
@@ -30,40 +30,32 @@ JobResult ImportJob::open_gedcom_file(const std::string& name) {
 
 JobResult ImportJob::prepare_data_file(const std::string& name) {
   bool busy = false;
-  JobResult result = run_job_step(state_.stage, [&] {
-    // NAME.TMP and FAM.TMP are the folder's: one import at a time may use
-    // them. Taken before the first file is changed, held until the import
-    // has deleted them or the job ends.
-    if (!folder_lock_) {
-      state_.stage = stage::kNone;  // a failure to lock is unrecoverable
-      std::unique_ptr<FolderLock> lock;
-      if (ErrorCode e = state_.files.file_system().lock_folder(lock)) {
-        throw ProgramError{e, loc::kImportLockFolder};
-      }
-      if (!lock) {
-        busy = true;
-        return;
-      }
-      folder_lock_ = std::move(lock);
-    }
-    // Proves the file can be made. A file of that name is kept as its
-    // backup, and only once it is moved away is the name the output that a
-    // disk-full cleanup deletes.
-    state_.stage = stage::kImportDataFile;
+  JobResult result = run_job_step(state_.files, state_.stage, [&] {
     FileTable& files = state_.files;
-    data_file_.clear();
-    files.back_up(name, loc::kImportTrialBackUp);
+    // The data file's folder, and the current one for NAME.TMP and FAM.TMP
+    // (the folder's: one import at a time may use them), before any file
+    // changes; held until the import has deleted its index files or the job
+    // ends. Taken again for a name asked again, which may be in another folder.
+    folder_lock_.reset();
+    state_.stage = stage::kNone;  // a failure to lock is unrecoverable
+    folder_lock_ = files.lock_folders({name, kNameIndexFile}, loc::kImportLockFolder);
+    if (!folder_lock_) {
+      busy = true;
+      return;
+    }
+    // Proves the file can be made in its folder: its temporary file is made
+    // and removed again. A file of that name stays as it is.
+    state_.stage = stage::kImportDataFile;
     data_file_ = name;
-    files.open_output(kTrialDataFile, data_file_, loc::kImportTrialCreate);
-    files.close(kTrialDataFile, loc::kImportTrialClose);
-    files.remove(data_file_, loc::kImportTrialDelete);
+    files.open_staged_output(kTrialDataFile, data_file_, loc::kImportTrialCreate);
+    files.close(kTrialDataFile, loc::kImportTrialClose);  // unpublished: removed
   });
   if (busy) return JobResult{JobEnd::kFolderBusy, {}, {}};
   return result;
 }
 
 JobResult ImportJob::convert() {
-  JobResult result = run_job_step(state_.stage, [&] {
+  JobResult result = run_job_step(state_.files, state_.stage, [&] {
     std::int64_t expected_records = 0;
     NoteRecords notes;  // from pass 1 for pass 3
     {
@@ -90,7 +82,9 @@ std::vector<std::string> ImportJob::files_after_disk_full(int stage) const {
       return {kFamilyIndexFile, kNameIndexFile};
     case stage::kImportDataFile:
     case stage::kImportAssembly:
-      return {kFamilyIndexFile, kNameIndexFile, data_file_};
+      // The data file's temporary file goes when the files are discarded;
+      // its name still is the user's earlier file, which stays.
+      return {kFamilyIndexFile, kNameIndexFile};
     default:
       return {};
   }

@@ -21,13 +21,17 @@ class ImportJob {
 
   // Opens the GEDCOM file (its name with extension) for reading.
   JobResult open_gedcom_file(const std::string& name);
-  // Takes the folder's conversion lock before anything of the folder
-  // changes (kFolderBusy while another program holds it), keeps a file of
-  // the data file's name as its backup and proves that the data file can be
-  // created.
+  // Takes the conversion locks of the data file's folder and of the current
+  // one (NAME.TMP's and FAM.TMP's) before anything in them changes
+  // (kFolderBusy, nothing changed, while another program holds one), and
+  // proves that the data file can be created there. A file of its name stays
+  // as it is until the data file is complete.
   JobResult prepare_data_file(const std::string& name);
-  // The three passes; ends with every file closed, the index files deleted
-  // and the lock given up. Cancelled in a pass: that pass's clean-up.
+  // The three passes; ends with the data file given its name (an earlier
+  // file of that name kept as NAME~), every file closed, the index files
+  // deleted and the locks given up. Cancelled in a pass: that pass's
+  // clean-up. An unrecoverable failure in pass 3 gives the partial data
+  // file its name as it stands.
   JobResult convert();
 
   // After a full disk at `stage`: every file closed without writing what it

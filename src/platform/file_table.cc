@@ -87,18 +87,84 @@ std::string FileTable::resolve_for_reading(std::string_view pc_name, std::string
   return parent.empty() ? *best : (parent == "/" ? "/" + *best : parent + "/" + *best);
 }
 
+InputSource& FileTable::source(const std::string& path, std::string_view pc_name, Location at) {
+  auto known = inputs_.find(path);
+  if (known != inputs_.end()) {
+    FileState now;
+    check(known->second.source->state(now), at, "read", pc_name);
+    if (now != known->second.state) fail(error_code::kInputChanged, at);
+    return *known->second.source;
+  }
+  OpenedInput opened;
+  check(fs_.open_source(path, opened.source), at, "open", pc_name);
+  check(opened.source->state(opened.state), at, "read", pc_name);
+  opened.name = pc_name;
+  return *inputs_.emplace(path, std::move(opened)).first->second.source;
+}
+
+void FileTable::check_not_an_input(const std::string& path, Location at) {
+  if (inputs_.empty()) return;
+  if (inputs_.count(path) != 0) fail(error_code::kOutputIsInput, at);
+  FileState state;
+  if (fs_.state(path, true, state) != error_code::kNone) return;  // nothing there to be an input
+  for (const auto& [name, input] : inputs_) {
+    if (input.state.identity == state.identity) fail(error_code::kOutputIsInput, at);
+  }
+}
+
+void FileTable::check_inputs_unchanged(Location at) {
+  for (auto& [path, input] : inputs_) {
+    FileState now;
+    check(input.source->state(now), at, "read", input.name);
+    if (now != input.state) fail(error_code::kInputChanged, at);
+  }
+}
+
+std::unique_ptr<FolderLock> FileTable::lock_folders(const std::vector<std::string>& pc_names, Location at) {
+  std::vector<std::string> folders;
+  for (const std::string& name : pc_names) folders.push_back(host_parent(host_path(name, at)));
+  std::unique_ptr<FolderLock> lock;
+  check(fs_.lock_folders(folders, lock), at, "lock", pc_names.empty() ? std::string_view() : pc_names.front());
+  return lock;
+}
+
+void FileTable::keep_on_failure(int number) {
+  if (is_open(number)) slots_[static_cast<std::size_t>(number)].kept_on_failure = true;
+}
+
+void FileTable::publish_kept(Location at) {
+  for (int n = 1; n <= kMaxFiles; ++n) {
+    if (is_open(n) && slots_[static_cast<std::size_t>(n)].kept_on_failure) publish(n, at);
+  }
+}
+
+void FileTable::end_run() {
+  inputs_.clear();
+  created_.clear();
+}
+
 std::string FileTable::open_input(int number, std::string_view pc_name, Location at) {
   Slot& slot = free_slot(number, at);
   std::string found;
   std::string path = resolve_for_reading(pc_name, found, at);
-  check(fs_.open_input(path, slot.input), at, "open", pc_name);
+  check(source(path, pc_name, at).read_lines(slot.input), at, "open", pc_name);
   slot.name = found;
   return found;
 }
 
 void FileTable::open_output(int number, std::string_view pc_name, Location at) {
   Slot& slot = free_slot(number, at);
-  check(fs_.open_output(host_path(pc_name, at), slot.output), at, "create", pc_name);
+  std::string path = host_path(pc_name, at);
+  check(fs_.open_output(path, slot.output), at, "create", pc_name);
+  slot.name = pc_name;
+  created_[path] = slot.output->identity();
+}
+
+void FileTable::open_staged_output(int number, std::string_view pc_name, Location at) {
+  Slot& slot = free_slot(number, at);
+  std::string path = host_path(pc_name, at);
+  check_not_an_input(path, at);
+  check(fs_.stage_output(path, slot.output), at, "create", pc_name);
   slot.name = pc_name;
 }
 
@@ -106,10 +172,31 @@ std::string FileTable::open_records(int number, std::string_view pc_name, bool w
                                     Location at) {
   Slot& slot = free_slot(number, at);
   std::string found(pc_name);
-  std::string path = writable ? host_path(pc_name, at) : resolve_for_reading(pc_name, found, at);
-  check(fs_.open_records(path, writable, slot.records), at, writable ? "create" : "open", pc_name);
+  if (writable) {
+    std::string path = host_path(pc_name, at);
+    check_not_an_input(path, at);
+    check(fs_.stage_records(path, slot.records), at, "create", pc_name);
+  } else {
+    std::string path = resolve_for_reading(pc_name, found, at);
+    check(source(path, pc_name, at).read_records(slot.records), at, "open", pc_name);
+  }
   slot.name = found;
   return found;
+}
+
+void FileTable::publish(int number, Location at) {
+  Slot& slot = open_slot(number, at);
+  if (!slot.output && !slot.records) fail(error_code::kBadFileMode, at);
+  try {
+    check_inputs_unchanged(at);
+  } catch (const ProgramError&) {
+    discard(number);
+    throw;
+  }
+  const std::string name = slot.name;
+  ErrorCode code = slot.output ? slot.output->publish() : slot.records->publish();
+  slot = Slot{};
+  check(code, at, "write", name);
 }
 
 void FileTable::read_line(int number, std::string& line, Location at) {
@@ -224,22 +311,24 @@ void FileTable::discard_all() {
 }
 
 void FileTable::remove(std::string_view pc_name, Location at) {
-  check(fs_.remove(host_path(pc_name, at)), at, "remove", pc_name);
+  std::string path = host_path(pc_name, at);
+  auto created = created_.find(path);
+  if (created != created_.end()) {
+    FileState state;
+    check(fs_.state(path, false, state), at, "remove", pc_name);
+    const bool ours = state.identity == created->second;
+    created_.erase(created);
+    if (!ours) return;
+  }
+  check(fs_.remove(path), at, "remove", pc_name);
 }
 
 void FileTable::remove_if_present(std::string_view pc_name, Location at) {
-  ErrorCode code = fs_.remove(host_path(pc_name, at));
-  if (code != error_code::kFileNotFound) check(code, at, "remove", pc_name);
-}
-
-void FileTable::back_up(std::string_view pc_name, Location at) {
   std::string path = host_path(pc_name, at);
-  ErrorCode code = fs_.rename(path, path + "~");
-  if (code == error_code::kFileNotFound) return;
-  // Without its folder there is nothing to keep either: the creation that
-  // follows is the step that fails, and says so.
-  if (code == error_code::kPathNotFound && fs_.kind(path) == PathKind::kMissing) return;
-  check(code, at, "back up", pc_name);
+  check_not_an_input(path, at);
+  created_.erase(path);
+  ErrorCode code = fs_.remove(path);
+  if (code != error_code::kFileNotFound) check(code, at, "remove", pc_name);
 }
 
 }  // namespace lum

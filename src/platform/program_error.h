@@ -45,6 +45,15 @@ inline constexpr ErrorCode kDiskNotReady{71};
 inline constexpr ErrorCode kDiskMediaError{72};
 inline constexpr ErrorCode kPathFileAccessError{75};
 inline constexpr ErrorCode kPathNotFound{76};
+// The program's own failures, beyond the PC's codes.
+// An input's size or modification time changed while it was converted.
+inline constexpr ErrorCode kInputChanged{80};
+// An output names the same file as an input (the same name, a link to it).
+inline constexpr ErrorCode kOutputIsInput{81};
+// A write went beyond the file size that the system allows the program.
+inline constexpr ErrorCode kFileTooLarge{82};
+// A write went to a pipe that nobody reads any more.
+inline constexpr ErrorCode kPipeClosed{83};
 // A system failure that none of the codes above describes.
 inline constexpr ErrorCode kUnknownSystemError{99};
 }  // namespace error_code

@@ -61,7 +61,7 @@ ResumePoint handle_error(Session& session, Operation* operation, const ProgramEr
       if (!show_no_such_file(session)) return_to_menu();
       return plan.resume;
     case Recovery::kDiskFull: {
-      show_disk_full(session);
+      show_disk_full(session, error.code);
       session.error_stage = stage::kNone;
       session.files.discard_all();
       if (operation) {
@@ -75,6 +75,8 @@ ResumePoint handle_error(Session& session, Operation* operation, const ProgramEr
     case Recovery::kUnrecoverable:
       break;
   }
+  // The job has settled the failure: a changed input told instead, the
+  // partial data file given its name.
   show_unrecoverable_error(session, error.code, error.location);
   return_to_menu();
 }
@@ -109,8 +111,8 @@ bool show_no_such_file(Session& session) {
   return kept;
 }
 
-void show_disk_full(Session& session) {
-  session.print_line_at(11, 6, kDiskFullText);
+void show_disk_full(Session& session, ErrorCode code) {
+  session.print_line_at(11, 6, cleanup_message_text(code));
   session.screen.locate(12, 27, CursorStyle::kWaiting);
   session.screen.print("Press any key to continue");
   wait_under_message(session);

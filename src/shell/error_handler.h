@@ -33,7 +33,8 @@ void follow_job_result(Session& session, const JobResult& result, int stage);
 // Each message waits for its key. False from show_no_such_file when that
 // wait could not flush the open files, which are then given up.
 bool show_no_such_file(Session& session);
-void show_disk_full(Session& session);
+// The disk-full block, in the words of the failure that `code` names.
+void show_disk_full(Session& session, ErrorCode code = error_code::kDiskFull);
 void show_unrecoverable_error(Session& session, ErrorCode code, Location location);
 // An import refused because another program converts in the same folder.
 void show_folder_in_use(Session& session);

@@ -7,6 +7,7 @@ namespace lum {
 
 void Session::reset() {
   files.close_all_quietly();
+  files.end_run();
   error_stage = 0;
 }
 

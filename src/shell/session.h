@@ -33,7 +33,8 @@ class Session {
   // The file operation under way, which decides how an error is recovered.
   int error_stage = 0;
 
-  // Back to the state at program start: every file closed, stage 0.
+  // Back to the state at program start: every file closed (a staged output
+  // that was not published removed), the run's inputs forgotten, stage 0.
   void reset();
 
   // Reads one key code, waiting for it. What was written so far is put on

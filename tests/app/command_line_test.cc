@@ -206,6 +206,7 @@ TEST(CommandLineConversion, TheLinkedExportSaysWhatItWroteAndWhatWentWrong) {
   c = convert(files, {"export", "--linked", "missing", "tree"});
   EXPECT_EQ(c.status, 1);
   EXPECT_EQ(c.err, "lumconvert: missing.DAT: cannot open: File not found\n");
+  const std::string earlier = files.file("tree.GED");
   files.set_fault([](FsOperation op, const std::string&) {
     return op == FsOperation::kWriteLine ? error_code::kDiskFull : error_code::kNone;
   });
@@ -214,8 +215,8 @@ TEST(CommandLineConversion, TheLinkedExportSaysWhatItWroteAndWhatWentWrong) {
   EXPECT_EQ(c.err,
             "lumconvert: tree.GED: cannot write: Disk full; The disk is full, please provide more room for the "
             "conversion file.\n");
-  EXPECT_FALSE(files.has_file("tree.GED"));
-  EXPECT_TRUE(files.has_file("tree.GED~")) << "the earlier output stays as its backup";
+  EXPECT_EQ(files.file("tree.GED"), earlier) << "the earlier output keeps its name";
+  EXPECT_FALSE(files.has_file("tree.GED~"));
 
   files.set_fault({});
   files.set_file("family.DAT", kSmallGedcom + std::string(300, ' '));

@@ -67,7 +67,7 @@ TEST(ExportJob, ACancellationDeletesTheGedcomFile) {
   }
 }
 
-TEST(ExportJob, FailuresAreResultsAndAFullDiskLeavesTheGedcomFileToDelete) {
+TEST(ExportJob, FailuresAreResultsAndAFullDiskLeavesTheEarlierGedcomFile) {
   JobRun missing;
   JobResult r = missing.job.open_data_file("none.DAT");
   ASSERT_EQ(r.end, JobEnd::kFailed);
@@ -78,6 +78,7 @@ TEST(ExportJob, FailuresAreResultsAndAFullDiskLeavesTheGedcomFileToDelete) {
   EXPECT_TRUE(missing.job.open_data_file("in.DAT").done());
 
   JobRun full;
+  full.fs.set_file("out.GED", "earlier");
   full.fs.set_fault([](FsOperation op, const std::string&) {
     return op == FsOperation::kWriteLine ? error_code::kDiskFull : error_code::kNone;
   });
@@ -86,10 +87,12 @@ TEST(ExportJob, FailuresAreResultsAndAFullDiskLeavesTheGedcomFileToDelete) {
   EXPECT_EQ(r.failure.code, error_code::kDiskFull);
   EXPECT_EQ(r.failure.location, loc::kExportWriteHead);
   EXPECT_EQ(r.failure.stage, stage::kExportWriteGedcom);
-  EXPECT_EQ(full.job.files_after_disk_full(r.failure.stage), (std::vector<std::string>{"out.GED"}));
+  // The GEDCOM file's temporary file goes with the discarding of the files;
+  // the name keeps the earlier file.
+  EXPECT_EQ(full.job.files_after_disk_full(r.failure.stage), (std::vector<std::string>{}));
   EXPECT_TRUE(full.job.clean_up_after_disk_full(r.failure.stage).done());
-  EXPECT_FALSE(full.fs.has_file("out.GED"));
-  EXPECT_TRUE(full.fs.has_file("in.DAT"));
+  EXPECT_EQ(full.fs.file_names(), (std::vector<std::string>{"in.DAT", "out.GED"}));
+  EXPECT_EQ(full.fs.file("out.GED"), "earlier");
 }
 
 // Asked to, the job refuses a file that is no data file before it writes

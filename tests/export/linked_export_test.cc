@@ -405,9 +405,10 @@ TEST(LinkedExport, AnErrorNamesItsFileAndStepAndLeavesNoOutput) {
     int location;
   };
   for (const Case& c : {
-           Case{FsOperation::kOpenRecords, "in.DAT", error_code::kFileNotFound, "in.DAT", "open", 900},
+           Case{FsOperation::kOpenInput, "in.DAT", error_code::kFileNotFound, "in.DAT", "open", 900},
            {FsOperation::kReadRecord, "in.DAT", error_code::kDeviceIoError, "in.DAT", "read", 902},
-           {FsOperation::kRename, "out.GED", error_code::kPermissionDenied, "out.GED", "back up", 904},
+           // The earlier file moved to its backup when the new one takes the name.
+           {FsOperation::kRename, "out.GED", error_code::kPermissionDenied, "out.GED", "write", 912},
            {FsOperation::kOpenOutput, "out.GED", error_code::kPathNotFound, "out.GED", "create", 905},
            {FsOperation::kWriteLine, "out.GED", error_code::kDiskFull, "out.GED", "write", 606},
        }) {
@@ -423,7 +424,8 @@ TEST(LinkedExport, AnErrorNamesItsFileAndStepAndLeavesNoOutput) {
     EXPECT_EQ(out.result.error.location.value, c.location) << c.action;
     EXPECT_EQ(out.result.file, c.file) << c.action;
     EXPECT_EQ(out.result.action, c.action);
-    EXPECT_FALSE(fs.has_file("out.GED") && fs.file("out.GED") != "old") << c.action << ": a partial output stays";
+    EXPECT_EQ(fs.file("out.GED"), "old") << c.action << ": the earlier output keeps its name";
+    EXPECT_EQ(fs.file_names(), (std::vector<std::string>{"in.DAT", "out.GED"})) << c.action;
   }
 }
 

@@ -57,7 +57,7 @@ class EventRecordBuilderTest : public ::testing::Test {
   }
   // The event records written so far, after the header.
   std::vector<std::string> records() const {
-    const std::string& file = fs_.file("TEST.DAT");
+    const std::string& file = fs_.staged("TEST.DAT");
     std::vector<std::string> out;
     for (std::size_t at = 256; at + 256 <= file.size(); at += 256) out.push_back(file.substr(at, 256));
     return out;

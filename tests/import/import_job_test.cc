@@ -7,6 +7,8 @@
 
 #include "common/error_stage.h"
 #include "common/locations.h"
+#include "datafile/family_data_file.h"
+#include "datafile/record.h"
 #include "support/harness.h"
 #include "support/memory_file_system.h"
 #include "support/progress_recorder.h"
@@ -124,8 +126,8 @@ TEST(ImportJob, AFullDiskLeavesItsStagesFilesToDelete) {
   });
   JobResult r = run.all();
   ASSERT_EQ(r.end, JobEnd::kFailed);
-  EXPECT_EQ(run.job.files_after_disk_full(r.failure.stage),
-            (std::vector<std::string>{"FAM.TMP", "NAME.TMP", "out.DAT"}));
+  // The data file's temporary file goes with the discarding of the files.
+  EXPECT_EQ(run.job.files_after_disk_full(r.failure.stage), (std::vector<std::string>{"FAM.TMP", "NAME.TMP"}));
   run.fs.set_fault({});
   EXPECT_EQ(run.job.clean_up_after_disk_full(r.failure.stage).end, JobEnd::kDone);
   EXPECT_EQ(run.fs.file_names(), (std::vector<std::string>{"family.ged"}));
@@ -160,7 +162,7 @@ TEST(ImportJob, ABusyFolderChangesNothingAndCanBeTriedAgain) {
   JobRun run;
   run.fs.set_file("out.DAT", "old");
   std::unique_ptr<FolderLock> other;
-  ASSERT_EQ(run.fs.lock_folder(other), error_code::kNone);
+  ASSERT_EQ(run.fs.lock_folders({""}, other), error_code::kNone);
   ASSERT_TRUE(run.job.open_gedcom_file("family.ged").done());
   EXPECT_EQ(run.job.prepare_data_file("out.DAT").end, JobEnd::kFolderBusy);
   EXPECT_EQ(run.fs.file("out.DAT"), "old");
@@ -168,8 +170,54 @@ TEST(ImportJob, ABusyFolderChangesNothingAndCanBeTriedAgain) {
   other.reset();
   ASSERT_TRUE(run.job.prepare_data_file("out.DAT").done());
   EXPECT_TRUE(run.fs.folder_locked());
-  EXPECT_EQ(run.fs.file("out.DAT~"), "old");
+  EXPECT_EQ(run.fs.file("out.DAT"), "old");  // until the new one is complete
   EXPECT_TRUE(run.job.convert().done());
+  EXPECT_EQ(run.fs.file("out.DAT~"), "old");
+}
+
+// A failure that nothing recovers from, in pass 3: the partial data file
+// takes its name as it stands, "under way" (count 1, blank title), the
+// earlier file kept as its backup. Any other end leaves the earlier file.
+TEST(ImportJob, AnUnrecoverableFailureInPass3PublishesThePartialDataFile) {
+  JobRun run;
+  run.fs.set_file("out.DAT", "old");
+  bool pass_3 = false;
+  run.fs.set_fault([&pass_3](FsOperation op, const std::string& path) {
+    if (op == FsOperation::kOpenRecords) pass_3 = true;
+    return pass_3 && op == FsOperation::kReadLine && path == "family.ged" ? error_code::kDeviceIoError
+                                                                          : error_code::kNone;
+  });
+  JobResult r = run.all();
+  ASSERT_EQ(r.end, JobEnd::kFailed);
+  EXPECT_EQ(r.failure.code, error_code::kDeviceIoError);
+  EXPECT_EQ(r.failure.stage, stage::kImportAssembly);
+  EXPECT_EQ(run.fs.file("out.DAT~"), "old");
+  const std::string& partial = run.fs.file("out.DAT");
+  ASSERT_GE(partial.size(), kRecordLength);
+  const std::string_view header(partial.data(), kRecordLength);
+  EXPECT_EQ(parse_record_count(header.substr(header_field::kRecordCount.offset, header_field::kRecordCount.width)), 1);
+  EXPECT_EQ(header.substr(header_field::kTitle.offset), std::string(header_field::kTitle.width, ' '));
+  EXPECT_TRUE(run.fs.has_file("NAME.TMP"));
+  EXPECT_TRUE(run.fs.has_file("FAM.TMP"));
+}
+
+// An input changed while the job ran explains the failure that followed it.
+TEST(ImportJob, AnInputChangedDuringTheRunIsTheFailureToldAndWritesNoOutput) {
+  JobRun run;
+  run.fs.set_file("out.DAT", "old");
+  bool changed = false;
+  run.fs.set_fault([&](FsOperation op, const std::string& path) {
+    if (op == FsOperation::kOpenOutput && path == "FAM.TMP" && !changed) {
+      changed = true;
+      run.fs.contents("family.ged") += "0 @I9@ INDI\r\n";
+    }
+    return error_code::kNone;
+  });
+  JobResult r = run.all();
+  ASSERT_EQ(r.end, JobEnd::kFailed);
+  EXPECT_EQ(r.failure.code, error_code::kInputChanged);
+  EXPECT_EQ(run.fs.file("out.DAT"), "old");
+  EXPECT_FALSE(run.fs.has_file("out.DAT~"));
 }
 
 }  // namespace

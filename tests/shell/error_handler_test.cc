@@ -6,6 +6,7 @@
 #include "common/locations.h"
 #include "shell/file_name_field.h"
 #include "support/harness.h"
+#include "support/temporary_folder.h"
 
 namespace lum::testing {
 namespace {
@@ -79,10 +80,11 @@ class TwoPrompts : public Operation {
     s_.screen.locate(5, 14, CursorStyle::kEntry);
     output_ = file_name_field(s_) + ".GED";
     s_.error_stage = stage::kExportWriteGedcom;
-    s_.files.open_output(1, output_, Location{602});
+    s_.files.open_staged_output(1, output_, Location{602});
     log_.push_back("created " + output_);
     s_.files.write_line(1, "0 HEAD", Location{603});
     if (fail_with_) throw ProgramError{fail_with_, Location{604}};
+    s_.files.publish(1, Location{605});
     return_to_menu();
   }
   JobResult clean_up_after_disk_full(int) override { return delete_after_disk_full(s_.files, {output_}); }
@@ -134,11 +136,14 @@ TEST(HandleError, DiskFullDeletesTheFilesOfItsCellAndReturnsToTheMenu) {
   h.any_key().keys("2").type("real").type("out").then([&] {
     EXPECT_EQ(h.text(11, 6, 67), "The disk is full, please provide more room for the conversion file.");
     EXPECT_EQ(h.text(12, 27, 25), "Press any key to continue");
-    EXPECT_TRUE(h.exists("out.GED"));
+    // Only its temporary file was written, which goes with the cleanup.
+    EXPECT_FALSE(h.exists("out.GED"));
+    EXPECT_EQ(leftover_temporary_files(h.folder()).size(), 1u);
   });
   h.any_key().then([&] { EXPECT_EQ(h.text(4, 33, 9), "Main Menu"); });
   h.run();
   EXPECT_FALSE(h.exists("out.GED"));
+  EXPECT_EQ(leftover_temporary_files(h.folder()), std::vector<std::string>{});
   EXPECT_TRUE(h.exists("NAME.TMP"));
   EXPECT_TRUE(h.exists("real.DAT"));
 }
@@ -183,7 +188,7 @@ TEST(HandleError, DiskFullCleanupIsTheOperationsAfterTheMessageAndSurvivesAFaili
   EXPECT_TRUE(h.keyboard().empty());  // both messages were shown, each once
 }
 
-TEST(HandleError, UnrecoverableShowsCodeAndLocationAndLeavesFilesAlone) {
+TEST(HandleError, UnrecoverableShowsCodeAndLocationAndLeavesNoPartialOutput) {
   ProbeHarness h(Harness::Storage::kTemporaryFolder, error_code::kInputPastEndOfFile);
   h.write_file("real.DAT", "x");
   h.any_key().keys("2").type("real").type("out").then([&] {
@@ -193,8 +198,9 @@ TEST(HandleError, UnrecoverableShowsCodeAndLocationAndLeavesFilesAlone) {
   });
   h.any_key().then([&] { EXPECT_EQ(h.text(4, 33, 9), "Main Menu"); });
   h.run();
-  // The menu's reset closed the file, writing what it held.
-  EXPECT_EQ(h.read_file("out.GED"), "0 HEAD\r\n");
+  // The output never took its name; the reset removed its temporary file.
+  EXPECT_FALSE(h.exists("out.GED"));
+  EXPECT_EQ(leftover_temporary_files(h.folder()), std::vector<std::string>{});
 }
 
 TEST(HandleError, AnErrorAtStageZeroIsUnrecoverable) {
