@@ -66,6 +66,7 @@ struct CommandCase {
 
 TEST(CommandLine, TableOfCommandLines) {
   const std::string usage = "lumconvert: try 'lumconvert --help'\n";
+  const std::string too_long(300, 'x');  // longer than a file system's names
   const std::vector<CommandCase> cases = {
       // The menu program still wants a terminal.
       {{}, 1, "lumconvert: standard input and output must be a terminal\n", {}, {"NAME.TMP"}},
@@ -97,6 +98,13 @@ TEST(CommandLine, TableOfCommandLines) {
       {{"export", "out", "no/folder/back"}, 1,
        "lumconvert: no/folder/back.GED: cannot create: No such file or directory\n", {"out.DAT"}, {}, true},
       {{"export", "out", "family.ged/back"}, 1, "lumconvert: family.ged/back.GED: cannot create: Not a directory\n",
+       {"out.DAT"}, {}, true},
+      {{"import", too_long, "out"}, 1, "lumconvert: " + too_long + ".ged: cannot open: File name too long\n", {},
+       {"out.DAT"}},
+      {{"import", "family", too_long}, 1,
+       "lumconvert: " + too_long + ".DAT: cannot create: File name too long; Unrecoverable error # 64 on line 301\n",
+       {}, {"NAME.TMP"}},
+      {{"export", "out", too_long}, 1, "lumconvert: " + too_long + ".GED: cannot create: File name too long\n",
        {"out.DAT"}, {}, true},
       {{"show", "missing"}, 1, "lumconvert: missing.DAT: cannot open: No such file or directory\n", {}, {}},
       {{"show", "-"}, 2, "lumconvert: '-' stands only for a GEDCOM file\n" + usage, {}, {}},
@@ -533,7 +541,7 @@ TEST(CommandLine, WaitMakesTheImportWaitForTheFoldersOtherConversion) {
   write_bytes(folder.path() / "out.DAT", "the user's data file");
   const auto hold_folder = [&] {
     // Not inherited: the lock must go when the test closes it.
-    const int fd = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open((folder.path() / kLockFileName).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     EXPECT_GE(fd, 0);
     EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
     return fd;
@@ -565,6 +573,15 @@ TEST(CommandLine, WaitMakesTheImportWaitForTheFoldersOtherConversion) {
   EXPECT_FALSE(fs::exists(folder.path() / "NAME.TMP"));
 }
 
+// The copies of standard input left in a folder.
+int stdin_copies(const fs::path& folder) {
+  int found = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with(".lumconvert-stdin-")) ++found;
+  }
+  return found;
+}
+
 // "-": the import reads standard input, the export writes standard output,
 // and the bytes are those of named files.
 TEST(CommandLine, StandardInputAndOutputAsTheGedcomFiles) {
@@ -580,7 +597,7 @@ TEST(CommandLine, StandardInputAndOutputAsTheGedcomFiles) {
   EXPECT_EQ(read_bytes(folder.path() / "err.txt"), "standard input -> sub/piped.DAT: 7 names, 2 families, 18 records\n");
   EXPECT_EQ(read_bytes(folder.path() / "sub/piped.DAT"), read_bytes(folder.path() / "named.DAT"));
   // The copy of standard input is gone.
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path() / "sub"), fs::directory_iterator()), 1);
+  EXPECT_EQ(stdin_copies(folder.path() / "sub"), 0);
 
   r = run_command(cd + " export named - 2>err.txt");
   EXPECT_EQ(r.status, 0) << read_bytes(folder.path() / "err.txt");
@@ -594,7 +611,7 @@ TEST(CommandLine, StandardInputAndOutputAsTheGedcomFiles) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(read_bytes(folder.path() / "err.txt"),
             "lumconvert: standard input: cannot read: Input past end of file; Unrecoverable error # 62 on line 306\n");
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path() / "sub"), fs::directory_iterator()), 1);
+  EXPECT_EQ(stdin_copies(folder.path() / "sub"), 0);
 }
 
 // --- Outputs whole or not at all, with the real system ----------------------
@@ -644,7 +661,10 @@ TEST_F(WholeOutputs, AFileSizeLimitIsCleanedUpAsAFullDiskInItsOwnWords) {
     // 4 MB: NAME.TMP, the data file and the GEDCOM file each pass it.
     ChildResult r = in_shell("ulimit -f 8000; exec " + shell_quoted(LUM_BINARY) + " " + command);
     EXPECT_EQ(r.status, 1) << command;
-    EXPECT_EQ(r.err, "lumconvert: The file is too large for the system's file-size limit.\n") << command;
+    const std::string file = std::string(command).starts_with("import") ? "NAME.TMP" : "out.GED";
+    EXPECT_EQ(r.err, "lumconvert: " + file +
+                         ": cannot write: File too large; The file is too large for the system's file-size limit.\n")
+        << command;
     expect_earlier_outputs_and_no_temporary_file(command);
     EXPECT_FALSE(fs::exists(at("NAME.TMP"))) << command;
   }
@@ -719,9 +739,9 @@ TEST_F(WholeOutputs, AnInputReplacedOrChangedDuringTheRun) {
     std::ofstream(at("big.ged"), std::ios::binary | std::ios::app) << "0 @I0@ INDI\r\n";
   });
   EXPECT_EQ(appended.status, 1);
-  EXPECT_NE(appended.err.find("lumconvert: big.ged: changed while it was converted; out.DAT was not written\n"),
+  EXPECT_NE(appended.err.find("lumconvert: big.ged: changed while it was converted; out.DAT was not written; "
+                              "Unrecoverable error # 80 on line "),
             std::string::npos) << appended.err;
-  EXPECT_NE(appended.err.find("Unrecoverable error # 80"), std::string::npos) << appended.err;
 
   ChildResult cut = lumconvert(folder_.path(), {"export", "big", "out"}, [&](int) {
     wait_until([&] { return temporary_exists(at("out.GED")); });
@@ -765,8 +785,8 @@ TEST_F(WholeOutputs, NamesAreShownSafelyAndSmallFailuresSaySo) {
   };
   fs::create_directory(at("folder.DAT"));
   for (const Case& c : std::initializer_list<Case>{
-           {{"import", "a\x1b[31mb", "out"}, 1, "lumconvert: a\\e[31mb.ged: No such file or directory found\n"},
-           {{"export", "new\nline\x7f\xff", "out"}, 1, "lumconvert: new\\nline\\x7f\\xff.DAT: No such file or directory found\n"},
+           {{"import", "a\x1b[31mb", "out"}, 1, "lumconvert: a\\e[31mb.ged: cannot open: No such file or directory\n"},
+           {{"export", "new\nline\x7f\xff", "out"}, 1, "lumconvert: new\\nline\\x7f\\xff.DAT: cannot open: No such file or directory\n"},
            {{"-\x1b]0;title\x07"}, 2, "lumconvert: unknown option '-\\e]0;title\\x07'\nlumconvert: try 'lumconvert --help'\n"},
            {{"sh\x1bow", "x"}, 2, "lumconvert: unknown command 'sh\\eow'\nlumconvert: try 'lumconvert --help'\n"},
            {{"import", "big", "out/"}, 1, "lumconvert: out/: is a folder; the output needs a file name\n"},
@@ -781,11 +801,11 @@ TEST_F(WholeOutputs, NamesAreShownSafelyAndSmallFailuresSaySo) {
   for (const char* option : {"--help", "--version"}) {
     ChildResult r = in_shell(shell_quoted(LUM_BINARY) + " " + option + " >/dev/full");
     EXPECT_EQ(r.status, 1) << option;
-    EXPECT_EQ(r.err, "lumconvert: standard output: the text could not be written\n") << option;
+    EXPECT_EQ(r.err, "lumconvert: standard output: cannot write: No space left on device\n") << option;
   }
   ChildResult shown = in_shell(shell_quoted(LUM_BINARY) + " show big >/dev/full");
   EXPECT_EQ(shown.status, 1);
-  EXPECT_EQ(shown.err, "lumconvert: standard output: No space left on device\n");
+  EXPECT_EQ(shown.err, "lumconvert: standard output: cannot write: No space left on device\n");
 }
 
 // The export's summary counts the records it converted, not the header's.
