@@ -42,6 +42,7 @@ inline constexpr Location kFamilyIndexClose{319};        // pass 2: closing its 
 inline constexpr Location kImportTrialBackUp{320};       // no longer a step: the backup is made when the data file is given its name (411)
 inline constexpr Location kNameIndexRemoveOld{321};      // pass 1: removing an old NAME.TMP before creating it
 inline constexpr Location kFamilyIndexRemoveOld{322};    // pass 2: removing an old FAM.TMP before creating it
+inline constexpr Location kNameIndexReopenGedcom{323};   // pass 1 read again: opening the GEDCOM file
 inline constexpr Location kImportLockFolder{330};        // set-up: taking the conversion locks of the data file's and the current folder
 
 // Import record assembly, 400 to 499.

@@ -43,7 +43,7 @@ class BuilderSink : public RecordSink {
 }  // namespace
 
 void assemble_records(ImportState& state, const std::string& gedcom_file, const std::string& data_file,
-                      std::int64_t expected_records, NoteRecords& notes) {
+                      GedcomFindings& findings) {
   FileTable& files = state.files;
   files.open_input(kGedcomIn, gedcom_file, loc::kAssemblyOpenGedcom);
   files.open_input(kFamilyIndexIn, kFamilyIndexFile, loc::kAssemblyOpenFamilyIndex);
@@ -60,13 +60,14 @@ void assemble_records(ImportState& state, const std::string& gedcom_file, const 
   data.write_header(1, "", loc::kAssemblyFirstHeader);
   data.clear_event_record();
   EventRecordBuilder builder(data, state.progress);
-  builder.set_expected_record_count(expected_records);
-  builder.set_note_records(&notes);
+  builder.set_expected_record_count(findings.expected_records);
+  builder.set_note_records(&findings.notes);
+  builder.set_person_numbers(&findings.numbers);
   BuilderSink sink(builder);
   RecordAssembler records(families, sink);
   state.progress.data_file_started(opened_as);
 
-  GedcomLineReader gedcom(files, kGedcomIn);
+  GedcomLineReader gedcom(files, kGedcomIn, findings.decoding);
   std::string_view line;
   while (!begins_with(line, "0 TRLR")) {
     if (state.progress.cancel_requested()) {

@@ -49,10 +49,6 @@ void assign_padded_number(std::string& out, std::string_view text) {
   out += text;
 }
 
-void assign_person_number(std::string& out, std::string_view cross_reference) {
-  assign_padded_number(out, cross_reference_number(cross_reference));
-}
-
 // `prefix` and reorder_name() in place of `out`, whose storage is reused from
 // record to record: names are on most lines that the scan keeps.
 void assign_reordered_name(std::string& out, std::string_view prefix, std::string_view line) {
@@ -171,15 +167,18 @@ void fill_marriage(Record& record, const RecordValues& values) {
 }
 
 // The tests of the line scan, in their fixed order: a later test sees what an
-// earlier one did to the same line (a "2 PLAC" closes the context only after
-// the date test has looked at it). Apart from the two header tests every test
-// looks for a level-1 or a level-2 tag, and no line has both, so the first
-// two bytes pass most lines on to one group of tests or to none.
+// earlier one did to the same line. Apart from the two header tests every
+// test looks for a level-1 or a level-2 tag, and no line has both, so the
+// first two bytes pass most lines on to one group of tests or to none.
 void EventRecordBuilder::scan_line(std::string_view line) {
   scan_header(line);
-  if (line.size() < 5 || line[1] != ' ') return;  // the shortest tag is "1 SEX"
-  if (line[0] == '1') scan_level_one(line);
-  if (line[0] == '2') scan_level_two(line);
+  if (line.size() < 2 || line[1] != ' ') return;
+  if (line[0] == '1') {
+    // Whatever its tag, a level-1 line ends the lines of the event above it.
+    event_context_ = EventContext::kNone;
+    if (line.size() >= 5) scan_level_one(line);  // the shortest tag is "1 SEX"
+  }
+  if (line[0] == '2' && line.size() >= 6) scan_level_two(line);
 }
 
 void EventRecordBuilder::scan_header(std::string_view line) {
@@ -194,42 +193,55 @@ void EventRecordBuilder::scan_header(std::string_view line) {
   }
 }
 
+// The event's word is set by every line of its kind; only the first opens a
+// context, so that a second birth's date or place never replaces the first's.
+void EventRecordBuilder::open_event(EventContext context, std::string_view word) {
+  if (!word.empty()) values_.of(context)->word = word;
+  bool& opened = opened_[static_cast<std::size_t>(context)];
+  if (opened) return;
+  opened = true;
+  event_context_ = context;
+}
+
 void EventRecordBuilder::scan_level_one(std::string_view line) {
-  if (begins_with(line, "1 NAME")) assign_reordered_name(values_.name, "", line);
+  if (begins_with(line, "1 NAME") && !named_) {
+    assign_reordered_name(values_.name, "", line);
+    named_ = true;
+  }
   if (begins_with(line, "1 SEX")) values_.sex = cut_after(line, 6);
-  if (begins_with(line, "1 BIRT")) {
-    values_.birth.word = "BIRTH";
-    event_context_ = EventContext::kBirth;
-  }
-  if (begins_with(line, "1 CHR")) {
-    values_.christening.word = "CHRISTENING";
-    event_context_ = EventContext::kChristening;
-  }
-  if (begins_with(line, "1 DEAT")) {
-    values_.death.word = "DEATH";
-    event_context_ = EventContext::kDeath;
-  }
-  if (begins_with(line, "1 BURI")) {
-    values_.burial.word = "BURIAL";
-    event_context_ = EventContext::kBurial;
-  }
-  if (begins_with(line, "1 MARR")) event_context_ = EventContext::kMarriage;
+  if (begins_with(line, "1 BIRT")) open_event(EventContext::kBirth, "BIRTH");
+  if (begins_with(line, "1 CHR")) open_event(EventContext::kChristening, "CHRISTENING");
+  if (begins_with(line, "1 DEAT")) open_event(EventContext::kDeath, "DEATH");
+  if (begins_with(line, "1 BURI")) open_event(EventContext::kBurial, "BURIAL");
+  if (begins_with(line, "1 MARR")) open_event(EventContext::kMarriage, {});
   if (begins_with(line, "1 FATH") && individual_) assign_reordered_name(values_.father, "F-", line);
   if (begins_with(line, "1 NOTE")) assign_note(cut_after(line, 7));
+  // A shared note is read as a note; its tag is exactly SNOTE.
+  if (begins_with(line, "1 SNOTE") && (line.size() == 7 || line[7] == ' ')) assign_note(cut_after(line, 8));
   if (begins_with(line, "1 MOTH") && individual_) assign_reordered_name(values_.mother, "M-", line);
   if (begins_with(line, "1 FATH") && family_) assign_reordered_name(values_.father, "", line);
   if (begins_with(line, "1 MOTH") && family_) assign_reordered_name(values_.mother, "", line);
 }
 
+// Within an event's lines the first date and the first place that are not
+// empty are its own.
 void EventRecordBuilder::scan_level_two(std::string_view line) {
-  EventValues* open = values_.of(event_context_);
-  if (begins_with(line, "2 DATE") && open != nullptr && open->date.empty()) open->date = cut_after(line, 7);
-  if (begins_with(line, "2 PLAC") && open != nullptr) {
-    open->place = cut_after(line, 7);
-    event_context_ = EventContext::kNone;
+  if (EventValues* open = values_.of(event_context_)) {
+    if (begins_with(line, "2 DATE") && open->date.empty()) open->date = cut_after(line, 7);
+    if (begins_with(line, "2 PLAC") && open->place.empty()) open->place = cut_after(line, 7);
   }
   if (begins_with(line, "2 FNUM")) assign_person_number(values_.father_number, cut_after(line, 7));
   if (begins_with(line, "2 MNUM")) assign_person_number(values_.mother_number, cut_after(line, 7));
+}
+
+void EventRecordBuilder::assign_person_number(std::string& out, std::string_view cross_reference) {
+  if (numbers_ != nullptr && numbers_->renumbered()) {
+    if (const std::uint32_t order = numbers_->order_of(cross_reference)) {
+      assign_padded_number(out, std::to_string(order));
+      return;
+    }
+  }
+  assign_padded_number(out, cross_reference_number(cross_reference));
 }
 
 // A pointer gives its note record's text, cut to its field like any value.
@@ -271,6 +283,8 @@ void EventRecordBuilder::write_current(Location at) {
 void EventRecordBuilder::start_next_record() {
   values_.clear();
   event_context_ = EventContext::kNone;
+  opened_ = {};
+  named_ = false;
   individual_ = false;
   family_ = false;
 }

@@ -8,14 +8,16 @@
 #include "datafile/family_data_file.h"
 #include "common/conversion_progress.h"
 #include "import/note_records.h"
+#include "import/person_numbers.h"
 
 namespace lum {
 
 // The four events of an individual, in the order their records are written.
 enum class PersonEvent { kBirth, kChristening, kDeath, kBurial };
 
-// The event whose "2 DATE" and "2 PLAC" lines the scan is reading: set by an
-// event's level-1 line, closed by its place.
+// The event whose "2 DATE" and "2 PLAC" lines the scan is reading: opened by
+// the first level-1 line of each event's kind in a record, closed by the
+// next level-1 line of any tag.
 enum class EventContext { kNone, kBirth, kChristening, kDeath, kBurial, kMarriage };
 
 // One event's values: its word ("BIRTH", ...), its date and its place.
@@ -83,6 +85,10 @@ class EventRecordBuilder {
   // without them, such a note is empty.
   void set_note_records(NoteRecords* notes) { notes_ = notes; }
 
+  // The numbers of individuals, fathers and mothers when they are numbered
+  // in order; without them, each is its cross-reference's number.
+  void set_person_numbers(PersonNumbers* numbers) { numbers_ = numbers; }
+
   // One line of the current record, in the order the lines are stored.
   void scan_line(std::string_view line);
 
@@ -100,6 +106,8 @@ class EventRecordBuilder {
   void scan_level_one(std::string_view line);
   void scan_level_two(std::string_view line);
   void assign_note(std::string_view value);
+  void assign_person_number(std::string& out, std::string_view cross_reference);
+  void open_event(EventContext context, std::string_view word);
   void write_current(Location at);
   void start_next_record();
 
@@ -108,7 +116,11 @@ class EventRecordBuilder {
   std::int64_t expected_ = 0;
   RecordValues values_;
   NoteRecords* notes_ = nullptr;
+  PersonNumbers* numbers_ = nullptr;
   EventContext event_context_ = EventContext::kNone;
+  // The contexts opened in this record: one per kind of event.
+  std::array<bool, 6> opened_{};
+  bool named_ = false;  // the first "1 NAME" line gives the name
   bool individual_ = false;
   bool family_ = false;
 };

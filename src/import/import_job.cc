@@ -56,15 +56,14 @@ JobResult ImportJob::prepare_data_file(const std::string& name) {
 
 JobResult ImportJob::convert() {
   JobResult result = run_job_step(state_.files, state_.stage, [&] {
-    std::int64_t expected_records = 0;
-    NoteRecords notes;  // from pass 1 for pass 3
+    GedcomFindings findings;  // from the passes before for the passes after
     {
       // The NameIndex serves passes 1 and 2 only.
       NameIndex names;
-      expected_records = build_name_index(state_, names, notes);
-      build_family_index(state_, names, gedcom_file_);
+      build_name_index(state_, gedcom_file_, names, findings);
+      build_family_index(state_, names, gedcom_file_, findings);
     }
-    assemble_records(state_, gedcom_file_, data_file_, expected_records, notes);
+    assemble_records(state_, gedcom_file_, data_file_, findings);
     state_.files.remove(kNameIndexFile, loc::kAssemblyDeleteNameIndex);
     state_.files.remove(kFamilyIndexFile, loc::kAssemblyDeleteFamilyIndex);
     folder_lock_.reset();  // the folder's index files are gone

@@ -42,7 +42,9 @@ void name_lookup(FileTable& files, NameIndex& names, std::string_view sought,
 
 }  // namespace
 
-std::int64_t build_name_index(ImportState& state, NameIndex& names, NoteRecords& notes) {
+namespace {
+
+void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findings) {
   FileTable& files = state.files;
   ConversionProgress& progress = state.progress;
   state.stage = stage::kImportNameIndex;
@@ -52,8 +54,10 @@ std::int64_t build_name_index(ImportState& state, NameIndex& names, NoteRecords&
   progress.name_index_started();
   std::int64_t expected_records = 0;
   std::int64_t names_found = 0;
+  NoteRecords& notes = findings.notes;
+  PersonNumbers& numbers = findings.numbers;
 
-  GedcomLineReader gedcom(files, kGedcomPass1);
+  GedcomLineReader gedcom(files, kGedcomPass1, findings.decoding);
   for (bool more = true; more;) {
     if (progress.cancel_requested()) {
       files.discard(kNameIndexOut);
@@ -61,10 +65,13 @@ std::int64_t build_name_index(ImportState& state, NameIndex& names, NoteRecords&
       throw JobCancelled{};
     }
     std::string_view line = gedcom.next(loc::kNameIndexReadGedcom);
+    if (findings.decoding.abandoned()) break;  // to begin again in the header's set
     if (ends_with(line, "@ INDI")) {
       std::string_view xref = cut_between(line, 2, 5);
       files.write_line(kNameIndexOut, xref, loc::kNameIndexWriteXref);
       names.add_line(xref);
+      // The trailer, even ending so, opens no individual's record in pass 3.
+      if (!begins_with(line, "0 TRLR")) numbers.note(xref);
     }
     if (!begins_at_level_0_or_1(line)) {
       // Only the tests of a line's end can hold.
@@ -83,10 +90,29 @@ std::int64_t build_name_index(ImportState& state, NameIndex& names, NoteRecords&
     }
   }
   files.close_all(loc::kNameIndexClose);
-  return expected_records;
+  findings.expected_records = expected_records;
 }
 
-void build_family_index(ImportState& state, NameIndex& names, const std::string& gedcom_file) {
+}  // namespace
+
+void build_name_index(ImportState& state, const std::string& gedcom_file, NameIndex& names,
+                      GedcomFindings& findings) {
+  read_name_index(state, names, findings);
+  while (findings.decoding.read_again()) {
+    // Lines beyond ASCII were read in a character set other than the
+    // file's: everything the pass made of them is made again.
+    findings.decoding = findings.decoding.for_reading_again();
+    findings.notes = NoteRecords();
+    findings.numbers = PersonNumbers();
+    names = NameIndex();
+    state.files.open_input(kGedcomPass1, gedcom_file, loc::kNameIndexReopenGedcom);
+    read_name_index(state, names, findings);
+  }
+  findings.decoding = LineDecoding::found_by(findings.decoding);
+}
+
+void build_family_index(ImportState& state, NameIndex& names, const std::string& gedcom_file,
+                        GedcomFindings& findings) {
   FileTable& files = state.files;
   ConversionProgress& progress = state.progress;
   files.open_input(kNameIndexIn, kNameIndexFile, loc::kFamilyIndexOpenNames);
@@ -97,7 +123,9 @@ void build_family_index(ImportState& state, NameIndex& names, const std::string&
   progress.family_index_started();
   std::int64_t families_found = 0;
 
-  GedcomLineReader gedcom(files, kGedcomPass2);
+  PersonNumbers& numbers = findings.numbers;
+  const bool collect_numbers = numbers.may_collide();
+  GedcomLineReader gedcom(files, kGedcomPass2, findings.decoding);
   std::string entry;
   for (bool more = true; more;) {
     if (progress.cancel_requested()) {
@@ -107,6 +135,7 @@ void build_family_index(ImportState& state, NameIndex& names, const std::string&
     }
     std::string_view line = gedcom.next(loc::kFamilyIndexReadGedcom);
     if (begins_with(line, "0 TRLR")) more = false;
+    if (collect_numbers && more && ends_with(line, "@ INDI")) numbers.collect(cut_between(line, 2, 5));
     if (ends_with(line, "@ FAM")) {
       // The line becomes the family's cross-reference, also for the tests below.
       line = cut_between(line, 2, 4);
@@ -120,6 +149,7 @@ void build_family_index(ImportState& state, NameIndex& names, const std::string&
   }
   files.write_line(kFamilyIndexOut, "0 TRLR", loc::kFamilyIndexWriteTrailer);
   files.close_all(loc::kFamilyIndexClose);
+  numbers.finish_collecting();
 }
 
 }  // namespace lum

@@ -86,7 +86,7 @@ class Staging {
     const std::string leaf = host_leaf(final_path);
     constexpr std::size_t kLongestName = NAME_MAX;
     if (leaf.size() > kLongestName) return ENAMETOOLONG;
-    constexpr std::size_t kSuffix = 14;  // ".lumtmp-" and six characters
+    constexpr std::size_t kSuffix = 15;  // ".lumtmp-", six characters and the backup link's "~"
     const std::string kept = leaf.substr(0, std::min(leaf.size(), kLongestName - 1 - kSuffix));
     for (int attempt = 0; attempt < 100; ++attempt) {
       // Formed by appending: GCC 12 at -O3 misjudges "literal" + std::string.
@@ -115,20 +115,46 @@ class Staging {
   ErrorCode publish(int fd) {
     if (ErrorCode e = sync_fd(fd)) return e;
     struct stat info {};
-    bool backed_up = false;
+    bool moved_away = false;
+    const std::string backup = final_ + "~";
     if (::lstat(final_.c_str(), &info) == 0) {
       // A folder of that name is the user's, not an earlier output.
       if (S_ISDIR(info.st_mode)) return error_code::kPathFileAccessError;
-      if (::rename(final_.c_str(), (final_ + "~").c_str()) != 0) return error_code_from_errno(errno);
-      backed_up = true;
+      // The backup is a second name of the earlier file, so that the name
+      // holds the earlier file or the new one at every moment, even if the
+      // run dies in between. Where the file system has no hard links the
+      // earlier file is moved to the backup's name instead.
+      if (ErrorCode e = link_as_backup(backup, moved_away)) return e;
     }
     if (::rename(temporary_.c_str(), final_.c_str()) != 0) {
       const int error_number = errno;
-      if (backed_up) ::rename((final_ + "~").c_str(), final_.c_str());
+      if (moved_away) ::rename(backup.c_str(), final_.c_str());
       return error_code_from_errno(error_number);
     }
     temporary_.clear();
     return sync_folder();
+  }
+
+  // Gives the earlier file at the output's name the backup's name too: a
+  // link under a temporary name, renamed over an older backup.
+  ErrorCode link_as_backup(const std::string& backup, bool& moved_away) {
+    std::string linked = temporary_ + "~";
+    if (::link(final_.c_str(), linked.c_str()) == 0) {
+      if (::rename(linked.c_str(), backup.c_str()) == 0) {
+        // Where the backup already was this file, rename() leaves both names.
+        ::unlink(linked.c_str());
+        return error_code::kNone;
+      }
+      const int error_number = errno;
+      ::unlink(linked.c_str());
+      return error_code_from_errno(error_number);
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK) {
+      return error_code_from_errno(errno);
+    }
+    if (::rename(final_.c_str(), backup.c_str()) != 0) return error_code_from_errno(errno);
+    moved_away = true;
+    return error_code::kNone;
   }
 
   // Removes the temporary file if its name still is the file created.

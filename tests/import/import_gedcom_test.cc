@@ -251,8 +251,9 @@ std::int64_t expected_records_of(const std::string& text) {
   fs.set_file("f.ged", text);
   files.open_input(1, "f.ged", Location{0});
   NameIndex names;
-  NoteRecords notes;
-  return build_name_index(state, names, notes);
+  GedcomFindings findings;
+  build_name_index(state, "f.ged", names, findings);
+  return findings.expected_records;
 }
 
 TEST(ImportGedcom, CountsTheLinesThatAnnounceEventRecords) {
