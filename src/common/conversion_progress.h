@@ -32,6 +32,9 @@ class ConversionProgress {
   virtual void export_started(std::string_view /*data_file*/, std::string_view /*gedcom_file*/,
                               std::int64_t /*total*/) {}
   virtual void records_converted(std::int64_t /*done*/, std::int64_t /*total*/) {}
+  // The linked export's two reads of the data file: read 1 builds its
+  // tables, read 2 writes; `done` of `total` records.
+  virtual void records_read(int /*read*/, std::int64_t /*done*/, std::int64_t /*total*/) {}
   // Something odd that does not stop the conversion, as one line.
   virtual void warning(std::string_view /*text*/) {}
 };

@@ -571,6 +571,21 @@ TEST(CommandLine, WaitMakesTheImportWaitForTheFoldersOtherConversion) {
   EXPECT_EQ(r.err, "lumconvert: stopped by signal 2; the conversion was abandoned\n");
   EXPECT_EQ(read_bytes(folder.path() / "out.DAT"), before);
   EXPECT_FALSE(fs::exists(folder.path() / "NAME.TMP"));
+
+  // The linked export waits the same way, or without --wait is refused.
+  fd = hold_folder();
+  r = lumconvert(folder.path(), {"export", "--linked", "out", "tree"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "lumconvert: Another conversion is running in this folder, please wait for it.\n");
+  waited = false;
+  r = lumconvert(folder.path(), {"-q", "--wait", "export", "--linked", "out", "tree"}, [&](int pid) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    waited = ::waitpid(pid, nullptr, WNOHANG) == 0 && !fs::exists(folder.path() / "tree.GED");
+    ::close(fd);
+  });
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(folder.path() / "tree.GED"));
 }
 
 // The copies of standard input left in a folder.
