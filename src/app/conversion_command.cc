@@ -157,9 +157,6 @@ class CommandProgress : public ConversionProgress {
   std::chrono::steady_clock::time_point last_draw_{};
 };
 
-// How long --wait sleeps between two tries of the folder's lock.
-constexpr std::chrono::milliseconds kLockRetry{100};
-
 // The three steps of either job, their failures told as lines; true when
 // the conversion completed.
 template <typename Job>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "app/command_line.h"
@@ -12,6 +13,9 @@
 namespace lum {
 
 enum class ConversionKind { kImport, kExport };
+
+// How long --wait sleeps between two tries of the folders' locks.
+inline constexpr std::chrono::milliseconds kLockRetry{100};
 
 // The two names as the job is given them (their extensions added) and as
 // the lines show them.

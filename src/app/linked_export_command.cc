@@ -65,7 +65,7 @@ bool wait_for_folder(FileSystem& files, const std::string& gedcom_file) {
     } catch (const ProgramError&) {
       return true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(kLockRetry);
   }
   return false;
 }
