@@ -646,9 +646,12 @@ ErrorCode PosixFileSystem::lock_folders(const std::vector<std::string>& folders,
     }
     if (fd < 0) {
       // Nothing can be written into a folder that cannot hold its lock
-      // file, or that is not there (a file in its path); its outputs will
-      // fail on their own, in their own words.
-      if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENOENT || errno == ENOTDIR) continue;
+      // file, or that is not there (a file in its path, a name too long);
+      // its outputs will fail on their own, in their own words.
+      if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENOENT || errno == ENOTDIR ||
+          errno == ENAMETOOLONG) {
+        continue;
+      }
       const int error_number = errno;
       release();
       return open_error(error_number, path);

@@ -106,6 +106,8 @@ TEST(CommandLine, TableOfCommandLines) {
        {}, {"NAME.TMP"}},
       {{"export", "out", too_long}, 1, "lumconvert: " + too_long + ".GED: cannot create: File name too long\n",
        {"out.DAT"}, {}, true},
+      {{"export", "out", too_long + "/back"}, 1,
+       "lumconvert: " + too_long + "/back.GED: cannot create: File name too long\n", {"out.DAT"}, {}, true},
       {{"show", "missing"}, 1, "lumconvert: missing.DAT: cannot open: No such file or directory\n", {}, {}},
       {{"show", "-"}, 2, "lumconvert: '-' stands only for a GEDCOM file\n" + usage, {}, {}},
       {{"import", "family", "-"}, 2, "lumconvert: '-' stands only for a GEDCOM file\n" + usage, {}, {"-"}},
