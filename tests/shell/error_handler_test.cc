@@ -44,7 +44,9 @@ TEST(HandleError, EveryCodeAndStageHasItsCell) {
     ErrorCode code;
     const std::vector<std::string>& cells;
   };
-  const std::vector<Row> table = {{ErrorCode{53}, row53}, {ErrorCode{64}, row64}, {ErrorCode{76}, row76}, {ErrorCode{61}, row61}, {ErrorCode{5}, other},  {ErrorCode{7}, other},
+  const std::vector<Row> table = {{ErrorCode{53}, row53}, {ErrorCode{64}, row64}, {ErrorCode{76}, row76}, {ErrorCode{61}, row61},
+                                  // A file-size limit and a closed pipe are cleaned up as a full disk.
+                                  {ErrorCode{82}, row61}, {ErrorCode{83}, row61}, {ErrorCode{80}, other}, {ErrorCode{81}, other}, {ErrorCode{5}, other},  {ErrorCode{7}, other},
                                   {ErrorCode{52}, other}, {ErrorCode{54}, other}, {ErrorCode{55}, other}, {ErrorCode{57}, other}, {ErrorCode{62}, other}, {ErrorCode{63}, other},
                                   {ErrorCode{67}, other}, {ErrorCode{70}, other}, {ErrorCode{71}, other}, {ErrorCode{72}, other}, {ErrorCode{75}, other}, {ErrorCode{99}, other}};
   for (const Row& row : table) {
@@ -130,22 +132,28 @@ TEST(HandleError, NoSuchFileShowsItsBlockAndResumesAtThePrompt) {
 }
 
 TEST(HandleError, DiskFullDeletesTheFilesOfItsCellAndReturnsToTheMenu) {
-  ProbeHarness h(Harness::Storage::kTemporaryFolder, error_code::kDiskFull);
-  h.write_file("real.DAT", "x");
-  h.write_file("NAME.TMP", "keep: not in this cell");
-  h.any_key().keys("2").type("real").type("out").then([&] {
-    EXPECT_EQ(h.text(11, 6, 67), "The disk is full, please provide more room for the conversion file.");
-    EXPECT_EQ(h.text(12, 27, 25), "Press any key to continue");
-    // Only its temporary file was written, which goes with the cleanup.
+  // A file-size limit and a closed pipe in the same place, in their own words.
+  for (const auto& [code, words] : std::initializer_list<std::pair<ErrorCode, std::string>>{
+           {error_code::kDiskFull, "The disk is full, please provide more room for the conversion file."},
+           {error_code::kFileTooLarge, "The file is too large for the system's file-size limit."},
+           {error_code::kPipeClosed, "The pipe the conversion wrote to was closed."}}) {
+    ProbeHarness h(Harness::Storage::kTemporaryFolder, code);
+    h.write_file("real.DAT", "x");
+    h.write_file("NAME.TMP", "keep: not in this cell");
+    h.any_key().keys("2").type("real").type("out").then([&] {
+      EXPECT_EQ(h.row(11), std::string(5, ' ') + words);
+      EXPECT_EQ(h.text(12, 27, 25), "Press any key to continue");
+      // Only its temporary file was written, which goes with the cleanup.
+      EXPECT_FALSE(h.exists("out.GED"));
+      EXPECT_EQ(leftover_temporary_files(h.folder()).size(), 1u);
+    });
+    h.any_key().then([&] { EXPECT_EQ(h.text(4, 33, 9), "Main Menu"); });
+    h.run();
     EXPECT_FALSE(h.exists("out.GED"));
-    EXPECT_EQ(leftover_temporary_files(h.folder()).size(), 1u);
-  });
-  h.any_key().then([&] { EXPECT_EQ(h.text(4, 33, 9), "Main Menu"); });
-  h.run();
-  EXPECT_FALSE(h.exists("out.GED"));
-  EXPECT_EQ(leftover_temporary_files(h.folder()), std::vector<std::string>{});
-  EXPECT_TRUE(h.exists("NAME.TMP"));
-  EXPECT_TRUE(h.exists("real.DAT"));
+    EXPECT_EQ(leftover_temporary_files(h.folder()), std::vector<std::string>{});
+    EXPECT_TRUE(h.exists("NAME.TMP"));
+    EXPECT_TRUE(h.exists("real.DAT"));
+  }
 }
 
 // An operation whose job leaves NAME.TMP to delete after a full disk.
