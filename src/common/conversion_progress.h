@@ -15,7 +15,9 @@ class ConversionProgress {
   virtual ~ConversionProgress() = default;
 
   // Asked before every line or record: true stops the conversion, which
-  // then cleans up as it does on Esc. Esc and the signals answer it.
+  // then cleans up as it does on Esc. Esc and the signals answer it. A
+  // listener that can no longer tell anything may throw ProgramError
+  // instead: the step then fails with it, as if a write had.
   virtual bool cancel_requested() = 0;
 
   // Import pass 1 (NAME.TMP is open) and its count of names.
