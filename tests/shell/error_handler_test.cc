@@ -133,10 +133,12 @@ TEST(HandleError, NoSuchFileShowsItsBlockAndResumesAtThePrompt) {
 
 TEST(HandleError, DiskFullDeletesTheFilesOfItsCellAndReturnsToTheMenu) {
   // A file-size limit and a closed pipe in the same place, in their own words.
-  for (const auto& [code, words] : std::initializer_list<std::pair<ErrorCode, std::string>>{
+  for (const auto& [code, message] : std::initializer_list<std::pair<ErrorCode, std::string>>{
            {error_code::kDiskFull, "The disk is full, please provide more room for the conversion file."},
            {error_code::kFileTooLarge, "The file is too large for the system's file-size limit."},
            {error_code::kPipeClosed, "The pipe the conversion wrote to was closed."}}) {
+    // A copy: clang 14 lets no lambda capture a structured binding.
+    const std::string words = message;
     ProbeHarness h(Harness::Storage::kTemporaryFolder, code);
     h.write_file("real.DAT", "x");
     h.write_file("NAME.TMP", "keep: not in this cell");
