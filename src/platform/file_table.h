@@ -14,8 +14,10 @@
 namespace lum {
 
 // The program's open files under their fixed file numbers. Names are PC
-// names; every failure throws ProgramError with the caller's location, so a
-// file stays in the table (and open) whatever the C++ stack does.
+// names; every failure throws ProgramError with the caller's location (a
+// FileError, with the file, the step and the system's words, where a file
+// is concerned), so a file stays in the table (and open) whatever the C++
+// stack does.
 //
 // A run's inputs are each opened once: a later opening of the same name
 // reads the file first opened from its start, whatever took its name since,
@@ -92,7 +94,7 @@ class FileTable {
   void remove_if_present(std::string_view pc_name, Location at);
   // Takes the conversion locks of the folders of the named files (see
   // FileSystem::lock_folders); null when another program holds one.
-  std::unique_ptr<FolderLock> lock_folders(const std::vector<std::string>& pc_names, bool wait, Location at);
+  std::unique_ptr<FolderLock> lock_folders(const std::vector<std::string>& pc_names, Location at);
   // The staged output under the number is published by publish_kept when
   // the run fails unrecoverably, as it stands, instead of being discarded.
   void keep_on_failure(int number);
@@ -115,6 +117,7 @@ class FileTable {
     std::unique_ptr<InputFile> input;
     std::unique_ptr<OutputFile> output;
     std::unique_ptr<RecordFile> records;
+    std::string name;  // as opened, for the failures' words
     bool kept_on_failure = false;
     bool open() const { return input || output || records; }
   };
@@ -130,13 +133,14 @@ class FileTable {
   std::string host_path(std::string_view pc_name, Location at);
   static ErrorCode close_slot(Slot& slot);
   // The run's source for the path, opened on first use.
-  InputSource& source(const std::string& path, Location at);
+  InputSource& source(const std::string& path, std::string_view pc_name, Location at);
   // Refuses an output whose name is one of the run's inputs.
   void check_not_an_input(const std::string& path, Location at);
 
   struct OpenedInput {
     std::shared_ptr<InputSource> source;
     FileState state;
+    std::string name;  // as first opened, for the failures' words
   };
 
   FileSystem& fs_;
