@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -11,7 +13,6 @@
 #include "platform/interruption.h"
 #include "platform/posix_file_system.h"
 #include "platform/utf8.h"
-#include "shell/error_handler.h"
 
 // Parsing the arguments and handing them to their command.
 
@@ -36,6 +37,12 @@ std::string error_line(std::string_view text) {
 bool write_to(std::FILE* stream, std::string_view text) {
   const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
   return std::fflush(stream) == 0 && written;
+}
+
+int standard_output_failed(std::FILE* err) {
+  const int error_number = errno;
+  write_to(err, error_line(std::string("standard output: cannot write: ") + std::strerror(error_number)));
+  return 1;
 }
 
 std::string shown_safely(std::string_view text) {
@@ -88,10 +95,6 @@ bool clear_line_in_place(std::FILE* stream, std::size_t& drawn) {
   return write_to(stream, blank);
 }
 
-std::string unrecoverable_text(const ProgramError& error) {
-  return unrecoverable_error_text(error.code, error.location);
-}
-
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   CommandLine command;
   if (arguments.empty()) return command;
@@ -103,7 +106,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       const std::string name = encoding_next ? argument : argument.substr(std::string_view("--encoding=").size());
       encoding_next = false;
       command.encoding = encoding_of_option(name);
-      if (!command.encoding) return usage_error("unknown encoding '" + name + "' (cp437, cp1252, ansel or utf-8)");
+      if (!command.encoding) return usage_error("unknown encoding '" + shown_safely(name) + "' (cp437, cp1252, ansel or utf-8)");
     } else if (!options_end && argument == "--encoding") {
       encoding_next = true;
     } else if (!options_end && argument == "--") {
@@ -116,6 +119,8 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       return command;
     } else if (!options_end && (argument == "-q" || argument == "--quiet")) {
       command.quiet = true;
+    } else if (!options_end && argument == "--wait") {
+      command.wait = true;
     } else if (!options_end && argument == "--linked") {
       command.linked = true;
     } else if (!options_end && argument.size() > 1 && argument[0] == '-') {
@@ -148,8 +153,14 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     return usage_error("'" + *verb + "' takes " + (wanted == 1 ? "one file name" : "two file names") + ", " +
                        std::to_string(command.names.size()) + " given");
   }
-  for (const std::string& name : command.names) {
+  for (std::size_t i = 0; i < command.names.size(); ++i) {
+    const std::string& name = command.names[i];
     if (name.empty()) return usage_error("an empty file name");
+    // Only a GEDCOM file can be a stream: a data file is read and written
+    // record by record, out of order.
+    const bool gedcom_file = (command.action == Action::kImport && i == 0) ||
+                             (command.action == Action::kExport && i == 1);
+    if (name == "-" && !gedcom_file) return usage_error("'-' stands only for a GEDCOM file");
   }
   if (command.linked && command.action != Action::kExport) return usage_error("'--linked' is an option of export");
   return command;
@@ -158,6 +169,10 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
 int run_usage_error_command(const CommandLine& command) {
   write_to(stderr, error_line(command.problem) + std::string(kProgram) + ": try 'lumconvert --help'\n");
   return 2;
+}
+
+int run_show(const CommandLine& command, const CommandPlatform& platform) {
+  return run_show_command(command, platform);
 }
 
 int run_conversion(const CommandLine& command, const CommandPlatform& platform) {
@@ -174,14 +189,14 @@ int run_command(const CommandLine& command) {
     case Action::kUsageError:
       return run_usage_error_command(command);
     case Action::kImport:
-    case Action::kExport: {
-      defer_interrupts();
+    case Action::kExport:
+    case Action::kShow: {
+      if (command.action != Action::kShow) defer_interrupts();
       PosixFileSystem files;
       SystemClock clock;
-      return run_conversion(command, CommandPlatform{files, clock, stderr, isatty(STDERR_FILENO) == 1});
+      CommandPlatform platform{files, clock, stderr, isatty(STDERR_FILENO) == 1, stdout, stdin};
+      return command.action == Action::kShow ? run_show(command, platform) : run_conversion(command, platform);
     }
-    case Action::kShow:
-      return run_show_command(command);
     case Action::kMenu:
       break;
   }

@@ -22,6 +22,10 @@ std::string error_line(std::string_view text);
 // full device, a closed pipe).
 bool write_to(std::FILE* stream, std::string_view text);
 
+// Standard output refused the command's text: one line saying why (from
+// errno), and the exit status 1.
+int standard_output_failed(std::FILE* err);
+
 // A name, command or option as it may be shown on a terminal: control
 // characters, DEL and bytes that are no UTF-8 written as escapes ("\e",
 // "\n", "\x7f", "\xff"), a backslash as "\\"; valid UTF-8 stays.
@@ -33,13 +37,10 @@ bool draw_line_in_place(std::FILE* stream, std::string_view text, std::size_t& d
 // Blanks the line and puts the cursor at its start; nothing when none is drawn.
 bool clear_line_in_place(std::FILE* stream, std::size_t& drawn);
 
-// The error handler's words for an error that ends the run.
-std::string unrecoverable_text(const ProgramError& error);
-
 int run_import_command(const CommandLine& command, const CommandPlatform& platform);
 int run_export_command(const CommandLine& command, const CommandPlatform& platform);
 int run_linked_export_command(const CommandLine& command, const CommandPlatform& platform);
-int run_show_command(const CommandLine& command);
+int run_show_command(const CommandLine& command, const CommandPlatform& platform);
 int run_help_command();
 int run_version_command();
 int run_usage_error_command(const CommandLine& command);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/error_stage.h"
 #include "common/locations.h"
 #include "datafile/family_data_file.h"
 #include "export/character_set.h"
@@ -31,6 +32,8 @@ struct Cancelled {};
 struct Refused {
   std::string problem;
 };
+// Another program converts in the GEDCOM file's folder.
+struct FolderBusy {};
 
 // The fields whose text the linked export writes. A field is taken apart
 // only at ASCII bytes ("F-", "  M-", "S-", ", "), so a field that is UTF-8
@@ -96,7 +99,7 @@ class RecordWindow {
 class LinkedExport {
  public:
   LinkedExport(std::string_view data_file, std::string_view gedcom_file, const LinkedExportOptions& options,
-               FileSystem& fs, Clock& clock, LinkedExportProgress& progress)
+               FileSystem& fs, Clock& clock, ConversionProgress& progress)
       : data_name_(data_file),
         gedcom_name_(gedcom_file),
         encoding_(options.encoding.value_or(TextEncoding::kCp437)),
@@ -115,26 +118,36 @@ class LinkedExport {
         read_tables();
         write_gedcom();
         result.counts = counts_;
-        result.message = warning_;
+        result.warning = warning_;
         return result;
       } catch (const std::bad_alloc&) {
         throw ProgramError{error_code::kOutOfMemory, loc::kOutOfMemory};
       }
     } catch (const Cancelled&) {
-      result.end = LinkedExportEnd::kCancelled;
+      result.end = JobEnd::kCancelled;
     } catch (const Refused& refused) {
-      result.end = LinkedExportEnd::kRefused;
-      result.message = refused.problem;
+      result.end = JobEnd::kRefused;
+      result.refusal = refused.problem;
+    } catch (const FolderBusy&) {
+      result.end = JobEnd::kFolderBusy;
+    } catch (const FileError& error) {
+      failed(result, error);
+      result.failure.reason = error.reason;
     } catch (const ProgramError& error) {
-      result.end = LinkedExportEnd::kFailed;
-      result.error = error;
-      if (error.code != error_code::kOutOfMemory) {
-        result.file = concerns_output_ ? gedcom_name_ : data_name_;
-        result.action = action_;
-      }
+      failed(result, error);
     }
     clean_up();
     return result;
+  }
+
+  // The file concerned is the one being read or written, as it was named.
+  void failed(LinkedExportResult& result, const ProgramError& error) const {
+    result.end = JobEnd::kFailed;
+    result.failure = job_failure(error, stage::kNone);
+    if (error.code != error_code::kOutOfMemory) {
+      result.failure.file = concerns_output_ ? gedcom_name_ : data_name_;
+      result.failure.action = action_;
+    }
   }
 
  private:
@@ -191,8 +204,8 @@ class LinkedExport {
     concerns_output_ = true;
     action_ = "lock";
     // The folder written into, before anything is created in it.
-    folder_lock_ = files_.lock_folders({gedcom_name_}, false, loc::kLinkedLockFolder);
-    if (!folder_lock_) throw Refused{"Another conversion is running in this folder, please wait for it."};
+    folder_lock_ = files_.lock_folders({gedcom_name_}, loc::kLinkedLockFolder);
+    if (!folder_lock_) throw FolderBusy{};
     action_ = "create";
     // Written under a temporary name, which the GEDCOM file takes only once
     // it is complete (an earlier file of the name then kept as NAME~).
@@ -386,7 +399,7 @@ class LinkedExport {
   CharacterSetFinder finder_;
   FileTable files_;
   Clock& clock_;
-  LinkedExportProgress& progress_;
+  ConversionProgress& progress_;
   FamilyDataFile data_;
   LinkedTables tables_;
   LinkedExportCounts counts_;
@@ -408,7 +421,7 @@ class LinkedExport {
 
 LinkedExportResult run_linked_export(std::string_view data_file, std::string_view gedcom_file,
                                      const LinkedExportOptions& options, FileSystem& files, Clock& clock,
-                                     LinkedExportProgress& progress) {
+                                     ConversionProgress& progress) {
   return LinkedExport(data_file, gedcom_file, options, files, clock, progress).run();
 }
 

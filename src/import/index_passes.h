@@ -5,9 +5,9 @@
 
 #include "import/line_decoding.h"
 #include "import/name_index.h"
+#include "import/import_state.h"
 #include "import/note_records.h"
 #include "import/person_numbers.h"
-#include "shell/session.h"
 
 namespace lum {
 
@@ -24,16 +24,18 @@ struct GedcomFindings {
 };
 
 // Pass 1: with the GEDCOM file open as file 1 from its first line, writes
-// NAME.TMP (and keeps its lines in `names`), counts the names on row 7, and
+// NAME.TMP (and keeps its lines in `names`), tells the count of names, and
 // fills `findings`. When it has read a line beyond ASCII in a character set
 // that the whole file then rules out, it starts again from the file's first
-// line in the set found. Ends with every file closed.
-void build_name_index(Session& session, const std::string& gedcom_file, NameIndex& names,
+// line in the set found. Ends with every file closed. Cancelled: NAME.TMP
+// is deleted, then JobCancelled is thrown.
+void build_name_index(ImportState& state, const std::string& gedcom_file, NameIndex& names,
                       GedcomFindings& findings);
 
 // Pass 2: writes FAM.TMP, each husband and wife found in `names`, and
-// counts the families on row 8. Ends with every file closed.
-void build_family_index(Session& session, NameIndex& names, const std::string& gedcom_file,
+// tells the count of families. Ends with every file closed. Cancelled:
+// FAM.TMP is deleted (NAME.TMP kept), then JobCancelled is thrown.
+void build_family_index(ImportState& state, NameIndex& names, const std::string& gedcom_file,
                         GedcomFindings& findings);
 
 }  // namespace lum

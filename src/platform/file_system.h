@@ -147,11 +147,11 @@ class FileSystem {
   // Takes the conversion lock of every folder named ("" is the current
   // one; a folder named twice is locked once), in one fixed order whoever
   // asks, so that two programs that wait for each other's folders cannot
-  // hold one each for ever. Without `wait`: kNone with `lock` null when
-  // another program holds one of them, and none is then held. A folder
-  // whose file system has no locks gives a lock that holds nothing.
-  virtual ErrorCode lock_folders(const std::vector<std::string>& folders, bool wait,
-                                 std::unique_ptr<FolderLock>& lock) = 0;
+  // hold one each for ever. It never waits: kNone with `lock` null when
+  // another program holds one of them, and none is then held (a caller that
+  // is to wait asks again). A folder whose file system has no locks gives a
+  // lock that holds nothing.
+  virtual ErrorCode lock_folders(const std::vector<std::string>& folders, std::unique_ptr<FolderLock>& lock) = 0;
 
   // For one reading: a source opened for one reader.
   ErrorCode open_input(const std::string& path, std::unique_ptr<InputFile>& file);

@@ -14,8 +14,10 @@
 namespace lum {
 
 // The program's open files under their fixed file numbers. Names are PC
-// names; every failure throws ProgramError with the caller's location, so a
-// file stays in the table (and open) whatever the C++ stack does.
+// names; every failure throws ProgramError with the caller's location (a
+// FileError, with the file, the step and the system's words, where a file
+// is concerned), so a file stays in the table (and open) whatever the C++
+// stack does.
 //
 // A run's inputs are each opened once: a later opening of the same name
 // reads the file first opened from its start, whatever took its name since,
@@ -54,7 +56,15 @@ class FileTable {
 
   void read_line(int number, std::string& line, Location at);
   // Without a copy; the view is valid until the file's next read or close.
-  void read_line(int number, std::string_view& line, Location at);
+  // Inline: every line of every pass comes through here, and nearly every
+  // one is read without a failure.
+  void read_line(int number, std::string_view& line, Location at) {
+    InputFile* input = number >= 1 && number <= kMaxFiles ? slots_[static_cast<std::size_t>(number)].input.get()
+                                                          : nullptr;
+    if (input == nullptr) fail_reading(number, error_code::kNone, at);
+    const ErrorCode code = input->read_line(line);
+    if (code != error_code::kNone) fail_reading(number, code, at);
+  }
   bool at_end(int number, Location at);
   void write_line(int number, std::string_view line, Location at);
   void read_record(int number, std::int64_t n, char* record, Location at);
@@ -84,7 +94,7 @@ class FileTable {
   void remove_if_present(std::string_view pc_name, Location at);
   // Takes the conversion locks of the folders of the named files (see
   // FileSystem::lock_folders); null when another program holds one.
-  std::unique_ptr<FolderLock> lock_folders(const std::vector<std::string>& pc_names, bool wait, Location at);
+  std::unique_ptr<FolderLock> lock_folders(const std::vector<std::string>& pc_names, Location at);
   // The staged output under the number is published by publish_kept when
   // the run fails unrecoverably, as it stands, instead of being discarded.
   void keep_on_failure(int number);
@@ -107,25 +117,30 @@ class FileTable {
     std::unique_ptr<InputFile> input;
     std::unique_ptr<OutputFile> output;
     std::unique_ptr<RecordFile> records;
+    std::string name;  // as opened, for the failures' words
     bool kept_on_failure = false;
     bool open() const { return input || output || records; }
   };
 
   Slot& free_slot(int number, Location at);
   Slot& open_slot(int number, Location at);
+  // The failure of a line's read: the file number's, when no input is open
+  // under it, else `code`.
+  [[noreturn]] void fail_reading(int number, ErrorCode code, Location at);
   // The host path to read a PC name from, and its PC form as found.
   std::string resolve_for_reading(std::string_view pc_name, std::string& found_pc_name,
                                   Location at);
   std::string host_path(std::string_view pc_name, Location at);
   static ErrorCode close_slot(Slot& slot);
   // The run's source for the path, opened on first use.
-  InputSource& source(const std::string& path, Location at);
+  InputSource& source(const std::string& path, std::string_view pc_name, Location at);
   // Refuses an output whose name is one of the run's inputs.
   void check_not_an_input(const std::string& path, Location at);
 
   struct OpenedInput {
     std::shared_ptr<InputSource> source;
     FileState state;
+    std::string name;  // as first opened, for the failures' words
   };
 
   FileSystem& fs_;

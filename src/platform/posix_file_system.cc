@@ -13,11 +13,15 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/system_reason.h"
+
 #include "platform/buffered_line_reader.h"
 #include "platform/host_path.h"
 
 namespace lum {
 namespace {
+
+constexpr const char* kNotARegularFile = "not a regular file";
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 
@@ -458,6 +462,12 @@ class PosixFolderLock : public FolderLock {
 }  // namespace
 
 ErrorCode error_code_from_errno(int error_number) {
+  ErrorCode code = error_code_for(error_number);
+  note_system_reason(error_number, code);
+  return code;
+}
+
+ErrorCode error_code_for(int error_number) {
   switch (error_number) {
     case ENOENT: return error_code::kFileNotFound;
     case ENOTDIR: return error_code::kPathNotFound;
@@ -494,7 +504,10 @@ std::string PosixFileSystem::full(const std::string& path) const {
 ErrorCode PosixFileSystem::open_error(int error_number, const std::string& path) {
   if (error_number == ENOENT) {
     std::string parent = host_parent(path);
-    if (!parent.empty() && kind(parent) != PathKind::kDirectory) return error_code::kPathNotFound;
+    if (!parent.empty() && kind(parent) != PathKind::kDirectory) {
+      note_system_reason(error_number, error_code::kPathNotFound);
+      return error_code::kPathNotFound;
+    }
   }
   return error_code_from_errno(error_number);
 }
@@ -510,6 +523,7 @@ ErrorCode PosixFileSystem::open_regular_file(const std::string& path, int& fd) {
     const int error_number = errno;
     // A socket cannot be opened at all (ENXIO); it is no regular file either.
     if (error_number != ENOENT && ::stat(host.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      note_refusal_reason(kNotARegularFile, error_code::kPathFileAccessError);
       return error_code::kPathFileAccessError;
     }
     return open_error(error_number, path);
@@ -519,6 +533,7 @@ ErrorCode PosixFileSystem::open_regular_file(const std::string& path, int& fd) {
     code = error_code_from_errno(errno);
   } else if (!S_ISREG(info.st_mode)) {
     code = error_code::kPathFileAccessError;
+    note_refusal_reason(kNotARegularFile, code);
   } else {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) code = error_code_from_errno(errno);
@@ -574,7 +589,10 @@ ErrorCode PosixFileSystem::rename(const std::string& from, const std::string& to
   struct stat info {};
   if (::lstat(host.c_str(), &info) != 0) return open_error(errno, from);
   // A folder of that name is the user's, not an earlier output: it stays.
-  if (S_ISDIR(info.st_mode)) return error_code::kPathFileAccessError;
+  if (S_ISDIR(info.st_mode)) {
+    note_system_reason(EISDIR, error_code::kPathFileAccessError);
+    return error_code::kPathFileAccessError;
+  }
   if (::rename(host.c_str(), full(to).c_str()) != 0) return open_error(errno, from);
   return error_code::kNone;
 }
@@ -607,8 +625,7 @@ ErrorCode PosixFileSystem::list_directory(const std::string& path, std::vector<s
   return error_code::kNone;
 }
 
-ErrorCode PosixFileSystem::lock_folders(const std::vector<std::string>& folders, bool wait,
-                                        std::unique_ptr<FolderLock>& lock) {
+ErrorCode PosixFileSystem::lock_folders(const std::vector<std::string>& folders, std::unique_ptr<FolderLock>& lock) {
   lock.reset();
   struct Held {
     FileIdentity identity;
@@ -629,8 +646,12 @@ ErrorCode PosixFileSystem::lock_folders(const std::vector<std::string>& folders,
     }
     if (fd < 0) {
       // Nothing can be written into a folder that cannot hold its lock
-      // file; its outputs will fail on their own.
-      if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENOENT) continue;
+      // file, or that is not there (a file in its path, a name too long);
+      // its outputs will fail on their own, in their own words.
+      if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENOENT || errno == ENOTDIR ||
+          errno == ENAMETOOLONG) {
+        continue;
+      }
       const int error_number = errno;
       release();
       return open_error(error_number, path);
@@ -651,7 +672,7 @@ ErrorCode PosixFileSystem::lock_folders(const std::vector<std::string>& folders,
   for (Held& h : files) {
     int result = 0;
     do {
-      result = ::flock(h.fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+      result = ::flock(h.fd, LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     if (result == 0) continue;
     const int error_number = errno;

@@ -23,8 +23,7 @@ class PosixFileSystem : public FileSystem {
   ErrorCode list_directory(const std::string& path, std::vector<std::string>& names) override;
   // flock on each folder's lock file, opened for writing (so a folder that
   // may be written but not read can be locked), else for reading.
-  ErrorCode lock_folders(const std::vector<std::string>& folders, bool wait,
-                         std::unique_ptr<FolderLock>& lock) override;
+  ErrorCode lock_folders(const std::vector<std::string>& folders, std::unique_ptr<FolderLock>& lock) override;
 
  private:
   std::string full(const std::string& path) const;
@@ -38,5 +37,7 @@ class PosixFileSystem : public FileSystem {
 
 // The program's code for a system error number.
 ErrorCode error_code_from_errno(int error_number);
+// The same without noting the system's words for the failure.
+ErrorCode error_code_for(int error_number);
 
 }  // namespace lum

@@ -3,6 +3,8 @@
 // How failures travel: every fallible step throws ProgramError with the error
 // code and the number of the step; nothing returns an error to its caller.
 
+#include <string>
+
 namespace lum {
 
 // A PC error code and the number of the step that failed are types of their
@@ -60,5 +62,17 @@ struct ProgramError {
   ErrorCode code;
   Location location;
 };
+
+// A failure of a named file, as the file table raises it: which file, what
+// was being done ("create", "read", ...) and the system's words for the cause.
+struct FileError : ProgramError {
+  std::string file;
+  std::string action;
+  std::string reason;
+};
+
+// The words for an error code ("Disk full"), for a failure whose cause the
+// system did not put in words of its own.
+const char* error_code_name(ErrorCode code);
 
 }  // namespace lum

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,6 +66,7 @@ struct CommandCase {
 
 TEST(CommandLine, TableOfCommandLines) {
   const std::string usage = "lumconvert: try 'lumconvert --help'\n";
+  const std::string too_long(300, 'x');  // longer than a file system's names
   const std::vector<CommandCase> cases = {
       // The menu program still wants a terminal.
       {{}, 1, "lumconvert: standard input and output must be a terminal\n", {}, {"NAME.TMP"}},
@@ -76,20 +78,39 @@ TEST(CommandLine, TableOfCommandLines) {
       {{"export", "out", "back"}, 0, "out.DAT -> back.GED: 18 records\n", {"back.GED", "out.DAT"}, {}, true},
       {{"export", "--quiet", "out.DAT", "back.ged"}, 0, "", {"back.ged"}, {"back.GED"}, true},
       // No name is asked again: the run ends.
-      {{"import", "missing", "out"}, 1, "lumconvert: missing.ged: No such file or directory found\n", {},
+      {{"import", "missing", "out"}, 1, "lumconvert: missing.ged: cannot open: No such file or directory\n", {},
        {"out.DAT", "NAME.TMP"}},
-      {{"-q", "import", "missing", "out"}, 1, "lumconvert: missing.ged: No such file or directory found\n", {},
-       {"out.DAT"}},
+      {{"-q", "import", "missing", "out"}, 1, "lumconvert: missing.ged: cannot open: No such file or directory\n",
+       {}, {"out.DAT"}},
       // No search that ignores case, as there is at the prompts.
-      {{"import", "FAMILY", "out"}, 1, "lumconvert: FAMILY.ged: No such file or directory found\n", {},
+      {{"import", "FAMILY", "out"}, 1, "lumconvert: FAMILY.ged: cannot open: No such file or directory\n", {},
        {"out.DAT"}},
+      // Each error says why, in the system's words.
       {{"import", "family", "no/such/folder/out"}, 1,
-       "lumconvert: no/such/folder/out.DAT: No such file or directory found\n", {}, {"NAME.TMP"}},
-      {{"export", "missing", "back"}, 1, "lumconvert: missing.DAT: No such file or directory found\n", {},
+       "lumconvert: no/such/folder/out.DAT: cannot create: No such file or directory\n", {}, {"NAME.TMP"}},
+      {{"import", "family", "family.ged/out"}, 1, "lumconvert: family.ged/out.DAT: cannot create: Not a directory\n",
+       {}, {"NAME.TMP"}},
+      {{"import", "folder", "out"}, 1,
+       "lumconvert: folder.ged: cannot open: not a regular file; Unrecoverable error # 75 on line 300\n", {},
+       {"out.DAT"}},
+      {{"export", "missing", "back"}, 1, "lumconvert: missing.DAT: cannot open: No such file or directory\n", {},
        {"back.GED"}},
-      {{"export", "out", "no/folder/back"}, 1, "lumconvert: no/folder/back.GED: No such file or directory found\n",
+      {{"export", "out", "no/folder/back"}, 1,
+       "lumconvert: no/folder/back.GED: cannot create: No such file or directory\n", {"out.DAT"}, {}, true},
+      {{"export", "out", "family.ged/back"}, 1, "lumconvert: family.ged/back.GED: cannot create: Not a directory\n",
        {"out.DAT"}, {}, true},
-      {{"show", "missing"}, 1, "lumconvert: missing.DAT: No such file or directory found\n", {}, {}},
+      {{"import", too_long, "out"}, 1, "lumconvert: " + too_long + ".ged: cannot open: File name too long\n", {},
+       {"out.DAT"}},
+      {{"import", "family", too_long}, 1,
+       "lumconvert: " + too_long + ".DAT: cannot create: File name too long; Unrecoverable error # 64 on line 301\n",
+       {}, {"NAME.TMP"}},
+      {{"export", "out", too_long}, 1, "lumconvert: " + too_long + ".GED: cannot create: File name too long\n",
+       {"out.DAT"}, {}, true},
+      {{"export", "out", too_long + "/back"}, 1,
+       "lumconvert: " + too_long + "/back.GED: cannot create: File name too long\n", {"out.DAT"}, {}, true},
+      {{"show", "missing"}, 1, "lumconvert: missing.DAT: cannot open: No such file or directory\n", {}, {}},
+      {{"show", "-"}, 2, "lumconvert: '-' stands only for a GEDCOM file\n" + usage, {}, {}},
+      {{"import", "family", "-"}, 2, "lumconvert: '-' stands only for a GEDCOM file\n" + usage, {}, {"-"}},
       {{"--help"}, 0, "", {}, {}},
       {{"--version"}, 0, "", {}, {}},
       {{"frob", "a", "b"}, 2, "lumconvert: unknown command 'frob'\n" + usage, {}, {}},
@@ -107,6 +128,7 @@ TEST(CommandLine, TableOfCommandLines) {
     for (const std::string& a : c.arguments) shown += " " + a;
     TemporaryFolder folder("lumconvert-cli");
     write_bytes(folder.path() / "family.ged", read_bytes(kFamilyGedcom));
+    fs::create_directory(folder.path() / "folder.ged");
     if (c.with_data_file) write_bytes(folder.path() / "out.DAT", family_data);
     ChildResult r = lumconvert(folder.path(), c.arguments);
     EXPECT_EQ(r.status, c.status) << shown << "\n" << r.err;
@@ -136,7 +158,7 @@ TEST(CommandLine, AnErrorOfTheTableEndsTheRunWithItsCodeAndLocation) {
   write_bytes(folder.path() / "cut.ged", "0 HEAD\r\n0 @I1@ INDI\r\n1 NAME Ann /Lee/\r\n");
   ChildResult r = lumconvert(folder.path(), {"import", "cut", "out"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "lumconvert: Unrecoverable error # 62 on line 306\n");
+  EXPECT_EQ(r.err, "lumconvert: cut.ged: cannot read: Input past end of file; Unrecoverable error # 62 on line 306\n");
   // As the menu leaves it: the index file stays for a look, no data file.
   EXPECT_TRUE(fs::exists(folder.path() / "NAME.TMP"));
   EXPECT_FALSE(fs::exists(folder.path() / "out.DAT"));
@@ -511,6 +533,104 @@ TEST(CommandLine, ShowAndExportRefuseAFileThatIsNotAFamilyDataFile) {
 }
 
 
+// --- Waiting for the folder, and "-" for the standard streams ------------------
+
+// With --wait, an import in a folder that another conversion holds waits
+// for it and then runs; a signal still stops it while it waits.
+TEST(CommandLine, WaitMakesTheImportWaitForTheFoldersOtherConversion) {
+  TemporaryFolder folder("lumconvert-cli");
+  write_bytes(folder.path() / "family.ged", read_bytes(kFamilyGedcom));
+  write_bytes(folder.path() / "out.DAT", "the user's data file");
+  const auto hold_folder = [&] {
+    // Not inherited: the lock must go when the test closes it.
+    const int fd = ::open((folder.path() / kLockFileName).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    return fd;
+  };
+
+  int fd = hold_folder();
+  bool waited = false;
+  ChildResult r = lumconvert(folder.path(), {"--wait", "import", "family", "out"}, [&](int pid) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // Still waiting, nothing touched.
+    waited = ::waitpid(pid, nullptr, WNOHANG) == 0 && read_bytes(folder.path() / "out.DAT") == "the user's data file";
+    ::close(fd);
+  });
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "family.ged -> out.DAT: 7 names, 2 families, 18 records\n");
+  EXPECT_EQ(read_bytes(folder.path() / "out.DAT~"), "the user's data file");
+
+  fd = hold_folder();
+  const std::string before = read_bytes(folder.path() / "out.DAT");
+  r = lumconvert(folder.path(), {"--wait", "import", "family", "out"}, [&](int pid) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, SIGINT);
+  });
+  ::close(fd);
+  EXPECT_EQ(r.status, 130);
+  EXPECT_EQ(r.err, "lumconvert: stopped by signal 2; the conversion was abandoned\n");
+  EXPECT_EQ(read_bytes(folder.path() / "out.DAT"), before);
+  EXPECT_FALSE(fs::exists(folder.path() / "NAME.TMP"));
+
+  // The linked export waits the same way, or without --wait is refused.
+  fd = hold_folder();
+  r = lumconvert(folder.path(), {"export", "--linked", "out", "tree"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "lumconvert: Another conversion is running in this folder, please wait for it.\n");
+  waited = false;
+  r = lumconvert(folder.path(), {"-q", "--wait", "export", "--linked", "out", "tree"}, [&](int pid) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    waited = ::waitpid(pid, nullptr, WNOHANG) == 0 && !fs::exists(folder.path() / "tree.GED");
+    ::close(fd);
+  });
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(folder.path() / "tree.GED"));
+}
+
+// The copies of standard input left in a folder.
+int stdin_copies(const fs::path& folder) {
+  int found = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with(".lumconvert-stdin-")) ++found;
+  }
+  return found;
+}
+
+// "-": the import reads standard input, the export writes standard output,
+// and the bytes are those of named files.
+TEST(CommandLine, StandardInputAndOutputAsTheGedcomFiles) {
+  TemporaryFolder folder("lumconvert-cli");
+  write_bytes(folder.path() / "family.ged", read_bytes(kFamilyGedcom));
+  fs::create_directory(folder.path() / "sub");
+  ASSERT_EQ(lumconvert(folder.path(), {"-q", "import", "family", "named"}).status, 0);
+  ASSERT_EQ(lumconvert(folder.path(), {"-q", "export", "named", "named"}).status, 0);
+
+  const std::string cd = "cd " + shell_quoted(folder.path().string()) + " && " + shell_quoted(LUM_BINARY);
+  CommandResult r = run_command(cd + " import - sub/piped < family.ged 2>err.txt");
+  EXPECT_EQ(r.status, 0) << read_bytes(folder.path() / "err.txt");
+  EXPECT_EQ(read_bytes(folder.path() / "err.txt"), "standard input -> sub/piped.DAT: 7 names, 2 families, 18 records\n");
+  EXPECT_EQ(read_bytes(folder.path() / "sub/piped.DAT"), read_bytes(folder.path() / "named.DAT"));
+  // The copy of standard input is gone.
+  EXPECT_EQ(stdin_copies(folder.path() / "sub"), 0);
+
+  r = run_command(cd + " export named - 2>err.txt");
+  EXPECT_EQ(r.status, 0) << read_bytes(folder.path() / "err.txt");
+  EXPECT_EQ(without_date(r.output), without_date(read_bytes(folder.path() / "named.GED")));
+  EXPECT_EQ(read_bytes(folder.path() / "err.txt"), "named.DAT -> standard output: 18 records\n");
+  EXPECT_FALSE(fs::exists(folder.path() / "-"));
+
+  // An input without its trailer fails as a named one does, and its copy goes too.
+  write_bytes(folder.path() / "cut.ged", "0 HEAD\r\n0 @I1@ INDI\r\n1 NAME Ann /Lee/\r\n");
+  r = run_command(cd + " import - sub/cut < cut.ged 2>err.txt");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(read_bytes(folder.path() / "err.txt"),
+            "lumconvert: standard input: cannot read: Input past end of file; Unrecoverable error # 62 on line 306\n");
+  EXPECT_EQ(stdin_copies(folder.path() / "sub"), 0);
+}
+
 // --- Outputs whole or not at all, with the real system ----------------------
 
 // A folder with a large GEDCOM file, its data file, and earlier outputs of
@@ -558,7 +678,10 @@ TEST_F(WholeOutputs, AFileSizeLimitIsCleanedUpAsAFullDiskInItsOwnWords) {
     // 4 MB: NAME.TMP, the data file and the GEDCOM file each pass it.
     ChildResult r = in_shell("ulimit -f 8000; exec " + shell_quoted(LUM_BINARY) + " " + command);
     EXPECT_EQ(r.status, 1) << command;
-    EXPECT_EQ(r.err, "lumconvert: The file is too large for the system's file-size limit.\n") << command;
+    const std::string file = std::string(command).starts_with("import") ? "NAME.TMP" : "out.GED";
+    EXPECT_EQ(r.err, "lumconvert: " + file +
+                         ": cannot write: File too large; The file is too large for the system's file-size limit.\n")
+        << command;
     expect_earlier_outputs_and_no_temporary_file(command);
     EXPECT_FALSE(fs::exists(at("NAME.TMP"))) << command;
   }
@@ -633,9 +756,9 @@ TEST_F(WholeOutputs, AnInputReplacedOrChangedDuringTheRun) {
     std::ofstream(at("big.ged"), std::ios::binary | std::ios::app) << "0 @I0@ INDI\r\n";
   });
   EXPECT_EQ(appended.status, 1);
-  EXPECT_NE(appended.err.find("lumconvert: big.ged: changed while it was converted; out.DAT was not written\n"),
+  EXPECT_NE(appended.err.find("lumconvert: big.ged: changed while it was converted; out.DAT was not written; "
+                              "Unrecoverable error # 80 on line "),
             std::string::npos) << appended.err;
-  EXPECT_NE(appended.err.find("Unrecoverable error # 80"), std::string::npos) << appended.err;
 
   ChildResult cut = lumconvert(folder_.path(), {"export", "big", "out"}, [&](int) {
     wait_until([&] { return temporary_exists(at("out.GED")); });
@@ -679,8 +802,8 @@ TEST_F(WholeOutputs, NamesAreShownSafelyAndSmallFailuresSaySo) {
   };
   fs::create_directory(at("folder.DAT"));
   for (const Case& c : std::initializer_list<Case>{
-           {{"import", "a\x1b[31mb", "out"}, 1, "lumconvert: a\\e[31mb.ged: No such file or directory found\n"},
-           {{"export", "new\nline\x7f\xff", "out"}, 1, "lumconvert: new\\nline\\x7f\\xff.DAT: No such file or directory found\n"},
+           {{"import", "a\x1b[31mb", "out"}, 1, "lumconvert: a\\e[31mb.ged: cannot open: No such file or directory\n"},
+           {{"export", "new\nline\x7f\xff", "out"}, 1, "lumconvert: new\\nline\\x7f\\xff.DAT: cannot open: No such file or directory\n"},
            {{"-\x1b]0;title\x07"}, 2, "lumconvert: unknown option '-\\e]0;title\\x07'\nlumconvert: try 'lumconvert --help'\n"},
            {{"sh\x1bow", "x"}, 2, "lumconvert: unknown command 'sh\\eow'\nlumconvert: try 'lumconvert --help'\n"},
            {{"import", "big", "out/"}, 1, "lumconvert: out/: is a folder; the output needs a file name\n"},
@@ -695,11 +818,11 @@ TEST_F(WholeOutputs, NamesAreShownSafelyAndSmallFailuresSaySo) {
   for (const char* option : {"--help", "--version"}) {
     ChildResult r = in_shell(shell_quoted(LUM_BINARY) + " " + option + " >/dev/full");
     EXPECT_EQ(r.status, 1) << option;
-    EXPECT_EQ(r.err, "lumconvert: standard output: the text could not be written\n") << option;
+    EXPECT_EQ(r.err, "lumconvert: standard output: cannot write: No space left on device\n") << option;
   }
   ChildResult shown = in_shell(shell_quoted(LUM_BINARY) + " show big >/dev/full");
   EXPECT_EQ(shown.status, 1);
-  EXPECT_EQ(shown.err, "lumconvert: standard output: No space left on device\n");
+  EXPECT_EQ(shown.err, "lumconvert: standard output: cannot write: No space left on device\n");
 }
 
 // The export's summary counts the records it converted, not the header's.

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "export/export_fixtures.h"
+#include "common/build_settings.h"
 #include "platform/utf8.h"
-#include "shell/build_settings.h"
 #include "support/harness.h"
 
 namespace lum::testing {

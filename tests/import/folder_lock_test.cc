@@ -27,7 +27,7 @@ class OtherProgram {
  public:
   explicit OtherProgram(Harness& h) {
     if (h.memory()) {
-      EXPECT_EQ(h.file_system().lock_folders({""}, false, memory_lock_), error_code::kNone);
+      EXPECT_EQ(h.file_system().lock_folders({""}, memory_lock_), error_code::kNone);
       EXPECT_TRUE(memory_lock_);
     } else {
       fd_ = ::open((h.folder() + "/" + kLockFileName).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);

@@ -12,6 +12,7 @@
 #include "import/index_passes.h"
 #include "support/command_output.h"
 #include "support/harness.h"
+#include "support/progress_recorder.h"
 #include "support/real_gedcom_files.h"
 
 namespace lum::testing {
@@ -243,16 +244,15 @@ TEST(ImportGedcom, CountsPastSixteenBits) {
 
 // Pass 1 on its own, for the count it hands to pass 3.
 std::int64_t expected_records_of(const std::string& text) {
-  Screen screen;
-  ScriptedKeyboard keyboard(screen);
   MemoryFileSystem fs;
-  FixedClock clock(Date{1992, 3, 5});
-  Session session(screen, keyboard, fs, clock);
+  FileTable files(fs);
+  ProgressRecorder progress;
+  ImportState state{files, progress, stage::kNone, {}};
   fs.set_file("f.ged", text);
-  session.files.open_input(1, "f.ged", Location{0});
+  files.open_input(1, "f.ged", Location{0});
   NameIndex names;
   GedcomFindings findings;
-  build_name_index(session, "f.ged", names, findings);
+  build_name_index(state, "f.ged", names, findings);
   return findings.expected_records;
 }
 

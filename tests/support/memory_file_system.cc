@@ -356,8 +356,7 @@ ErrorCode MemoryFileSystem::list_directory(const std::string& path, std::vector<
   return error_code::kNone;
 }
 
-ErrorCode MemoryFileSystem::lock_folders(const std::vector<std::string>& folders, bool /*wait*/,
-                                         std::unique_ptr<FolderLock>& lock) {
+ErrorCode MemoryFileSystem::lock_folders(const std::vector<std::string>& folders, std::unique_ptr<FolderLock>& lock) {
   lock.reset();
   std::set<std::string> wanted(folders.begin(), folders.end());
   for (const std::string& folder : wanted) {

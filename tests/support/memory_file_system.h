@@ -78,8 +78,7 @@ class MemoryFileSystem : public FileSystem {
   ErrorCode list_directory(const std::string& path, std::vector<std::string>& names) override;
   // A second taker of a folder finds it held, as another program would;
   // all of them or none are taken.
-  ErrorCode lock_folders(const std::vector<std::string>& folders, bool wait,
-                         std::unique_ptr<FolderLock>& lock) override;
+  ErrorCode lock_folders(const std::vector<std::string>& folders, std::unique_ptr<FolderLock>& lock) override;
   bool folder_locked(const std::string& folder = "") const { return locked_.count(folder) != 0; }
 
   ErrorCode inject(FsOperation op, const std::string& path) const {
