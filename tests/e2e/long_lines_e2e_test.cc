@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "datafile/record.h"
 #include "gedcom_generator.h"
@@ -59,6 +60,28 @@ TEST(LongLines, FourHundredLinesOfOneMebibyteImportInUnderOneHundredMegabytes) {
   EXPECT_EQ(field(3, event_field::kRelatives).substr(0, 12), "S-Surname2, ");
   EXPECT_FALSE(fs::exists(folder.path() / "NAME.TMP"));
   EXPECT_FALSE(fs::exists(folder.path() / "FAM.TMP"));
+}
+
+// Long cross-references of note records go to the scratch file alone (not to
+// NAME.TMP): a file-size limit that only the scratch file meets ends the
+// import as a full disk would, in its own words, leaving nothing behind.
+TEST(LongLines, AScratchFileStoppedByAFileSizeLimitIsCleanedUpAsAFullDisk) {
+  TemporaryFolder folder("lumlong");
+  {
+    std::FILE* out = std::fopen((folder.path() / "notes.ged").c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs("0 HEAD\r\n", out);
+    for (int n = 0; n < 20; ++n) std::fprintf(out, "0 @N%d%s@ NOTE x\r\n", n, std::string(100'000, '-').c_str());
+    std::fputs("0 @I1@ INDI\r\n1 BIRT\r\n0 TRLR\r\n", out);
+    ASSERT_EQ(std::fclose(out), 0);
+  }
+  // 1000 blocks of 512 bytes: the GEDCOM file's 2 MB are read, not written.
+  ChildResult r = run_child("/bin/sh", {"-c", "ulimit -f 1000; exec " + shell_quoted(LUM_BINARY) + " import notes out"},
+                            folder.path().string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "lumconvert: The file is too large for the system's file-size limit.\n");
+  for (const char* name : {"NAME.TMP", "FAM.TMP", "out.DAT"}) EXPECT_FALSE(fs::exists(folder.path() / name)) << name;
+  EXPECT_EQ(leftover_temporary_files(folder.path()), std::vector<std::string>{});
 }
 
 }  // namespace
