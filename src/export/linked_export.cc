@@ -4,6 +4,7 @@
 #include <charconv>
 #include <deque>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ constexpr Id kNone = LinkedTables::kNone;
 constexpr int kGedcomFile = 1;
 constexpr int kDataFile = 2;
 constexpr std::int64_t kFirstEventRecord = 2;
+// The first read's records go through a ring of blocks (32 KiB): read
+// into one, fetched ahead for in the next two, added in the last.
+constexpr std::uint64_t kTablesBlock = 32;
+constexpr std::uint64_t kRingBlocks = 4;
+// How far ahead of its turn the writing read begins to fetch for a record.
+constexpr Id kWriteAhead = 16;
 
 // Stopped at a poll; the clean-up follows.
 struct Cancelled {};
@@ -161,14 +168,37 @@ class LinkedExport {
     // test classifies: they are skipped unread.
     const std::uint64_t last = std::min<std::uint64_t>(static_cast<std::uint64_t>(count) + 1, held);
     if (last > kNone - 1) throw ProgramError{error_code::kOutOfMemory, loc::kOutOfMemory};
-    for (std::uint64_t n = kFirstEventRecord; n <= last; ++n) {
-      poll();
-      data_.read_event_record(static_cast<std::int64_t>(n), loc::kLinkedReadForTables);
-      Record& record = data_.current();
-      blank_line_breaks(record);
-      tables_.add(record);
-      if (classification_of(record.get(event_field::kEventType)) != nullptr) look_at_characters(record);
-      progress_.records_read(1, static_cast<std::int64_t>(n - 1), count);
+    // A block at a time through the tables' steps of fetching ahead, each
+    // a block after the one before, and added a block after the last.
+    using Step = LinkedTables::Step;
+    const std::uint64_t total = last >= kFirstEventRecord ? last - kFirstEventRecord + 1 : 0;
+    const std::uint64_t blocks = (total + kTablesBlock - 1) / kTablesBlock;
+    std::vector<Record> ring(kRingBlocks * kTablesBlock);
+    auto block = [&](std::uint64_t b) {
+      return std::span<Record>(ring.data() + (b % kRingBlocks) * kTablesBlock,
+                               static_cast<std::size_t>(std::min(kTablesBlock, total - b * kTablesBlock)));
+    };
+    for (std::uint64_t b = 0; b < blocks + kRingBlocks - 1; ++b) {
+      if (b < blocks) {
+        const std::uint64_t first = kFirstEventRecord + b * kTablesBlock;
+        for (std::size_t k = 0; Record& record : block(b)) {
+          poll();
+          files_.read_record(kDataFile, static_cast<std::int64_t>(first + k++), record.data(),
+                             loc::kLinkedReadForTables);
+          blank_line_breaks(record);
+        }
+        tables_.prepare(block(b), Step::kFirst);
+      }
+      if (b >= 1 && b - 1 < blocks) tables_.prepare(block(b - 1), Step::kSecond);
+      if (b >= 2 && b - 2 < blocks) tables_.prepare(block(b - 2), Step::kThird);
+      if (b < kRingBlocks - 1 || b - (kRingBlocks - 1) >= blocks) continue;
+      const std::uint64_t added = b - (kRingBlocks - 1);
+      std::int64_t done = static_cast<std::int64_t>(added * kTablesBlock);
+      for (const Record& record : block(added)) {
+        tables_.add(record);
+        if (classification_of(record.get(event_field::kEventType)) != nullptr) look_at_characters(record);
+        progress_.records_read(1, ++done, count);
+      }
     }
     tables_.finish();
   }
@@ -201,8 +231,11 @@ class LinkedExport {
 
     RecordWindow window(data_);
     const Id records = static_cast<Id>(tables_.record_count());
+    using Step = LinkedTables::Step;
     for (Id i = 0; i < records; ++i) {
       poll();
+      tables_.prepare_writing(std::size_t{i} + 2 * kWriteAhead, Step::kFirst);
+      tables_.prepare_writing(std::size_t{i} + kWriteAhead, Step::kSecond);
       concerns_output_ = false;
       action_ = "read";
       const Record& record = window.at(i);
@@ -217,13 +250,15 @@ class LinkedExport {
       window.release_before(i + 1);
       progress_.records_read(2, static_cast<std::int64_t>(i) + 1, counts_.records);
     }
-    for (Id p = 0; p < tables_.person_count(); ++p) {
+    const Id people = static_cast<Id>(tables_.person_count());
+    for (Id p = 0; p < people; ++p) {
       if (tables_.first_own_record(p) != kNone) continue;
       poll();
       write_individual(p, window);
     }
     for (Id f = static_cast<Id>(tables_.marriage_family_count()); f < tables_.family_count(); ++f) {
       poll();
+      tables_.prepare_family(f + kWriteAhead, Step::kFirst);
       write_family(f, nullptr);
     }
     files_.write_line(kGedcomFile, "0 TRLR", loc::kLinkedWriteTrailer);

@@ -22,6 +22,26 @@ std::uint64_t number_key(std::string_view field) {
   return key;
 }
 
+// The value of a number of six digits, as the import writes them, or -1.
+int six_digit_value(std::uint64_t key) {
+  int value = 0;
+  for (int i = 0; i < 6; ++i) {
+    const unsigned digit = static_cast<unsigned>((key >> (8 * i)) & 0xFF) - '0';
+    if (digit > 9) return -1;
+    value = value * 10 + static_cast<int>(digit);
+  }
+  return value;
+}
+
+// Asks for the cache line of `at` without waiting for it.
+void prefetch(const void* at) {
+#if defined(__GNUC__)
+  __builtin_prefetch(at);
+#else
+  (void)at;
+#endif
+}
+
 // Numbers differ mostly in their last digits, the key's high bytes: every
 // bit is mixed into every other before the slot is taken.
 std::size_t slot_of(std::uint64_t key, std::size_t mask) {
@@ -166,26 +186,113 @@ void LinkedTables::add(const Record& record) {
 LinkedTables::Id LinkedTables::person_for_number(std::string_view number_field) {
   const std::uint64_t key = number_key(number_field);
   if (key == kBlankNumber) return kNone;
+  if (const int value = six_digit_value(key); value >= 0) {
+    if (by_digits_.empty()) by_digits_.assign(kSixDigitNumbers, kNone);
+    if (by_digits_[value] == kNone) {
+      const Id made = new_person(key);
+      by_digits_[value] = made;
+    }
+    return by_digits_[value];
+  }
   // A person's records follow one another, with the same parents: the
   // numbers just looked up are looked up again.
   for (const Slot& recent : recent_) {
     if (recent.key == key && recent.id != kNone) return recent.id;
   }
-  const Id id = look_up(key);
+  Id id = known(key);
+  if (id == kNone) {
+    id = new_person(key);
+    if (index_.empty()) index_.assign(1024, Slot{});
+    if (++hashed_people_ * 2 > index_.size()) {
+      grow_index();
+    } else {
+      place(key, id);
+    }
+  }
   recent_[recent_next_] = {key, id};
   recent_next_ = (recent_next_ + 1) % recent_.size();
   return id;
 }
 
-LinkedTables::Id LinkedTables::look_up(std::uint64_t key) {
-  if (index_.empty()) index_.assign(1024, Slot{});
+LinkedTables::Id LinkedTables::known(std::uint64_t key) const {
+  if (const int value = six_digit_value(key); value >= 0) {
+    return by_digits_.empty() ? kNone : by_digits_[value];
+  }
+  if (index_.empty()) return kNone;
   const std::size_t mask = index_.size() - 1;
   for (std::size_t slot = slot_of(key, mask);; slot = (slot + 1) & mask) {
     const Slot& held = index_[slot];
-    if (held.id == kNone) break;
-    if (held.key == key) return held.id;
+    if (held.id == kNone || held.key == key) return held.id;
   }
-  return new_person(key);
+}
+
+void LinkedTables::prepare(std::span<const Record> records, Step step) const {
+  using namespace event_field;
+  for (const Record& record : records) {
+    for (const Field field : {kPersonNumber, kFatherNumber, kMotherNumber}) {
+      const std::uint64_t key = number_key(record.get(field));
+      if (key == kBlankNumber) continue;
+      if (step == Step::kFirst) {
+        if (const int value = six_digit_value(key); value >= 0) {
+          if (!by_digits_.empty()) prefetch(&by_digits_[static_cast<std::size_t>(value)]);
+        } else if (!index_.empty()) {
+          prefetch(&index_[slot_of(key, index_.size() - 1)]);
+        }
+        continue;
+      }
+      const Id id = known(key);
+      if (id == kNone) continue;  // a new person, made at the end of the table
+      if (step == Step::kSecond) {
+        prefetch_person(id);
+      } else if (const Person& p = people_[id]; p.has_candidate) {
+        prefetch(names_.data() + p.best.offset);
+      }
+    }
+  }
+}
+
+void LinkedTables::prefetch_person(Id id) const {
+  const Person& p = people_[id];
+  prefetch(&p);
+  prefetch(&p.role_sex);  // a person may straddle two cache lines
+}
+
+void LinkedTables::prepare_writing(std::size_t record, Step step) const {
+  if (record >= items_.size()) return;
+  const RecordItem item = items_[record];
+  if (item.role == RecordRole::kPersonEvent) {
+    // Whether the record is its person's first is known once the person is
+    // at hand: the first step fetches for every record of a person.
+    if (step == Step::kFirst || people_[item.id].first_own == record) prepare_individual(item.id, step);
+  } else if (item.role == RecordRole::kMarriage) {
+    prepare_family(item.id, step);
+  }
+}
+
+void LinkedTables::prepare_individual(Id person, Step step) const {
+  if (person >= people_.size()) return;
+  switch (step) {
+    case Step::kFirst:
+      prefetch_person(person);
+      prefetch(&child_offsets_[person]);
+      prefetch(&spouse_offsets_[person]);
+      break;
+    case Step::kSecond:
+      if (const Person& p = people_[person]; p.has_candidate) prefetch(names_.data() + p.best.offset);
+      prefetch(child_families_.data() + child_offsets_[person]);
+      prefetch(spouse_families_.data() + spouse_offsets_[person]);
+      break;
+    case Step::kThird:
+      break;
+  }
+}
+
+void LinkedTables::prepare_family(Id family, Step step) const {
+  if (family >= families_.size() || step != Step::kFirst) return;
+  const Family& f = families_[family];
+  if (f.husband != kNone) prefetch_person(f.husband);
+  if (f.wife != kNone) prefetch_person(f.wife);
+  for (const Id child : children(family)) prefetch_person(child);
 }
 
 LinkedTables::Id LinkedTables::new_person(std::uint64_t key) {
@@ -193,13 +300,6 @@ LinkedTables::Id LinkedTables::new_person(std::uint64_t key) {
   Person person;
   person.key = key;
   people_.push_back(person);
-  if ((key & kUnnumbered) != 0) return id;
-  if (index_.empty()) index_.assign(1024, Slot{});
-  if ((people_.size() - unnumbered_people_) * 2 > index_.size()) {
-    grow_index();
-  } else {
-    place(key, id);
-  }
   return id;
 }
 
@@ -214,7 +314,8 @@ void LinkedTables::place(std::uint64_t key, Id id) {
 void LinkedTables::grow_index() {
   index_.assign(index_.size() * 2, Slot{});
   for (Id id = 0; id < people_.size(); ++id) {
-    if ((people_[id].key & kUnnumbered) == 0) place(people_[id].key, id);
+    const std::uint64_t key = people_[id].key;
+    if ((key & kUnnumbered) == 0 && six_digit_value(key) < 0) place(key, id);
   }
 }
 

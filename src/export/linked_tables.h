@@ -51,6 +51,21 @@ class LinkedTables {
   // The next event record, in the file's order, with CR, LF and NUL already
   // blanks. A record that no prefix test classifies is skipped.
   void add(const Record& record);
+  // Fetching ahead. In a file of random order the people a record names
+  // are anywhere in the tables, and each lookup waits for memory; begun some
+  // records before their turn, in steps (the slots of the numbers, then the
+  // people in them, then the texts that name them), the fetches overlap and
+  // arrive in time. None of this changes what the tables give.
+  enum class Step : std::uint8_t { kFirst, kSecond, kThird };
+  // For adding these records: each step a block of records after the one
+  // before it.
+  void prepare(std::span<const Record> records, Step step) const;
+  // For writing what the record at `record` begins (an individual or a
+  // family), or person `person`'s individual, or family `family`.
+  void prepare_writing(std::size_t record, Step step) const;
+  void prepare_individual(Id person, Step step) const;
+  void prepare_family(Id family, Step step) const;
+
   // Once every record is added: the children placed in their families.
   void finish();
 
@@ -121,7 +136,9 @@ class LinkedTables {
   };
 
   Id person_for_number(std::string_view number_field);
-  Id look_up(std::uint64_t key);
+  // The person of a number already seen, else kNone.
+  Id known(std::uint64_t key) const;
+  void prefetch_person(Id id) const;
   Id new_person(std::uint64_t key);
   void take_role(Id person, char sex);
   void offer_name(Id person, std::string_view text, bool closed);
@@ -141,13 +158,19 @@ class LinkedTables {
   std::size_t marriage_families_ = 0;
   std::uint32_t unnumbered_people_ = 0;
 
-  // Number -> person, by open addressing; the key beside the id spares a
+  // A number of six digits, as the import writes every number, -> person:
+  // a million ids (4 MB) stay in the cache, where a hash of as many numbers
+  // would not.
+  static constexpr std::size_t kSixDigitNumbers = 1'000'000;
+  std::vector<Id> by_digits_;
+  // Any other number -> person, by open addressing; the key beside the id spares a
   // fetch of the person at every probe.
   struct Slot {
     std::uint64_t key = 0;
     Id id = kNone;
   };
   std::vector<Slot> index_;
+  std::size_t hashed_people_ = 0;
   std::array<Slot, 4> recent_{};
   std::size_t recent_next_ = 0;
 
