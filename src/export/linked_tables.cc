@@ -16,27 +16,36 @@ constexpr std::uint64_t kUnnumbered = std::uint64_t{1} << 63;
 
 constexpr std::uint64_t kBlankNumber = 0x202020202020ull;
 
+// A number field's six bytes.
 std::uint64_t number_key(std::string_view field) {
-  std::uint64_t key = 0;
-  std::memcpy(&key, field.data(), std::min<std::size_t>(field.size(), 6));
-  return key;
+  std::uint32_t low = 0;
+  std::uint16_t high = 0;
+  std::memcpy(&low, field.data(), 4);
+  std::memcpy(&high, field.data() + 4, 2);
+  return low | std::uint64_t{high} << 32;
 }
 
-// The value of a number of six digits, as the import writes them, or -1.
+// The value of a number of six digits, as the import writes them, or -1;
+// the digits tested and added up all at once, a byte each.
 int six_digit_value(std::uint64_t key) {
-  int value = 0;
-  for (int i = 0; i < 6; ++i) {
-    const unsigned digit = static_cast<unsigned>((key >> (8 * i)) & 0xFF) - '0';
-    if (digit > 9) return -1;
-    value = value * 10 + static_cast<int>(digit);
-  }
-  return value;
+  constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0ull;
+  constexpr std::uint64_t kZeros = 0x303030303030ull;
+  constexpr std::uint64_t kSixes = 0x060606060606ull;
+  // Every byte 0x30 to 0x39: its high half 3, and still 3 once 6 is added
+  // to its low half.
+  if ((key >> 48) != 0 || (key & kHighHalves) != kZeros || ((key + kSixes) & kHighHalves) != kZeros) return -1;
+  const std::uint64_t digits = key - kZeros;  // the first digit in the lowest byte
+  const std::uint64_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FFull;
+  return static_cast<int>((pairs & 0xFF) * 10000 + ((pairs >> 16) & 0xFF) * 100 + ((pairs >> 32) & 0xFF));
 }
 
 // Asks for the cache line of `at` without waiting for it.
 void prefetch(const void* at) {
 #if defined(__GNUC__)
   __builtin_prefetch(at);
+  // An effect the compiler must keep: else it may take a function that only
+  // fetches ahead for one that does nothing, and drop the calls to it.
+  asm volatile("" : : "r"(at));
 #else
   (void)at;
 #endif
@@ -56,8 +65,15 @@ std::size_t slot_of(std::uint64_t key, std::size_t mask) {
 }  // namespace
 
 std::string_view right_trimmed(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+  // Eight blanks at a time: padding is most of many fields.
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  std::size_t end = text.size();
+  for (std::uint64_t word = 0; end >= 8; end -= 8) {
+    std::memcpy(&word, text.data() + end - 8, 8);
+    if (word != kBlanks) break;
+  }
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return end == 0 ? std::string_view() : text.substr(0, end);
 }
 
 const ClassificationTest* classification_of(std::string_view event_type) {
@@ -98,6 +114,7 @@ void LinkedTables::add(const Record& record) {
   next_own_.push_back(kNone);
   const ClassificationTest* test = classification_of(record.get(kEventType));
   if (test == nullptr) return;
+  const auto test_place = static_cast<std::uint8_t>(test - kClassificationTests.data());
 
   const std::string_view relatives = record.get(kRelatives);
   if (test->writer == ExportWriter::kMarriage) {
@@ -123,7 +140,7 @@ void LinkedTables::add(const Record& record) {
         offer_name(family.wife, name, false);
       }
     }
-    items_[index] = {RecordRole::kMarriage, static_cast<Id>(families_.size())};
+    items_[index] = {RecordRole::kMarriage, test_place, static_cast<Id>(families_.size())};
     families_.push_back(family);
     ++marriage_families_;
     return;
@@ -133,7 +150,7 @@ void LinkedTables::add(const Record& record) {
   if (person == kNone) person = new_person(kUnnumbered | ++unnumbered_people_);
   const Id father = person_for_number(record.get(kFatherNumber));
   const Id mother = person_for_number(record.get(kMotherNumber));
-  items_[index] = {RecordRole::kPersonEvent, person};
+  items_[index] = {RecordRole::kPersonEvent, test_place, person};
   {
     Person& p = people_[person];
     if (p.first_own == kNone) {
@@ -226,9 +243,9 @@ LinkedTables::Id LinkedTables::known(std::uint64_t key) const {
   }
 }
 
-void LinkedTables::prepare(std::span<const Record> records, Step step) const {
+void LinkedTables::prepare(const Record& record, Step step) const {
   using namespace event_field;
-  for (const Record& record : records) {
+  {
     for (const Field field : {kPersonNumber, kFatherNumber, kMotherNumber}) {
       const std::uint64_t key = number_key(record.get(field));
       if (key == kBlankNumber) continue;
@@ -405,6 +422,15 @@ void LinkedTables::offer_name(Id person, std::string_view text, bool closed) {
 
 void LinkedTables::set_own_name(Id person, std::string_view text) {
   Person& p = people_[person];
+  if (!p.has_others) {
+    // The usual case: the name others gave it is its own, or a longer cut
+    // of it, which stays; else its own replaces it.
+    const std::string_view own_text = text.substr(0, std::min<std::size_t>(text.size(), UINT8_MAX));
+    if (!p.has_candidate || !text_of(p.best).starts_with(own_text)) p.best = store(own_text, false);
+    p.has_candidate = true;
+    p.own_name_length = static_cast<std::uint8_t>(own_text.size());
+    return;
+  }
   std::vector<Candidate> set;
   const Candidate own = store(text, false);
   const std::string_view own_text = text_of(own);

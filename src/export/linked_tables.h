@@ -29,7 +29,8 @@ class LinkedTables {
   enum class RecordRole : std::uint8_t { kSkipped, kPersonEvent, kMarriage };
   struct RecordItem {
     RecordRole role = RecordRole::kSkipped;
-    Id id = kNone;  // the person of a person-event record, the family of a marriage record
+    std::uint8_t test = 0;  // the test its EventType passed, in kClassificationTests
+    Id id = kNone;          // the person of a person-event record, the family of a marriage record
   };
 
   // A text that names someone, without the blanks that pad its field.
@@ -57,9 +58,8 @@ class LinkedTables {
   // people in them, then the texts that name them), the fetches overlap and
   // arrive in time. None of this changes what the tables give.
   enum class Step : std::uint8_t { kFirst, kSecond, kThird };
-  // For adding these records: each step a block of records after the one
-  // before it.
-  void prepare(std::span<const Record> records, Step step) const;
+  // For adding this record: each step some records after the one before.
+  void prepare(const Record& record, Step step) const;
   // For writing what the record at `record` begins (an individual or a
   // family), or person `person`'s individual, or family `family`.
   void prepare_writing(std::size_t record, Step step) const;
