@@ -2,12 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <charconv>
 #include <new>
-#include <span>
 #include <string>
 #include <vector>
 
