@@ -62,6 +62,55 @@ std::size_t slot_of(std::uint64_t key, std::size_t mask) {
   return static_cast<std::size_t>(key) & mask;
 }
 
+// A couple (the husband's and the wife's person, either kNone) -> a family,
+// by open addressing.
+class PairIndex {
+ public:
+  explicit PairIndex(std::size_t expected) {
+    std::size_t room = 1024;
+    while (room < expected * 2) room *= 2;
+    slots_.assign(room, Slot{});
+  }
+  Id find(std::uint64_t key) const {
+    for (std::size_t slot = slot_of(key, mask());; slot = (slot + 1) & mask()) {
+      if (slots_[slot].id == kNone || slots_[slot].key == key) return slots_[slot].id;
+    }
+  }
+  // The family held for the key, else `id`, now held.
+  Id add(std::uint64_t key, Id id) {
+    std::size_t slot = slot_of(key, mask());
+    for (; slots_[slot].id != kNone; slot = (slot + 1) & mask()) {
+      if (slots_[slot].key == key) return slots_[slot].id;
+    }
+    slots_[slot] = {key, id};
+    if (++held_ * 2 > slots_.size()) grow();
+    return id;
+  }
+  void prefetch(std::uint64_t key) const { lum::prefetch(&slots_[slot_of(key, mask())]); }
+
+ private:
+  struct Slot {
+    std::uint64_t key = 0;
+    Id id = kNone;
+  };
+  std::size_t mask() const { return slots_.size() - 1; }
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& held : old) {
+      if (held.id == kNone) continue;
+      std::size_t slot = slot_of(held.key, mask());
+      while (slots_[slot].id != kNone) slot = (slot + 1) & mask();
+      slots_[slot] = held;
+    }
+  }
+  std::vector<Slot> slots_;
+  std::size_t held_ = 0;
+};
+
+// The claims ahead of the one looked up whose couple is fetched.
+constexpr std::size_t kClaimsAhead = 16;
+
 }  // namespace
 
 std::string_view right_trimmed(std::string_view text) {
@@ -455,69 +504,82 @@ void LinkedTables::set_own_name(Id person, std::string_view text) {
 
 void LinkedTables::finish() {
   // The first family of each couple, and of each lone husband or wife.
-  std::unordered_map<std::uint64_t, Id> couples;
-  couples.reserve(marriage_families_);
-  for (Id f = 0; f < marriage_families_; ++f) {
-    couples.emplace(pair_key(families_[f].husband, families_[f].wife), f);
-  }
-  auto couple = [&](Id husband, Id wife) {
-    auto it = couples.find(pair_key(husband, wife));
-    return it == couples.end() ? kNone : it->second;
-  };
+  PairIndex couples(marriage_families_);
+  for (Id f = 0; f < marriage_families_; ++f) couples.add(pair_key(families_[f].husband, families_[f].wife), f);
 
-  std::unordered_map<std::uint64_t, Id> made;
-  links_.reserve(claims_.size());
-  for (Id k = 0; k < claims_.size(); ++k) {
+  // Each child's families, in the order of the claims.
+  std::vector<Link> links;
+  links.reserve(claims_.size());
+  PairIndex made(0);
+  for (std::size_t k = 0; k < claims_.size(); ++k) {
+    if (k + kClaimsAhead < claims_.size()) {
+      const Claim& ahead = claims_[k + kClaimsAhead];
+      couples.prefetch(pair_key(ahead.father, ahead.mother));
+    }
     const Claim& claim = claims_[k];
-    if (Id f = couple(claim.father, claim.mother); f != kNone) {
-      links_.push_back({f, claim.child, k});
+    if (const Id f = couples.find(pair_key(claim.father, claim.mother)); f != kNone) {
+      links.push_back({f, claim.child});
       continue;
     }
     if (claim.father != kNone && claim.mother != kNone) {
       // A natural father's and an adoptive mother's one-parent families:
       // the import gives the child of both these two parents.
-      const Id his = couple(claim.father, kNone);
-      const Id hers = couple(kNone, claim.mother);
+      const Id his = couples.find(pair_key(claim.father, kNone));
+      const Id hers = couples.find(pair_key(kNone, claim.mother));
       if (his != kNone && hers != kNone) {
-        links_.push_back({his, claim.child, k});
-        links_.push_back({hers, claim.child, k});
+        links.push_back({his, claim.child});
+        links.push_back({hers, claim.child});
         continue;
       }
     }
-    auto [it, added] = made.emplace(pair_key(claim.father, claim.mother), static_cast<Id>(families_.size()));
-    if (added) families_.push_back({claim.father, claim.mother, kNone});
-    links_.push_back({it->second, claim.child, k});
+    const Id next = static_cast<Id>(families_.size());
+    const Id f = made.add(pair_key(claim.father, claim.mother), next);
+    if (f == next) families_.push_back({claim.father, claim.mother, kNone});
+    links.push_back({f, claim.child});
   }
   std::vector<Claim>().swap(claims_);
 
-  // Each child once in each family, then by first appearance.
-  std::sort(links_.begin(), links_.end(), [](const Link& a, const Link& b) {
-    return a.family != b.family ? a.family < b.family : a.child != b.child ? a.child < b.child : a.order < b.order;
-  });
-  links_.erase(std::unique(links_.begin(), links_.end(),
-                           [](const Link& a, const Link& b) { return a.family == b.family && a.child == b.child; }),
-               links_.end());
-  std::sort(links_.begin(), links_.end(), [](const Link& a, const Link& b) {
-    return a.family != b.family ? a.family < b.family : a.order < b.order;
-  });
-
   const std::size_t people = people_.size();
   const std::size_t families = families_.size();
+  // By family, each family's in the order of the claims (a counting sort
+  // keeps it), each child once, at its first appearance.
   family_offsets_.assign(families + 1, 0);
-  family_children_.resize(links_.size());
-  child_offsets_.assign(people + 1, 0);
-  child_families_.resize(links_.size());
-  for (const Link& link : links_) {
-    ++family_offsets_[link.family + 1];
-    ++child_offsets_[link.child + 1];
-  }
+  for (const Link& link : links) ++family_offsets_[link.family + 1];
   for (std::size_t i = 0; i < families; ++i) family_offsets_[i + 1] += family_offsets_[i];
+  family_children_.resize(links.size());
+  {
+    std::vector<Id> at(family_offsets_.begin(), family_offsets_.end() - 1);
+    for (const Link& link : links) family_children_[at[link.family]++] = link.child;
+  }
+  std::vector<Link>().swap(links);
+  {
+    std::vector<Id> last_family(people, kNone);
+    std::size_t out = 0;
+    for (std::size_t f = 0; f < families; ++f) {
+      const std::size_t begin = family_offsets_[f];
+      const std::size_t end = family_offsets_[f + 1];
+      family_offsets_[f] = static_cast<Id>(out);
+      for (std::size_t i = begin; i < end; ++i) {
+        const Id child = family_children_[i];
+        if (last_family[child] == f) continue;
+        last_family[child] = static_cast<Id>(f);
+        family_children_[out++] = child;
+      }
+    }
+    family_offsets_[families] = static_cast<Id>(out);
+    family_children_.resize(out);
+    family_children_.shrink_to_fit();
+  }
+
+  // Each child's families, in family order.
+  child_offsets_.assign(people + 1, 0);
+  for (const Id child : family_children_) ++child_offsets_[child + 1];
   for (std::size_t i = 0; i < people; ++i) child_offsets_[i + 1] += child_offsets_[i];
+  child_families_.resize(family_children_.size());
   {
     std::vector<Id> at(child_offsets_.begin(), child_offsets_.end() - 1);
-    for (std::size_t i = 0; i < links_.size(); ++i) {
-      family_children_[i] = links_[i].child;
-      child_families_[at[links_[i].child]++] = links_[i].family;  // links_ run in family order
+    for (Id f = 0; f < families; ++f) {
+      for (const Id child : children(f)) child_families_[at[child]++] = f;
     }
   }
 

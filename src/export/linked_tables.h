@@ -97,7 +97,7 @@ class LinkedTables {
   const Family& family(Id id) const { return families_[id]; }
   // Its children, each once, by first appearance.
   std::span<const Id> children(Id family) const;
-  std::size_t child_link_count() const { return links_.size(); }
+  std::size_t child_link_count() const { return family_children_.size(); }
 
  private:
   struct Candidate {
@@ -132,7 +132,6 @@ class LinkedTables {
   struct Link {
     Id family;
     Id child;
-    Id order;
   };
 
   Id person_for_number(std::string_view number_field);
@@ -181,7 +180,6 @@ class LinkedTables {
   std::unordered_map<Id, std::vector<Candidate>> others_;
 
   std::vector<Claim> claims_;
-  std::vector<Link> links_;  // by family, then first appearance
   std::vector<Id> child_offsets_, child_families_;
   std::vector<Id> spouse_offsets_, spouse_families_;
   std::vector<Id> family_offsets_, family_children_;
