@@ -176,17 +176,20 @@ class LinkedExport {
     const std::uint64_t total = last >= kFirstEventRecord ? last - kFirstEventRecord + 1 : 0;
     std::array<Record, kTablesRing> ring;
     auto at = [&](std::uint64_t k) -> Record& { return ring[k % kTablesRing]; };
+    auto before = [&](std::uint64_t k) -> const Record* { return k == 0 ? nullptr : &at(k - 1); };
     for (std::uint64_t k = 0; k < total + 3 * kTablesAhead; ++k) {
       if (k < total) {
         poll();
         files_.read_record(kDataFile, static_cast<std::int64_t>(kFirstEventRecord + k), at(k).data(),
                            loc::kLinkedReadForTables);
         blank_line_breaks(at(k));
-        tables_.prepare(at(k), Step::kFirst);
+        tables_.prepare(at(k), before(k), Step::kFirst);
       }
-      if (k >= kTablesAhead && k - kTablesAhead < total) tables_.prepare(at(k - kTablesAhead), Step::kSecond);
+      if (k >= kTablesAhead && k - kTablesAhead < total) {
+        tables_.prepare(at(k - kTablesAhead), before(k - kTablesAhead), Step::kSecond);
+      }
       if (k >= 2 * kTablesAhead && k - 2 * kTablesAhead < total) {
-        tables_.prepare(at(k - 2 * kTablesAhead), Step::kThird);
+        tables_.prepare(at(k - 2 * kTablesAhead), before(k - 2 * kTablesAhead), Step::kThird);
       }
       if (k < 3 * kTablesAhead || k - 3 * kTablesAhead >= total) continue;
       const std::uint64_t added = k - 3 * kTablesAhead;

@@ -292,12 +292,13 @@ LinkedTables::Id LinkedTables::known(std::uint64_t key) const {
   }
 }
 
-void LinkedTables::prepare(const Record& record, Step step) const {
+void LinkedTables::prepare(const Record& record, const Record* previous, Step step) const {
   using namespace event_field;
   {
     for (const Field field : {kPersonNumber, kFatherNumber, kMotherNumber}) {
       const std::uint64_t key = number_key(record.get(field));
       if (key == kBlankNumber) continue;
+      if (previous != nullptr && number_key(previous->get(field)) == key) continue;
       if (step == Step::kFirst) {
         if (const int value = six_digit_value(key); value >= 0) {
           if (!by_digits_.empty()) prefetch(&by_digits_[static_cast<std::size_t>(value)]);
@@ -329,7 +330,11 @@ void LinkedTables::prepare_writing(std::size_t record, Step step) const {
   if (item.role == RecordRole::kPersonEvent) {
     // Whether the record is its person's first is known once the person is
     // at hand: the first step fetches for every record of a person.
-    if (step == Step::kFirst || people_[item.id].first_own == record) prepare_individual(item.id, step);
+    if (step == Step::kFirst) {
+      if (record == 0 || items_[record - 1].id != item.id) prepare_individual(item.id, step);
+    } else if (people_[item.id].first_own == record) {
+      prepare_individual(item.id, step);
+    }
   } else if (item.role == RecordRole::kMarriage) {
     prepare_family(item.id, step);
   }

@@ -59,7 +59,9 @@ class LinkedTables {
   // arrive in time. None of this changes what the tables give.
   enum class Step : std::uint8_t { kFirst, kSecond, kThird };
   // For adding this record: each step some records after the one before.
-  void prepare(const Record& record, Step step) const;
+  // `previous` is the record before it, or null: the people both name are
+  // fetched for once.
+  void prepare(const Record& record, const Record* previous, Step step) const;
   // For writing what the record at `record` begins (an individual or a
   // family), or person `person`'s individual, or family `family`.
   void prepare_writing(std::size_t record, Step step) const;
