@@ -229,11 +229,9 @@ class LinkedExport {
 
     RecordWindow window(data_);
     const Id records = static_cast<Id>(tables_.record_count());
-    using Step = LinkedTables::Step;
     for (Id i = 0; i < records; ++i) {
       poll();
-      tables_.prepare_writing(std::size_t{i} + 2 * kWriteAhead, Step::kFirst);
-      tables_.prepare_writing(std::size_t{i} + kWriteAhead, Step::kSecond);
+      tables_.prepare_writing(std::size_t{i} + kWriteAhead);
       concerns_output_ = false;
       action_ = "read";
       const Record& record = window.at(i);
@@ -256,7 +254,7 @@ class LinkedExport {
     }
     for (Id f = static_cast<Id>(tables_.marriage_family_count()); f < tables_.family_count(); ++f) {
       poll();
-      tables_.prepare_family(f + kWriteAhead, Step::kFirst);
+      tables_.prepare_family(f + kWriteAhead);
       write_family(f, nullptr);
     }
     files_.write_line(kGedcomFile, "0 TRLR", loc::kLinkedWriteTrailer);

@@ -108,8 +108,10 @@ class PairIndex {
   std::size_t held_ = 0;
 };
 
-// The claims ahead of the one looked up whose couple is fetched.
+// How far ahead of its turn a claim's couple, or a person being ordered
+// for writing, is fetched.
 constexpr std::size_t kClaimsAhead = 16;
+constexpr LinkedTables::Id kOrderAhead = 16;
 
 }  // namespace
 
@@ -324,46 +326,16 @@ void LinkedTables::prefetch_person(Id id) const {
   prefetch(&p.role_sex);  // a person may straddle two cache lines
 }
 
-void LinkedTables::prepare_writing(std::size_t record, Step step) const {
-  if (record >= items_.size()) return;
-  const RecordItem item = items_[record];
-  if (item.role == RecordRole::kPersonEvent) {
-    // Whether the record is its person's first is known once the person is
-    // at hand: the first step fetches for every record of a person.
-    if (step == Step::kFirst) {
-      if (record == 0 || items_[record - 1].id != item.id) prepare_individual(item.id, step);
-    } else if (people_[item.id].first_own == record) {
-      prepare_individual(item.id, step);
-    }
-  } else if (item.role == RecordRole::kMarriage) {
-    prepare_family(item.id, step);
-  }
+void LinkedTables::prepare_writing(std::size_t record) const {
+  if (record < items_.size() && items_[record].role == RecordRole::kMarriage) prepare_family(items_[record].id);
 }
 
-void LinkedTables::prepare_individual(Id person, Step step) const {
-  if (person >= people_.size()) return;
-  switch (step) {
-    case Step::kFirst:
-      prefetch_person(person);
-      prefetch(&child_offsets_[person]);
-      prefetch(&spouse_offsets_[person]);
-      break;
-    case Step::kSecond:
-      if (const Person& p = people_[person]; p.has_candidate) prefetch(names_.data() + p.best.offset);
-      prefetch(child_families_.data() + child_offsets_[person]);
-      prefetch(spouse_families_.data() + spouse_offsets_[person]);
-      break;
-    case Step::kThird:
-      break;
-  }
-}
-
-void LinkedTables::prepare_family(Id family, Step step) const {
-  if (family >= families_.size() || step != Step::kFirst) return;
+void LinkedTables::prepare_family(Id family) const {
+  if (family >= families_.size()) return;
   const Family& f = families_[family];
-  if (f.husband != kNone) prefetch_person(f.husband);
-  if (f.wife != kNone) prefetch_person(f.wife);
-  for (const Id child : children(family)) prefetch_person(child);
+  if (f.husband != kNone) prefetch(&individuals_[f.husband]);
+  if (f.wife != kNone) prefetch(&individuals_[f.wife]);
+  for (const Id child : children(family)) prefetch(&individuals_[child]);
 }
 
 LinkedTables::Id LinkedTables::new_person(std::uint64_t key) {
@@ -507,7 +479,87 @@ void LinkedTables::set_own_name(Id person, std::string_view text) {
   }
 }
 
+// The people renumbered in the order they are written (those with records
+// of their own by their first, then the others by first appearance), each
+// with only what writing needs and its chosen name, the names end to end in
+// that order: the writing read then takes people and names one after
+// another, not from anywhere in the tables. What only the first read
+// needed is let go.
+void LinkedTables::order_for_writing() {
+  const Id people = static_cast<Id>(people_.size());
+  std::vector<Id> order;  // new number -> old
+  order.reserve(people);
+  {
+    std::vector<Id> owner(items_.size(), kNone);
+    for (Id p = 0; p < people; ++p) {
+      if (people_[p].first_own != kNone) owner[people_[p].first_own] = p;
+    }
+    for (const Id p : owner) {
+      if (p != kNone) order.push_back(p);
+    }
+  }
+  for (Id p = 0; p < people; ++p) {
+    if (people_[p].first_own == kNone) order.push_back(p);
+  }
+
+  std::size_t name_bytes = 0;
+  for (Id p = 0; p < people; ++p) {
+    if (const auto chosen = chosen_name(p)) name_bytes += chosen->length;
+  }
+  std::string names;
+  names.reserve(name_bytes);
+  std::vector<Id> new_of(people);
+  individuals_.resize(people);
+  for (Id n = 0; n < people; ++n) {
+    if (n + kOrderAhead < people) prefetch_person(order[n + kOrderAhead]);
+    if (n + kOrderAhead / 2 < people) {
+      if (const Person& ahead = people_[order[n + kOrderAhead / 2]]; ahead.has_candidate) {
+        prefetch(names_.data() + ahead.best.offset);
+      }
+    }
+    const Id old = order[n];
+    new_of[old] = n;
+    const Person& p = people_[old];
+    Individual& written = individuals_[n];
+    written.key = p.key;
+    written.first_own = p.first_own;
+    written.sex = p.first_own != kNone ? p.own_sex : p.role_sex;
+    if (const auto chosen = chosen_name(old)) {
+      written.named = true;
+      written.closed = chosen->closed;
+      written.name_offset = names.size();
+      written.name_length = chosen->length;
+      names.append(text_of(*chosen));
+    }
+  }
+  std::vector<Id>().swap(order);
+  std::vector<Person>().swap(people_);
+  std::vector<Id>().swap(by_digits_);
+  std::vector<Slot>().swap(index_);
+  others_.clear();
+  names_.swap(names);
+  std::string().swap(names);
+
+  for (RecordItem& item : items_) {
+    if (item.role == RecordRole::kPersonEvent) item.id = new_of[item.id];
+  }
+  auto renumber = [&](Id& person) {
+    if (person != kNone) person = new_of[person];
+  };
+  for (Family& family : families_) {
+    renumber(family.husband);
+    renumber(family.wife);
+  }
+  for (Claim& claim : claims_) {
+    renumber(claim.child);
+    renumber(claim.father);
+    renumber(claim.mother);
+  }
+}
+
 void LinkedTables::finish() {
+  order_for_writing();
+
   // The first family of each couple, and of each lone husband or wife.
   PairIndex couples(marriage_families_);
   for (Id f = 0; f < marriage_families_; ++f) couples.add(pair_key(families_[f].husband, families_[f].wife), f);
@@ -544,7 +596,7 @@ void LinkedTables::finish() {
   }
   std::vector<Claim>().swap(claims_);
 
-  const std::size_t people = people_.size();
+  const std::size_t people = individuals_.size();
   const std::size_t families = families_.size();
   // By family, each family's in the order of the claims (a counting sort
   // keeps it), each child once, at its first appearance.
@@ -603,7 +655,7 @@ void LinkedTables::finish() {
 LinkedTables::RecordItem LinkedTables::item(std::size_t record) const { return items_[record]; }
 
 std::string_view LinkedTables::number_text(Id person, NumberText& room) const {
-  const std::uint64_t key = people_[person].key;
+  const std::uint64_t key = individuals_[person].key;
   if ((key & kUnnumbered) != 0) {
     room[0] = 'N';
     const auto end = std::to_chars(room.data() + 1, room.data() + room.size(), key & 0xFFFFFFFFu).ptr;
@@ -613,7 +665,7 @@ std::string_view LinkedTables::number_text(Id person, NumberText& room) const {
   return right_trimmed(std::string_view(room.data(), 6));
 }
 
-std::optional<LinkedTables::NameText> LinkedTables::name(Id person) const {
+std::optional<LinkedTables::Candidate> LinkedTables::chosen_name(Id person) const {
   const Person& p = people_[person];
   // Own records whose Names are all blank: it has no name.
   if (!p.has_candidate || (p.first_own != kNone && p.own_name_length == kNoOwnName)) return std::nullopt;
@@ -624,12 +676,13 @@ std::optional<LinkedTables::NameText> LinkedTables::name(Id person) const {
       if (c.length > chosen.length || (c.length == chosen.length && c.closed && !chosen.closed)) chosen = c;
     }
   }
-  return NameText{text_of(chosen), chosen.closed};
+  return chosen;
 }
 
-char LinkedTables::sex(Id person) const {
-  const Person& p = people_[person];
-  return p.first_own != kNone ? p.own_sex : p.role_sex;
+std::optional<LinkedTables::NameText> LinkedTables::name(Id person) const {
+  const Individual& i = individuals_[person];
+  if (!i.named) return std::nullopt;
+  return NameText{std::string_view(names_).substr(i.name_offset, i.name_length), i.closed};
 }
 
 std::span<const Id> LinkedTables::child_of(Id person) const {

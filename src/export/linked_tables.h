@@ -62,13 +62,14 @@ class LinkedTables {
   // `previous` is the record before it, or null: the people both name are
   // fetched for once.
   void prepare(const Record& record, const Record* previous, Step step) const;
-  // For writing what the record at `record` begins (an individual or a
-  // family), or person `person`'s individual, or family `family`.
-  void prepare_writing(std::size_t record, Step step) const;
-  void prepare_individual(Id person, Step step) const;
-  void prepare_family(Id family, Step step) const;
+  // For writing what the record at `record` begins, or family `family`.
+  // (Once the tables are finished, people are written in their order.)
+  void prepare_writing(std::size_t record) const;
+  void prepare_family(Id family) const;
 
-  // Once every record is added: the children placed in their families.
+  // Once every record is added: the people numbered in the order they are
+  // written, the children placed in their families. What follows is for
+  // the finished tables.
   void finish();
 
   std::size_t record_count() const { return items_.size(); }
@@ -77,17 +78,17 @@ class LinkedTables {
   // order: kNone after the last.
   Id next_own_record(Id record) const { return next_own_[record]; }
 
-  std::size_t person_count() const { return people_.size(); }
+  std::size_t person_count() const { return individuals_.size(); }
   // As the cross-reference writes it: the field's text as stored, or "N<k>"
   // for the k-th person-event record with a blank number; formed in `room`.
   using NumberText = std::array<char, 16>;
   std::string_view number_text(Id person, NumberText& room) const;
   // The first own record, kNone for a person only named by others' records.
-  Id first_own_record(Id person) const { return people_[person].first_own; }
+  Id first_own_record(Id person) const { return individuals_[person].first_own; }
   std::optional<NameText> name(Id person) const;
   // The first non-blank Sex of its own records; M or F by its first role
   // when it has none; 0 for no SEX line.
-  char sex(Id person) const;
+  char sex(Id person) const { return individuals_[person].sex; }
   // Each family it is a child of and each it is a spouse in, in family order.
   std::span<const Id> child_of(Id person) const;
   std::span<const Id> spouse_in(Id person) const;
@@ -124,6 +125,17 @@ class LinkedTables {
     char role_sex = 0;
   };
 
+  // A person as the finished tables keep it.
+  struct Individual {
+    std::uint64_t key = 0;
+    std::uint64_t name_offset = 0;  // in names_
+    Id first_own = kNone;
+    std::uint8_t name_length = 0;
+    bool named = false;
+    bool closed = false;
+    char sex = 0;
+  };
+
   // A person-event record names its person's parents: the child's family
   // is found once every marriage is known.
   struct Claim {
@@ -136,6 +148,8 @@ class LinkedTables {
     Id child;
   };
 
+  void order_for_writing();
+  std::optional<Candidate> chosen_name(Id person) const;
   Id person_for_number(std::string_view number_field);
   // The person of a number already seen, else kNone.
   Id known(std::uint64_t key) const;
@@ -154,7 +168,8 @@ class LinkedTables {
 
   std::vector<RecordItem> items_;
   std::vector<Id> next_own_;
-  std::vector<Person> people_;
+  std::vector<Person> people_;           // while records are added
+  std::vector<Individual> individuals_;  // once finished, in the order written
   std::vector<Family> families_;
   std::size_t marriage_families_ = 0;
   std::uint32_t unnumbered_people_ = 0;
