@@ -140,14 +140,16 @@ int child(const std::string& what, const std::string& folder, const std::string&
   } else if (what == "linked") {
     lum::PosixFileSystem files;
     lum::SystemClock clock;
-    lum::LinkedExportProgress progress;
+    struct : lum::ConversionProgress {
+      bool cancel_requested() override { return false; }
+    } progress;
     auto start = Clock::now();
     const lum::LinkedExportResult result = lum::run_linked_export(
         (dir / "bench.DAT").string(), (dir / "linked.GED").string(), {}, files, clock, progress);
     f.seconds = elapsed(start);
     if (!result.done()) {
-      std::fprintf(stderr, "lum_bench: the linked export failed: error %d at %d\n", result.error.code.value,
-                   result.error.location.value);
+      std::fprintf(stderr, "lum_bench: the linked export failed: error %d at %d\n", result.failure.code.value,
+                   result.failure.location.value);
       return 3;
     }
     f.ok = true;

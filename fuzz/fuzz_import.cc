@@ -2,7 +2,8 @@
 //
 // Invariants: the import ends either with "Successful Completion", a data
 // file of 256 x (n + 1) bytes whose header counts n records and is complete,
-// and no index file left; or with the unrecoverable message for error 62 (a
+// whose every byte is UTF-8 whatever the input's character set, and no
+// index file left; or with the unrecoverable message for error 62 (a
 // file without "0 TRLR") and the files of the pass it stopped in: NAME.TMP
 // in pass 1, NAME.TMP and FAM.TMP in pass 2, both and the data file in
 // pass 3. The GEDCOM file and an unrelated file are unchanged, and the menu
@@ -18,6 +19,7 @@
 #include "datafile/record.h"
 #include "fuzz_driver.h"
 #include "platform/buffered_line_reader.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -39,6 +41,7 @@ void check_data_file(const std::string& data, bool complete) {
   if (title.substr(0, lum::kCompleteTitle.size()) != lum::kCompleteTitle) {
     broken("the header of a complete data file lacks its title");
   }
+  if (!lum::valid_utf8(data)) broken("the data file holds text that is not UTF-8");
 }
 
 bool row_begins(const lum::fuzz::Outcome& outcome, int row, std::string_view text) {

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -10,7 +12,7 @@
 #include "platform/clock.h"
 #include "platform/interruption.h"
 #include "platform/posix_file_system.h"
-#include "shell/error_handler.h"
+#include "platform/utf8.h"
 
 // Parsing the arguments and handing them to their command.
 
@@ -32,32 +34,65 @@ std::string error_line(std::string_view text) {
   return std::string(kProgram) + ": " + std::string(text) + "\n";
 }
 
-void write_to(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
+bool write_to(std::FILE* stream, std::string_view text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  return std::fflush(stream) == 0 && written;
 }
 
-void draw_line_in_place(std::FILE* stream, std::string_view text, std::size_t& drawn) {
+int standard_output_failed(std::FILE* err) {
+  const int error_number = errno;
+  write_to(err, error_line(std::string("standard output: cannot write: ") + std::strerror(error_number)));
+  return 1;
+}
+
+std::string shown_safely(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const std::size_t length = valid_utf8_sequence(text, i);
+    if (length > 1) {  // a whole, valid character
+      shown.append(text.substr(i, length));
+      i += length;
+      continue;
+    }
+    switch (byte) {
+      case '\\': shown += "\\\\"; break;
+      case 0x1b: shown += "\\e"; break;
+      case '\n': shown += "\\n"; break;
+      case '\r': shown += "\\r"; break;
+      case '\t': shown += "\\t"; break;
+      default:
+        if (byte < 0x20 || byte >= 0x7f) {
+          shown += "\\x";
+          shown += kHex[byte >> 4];
+          shown += kHex[byte & 0xf];
+        } else {
+          shown += static_cast<char>(byte);
+        }
+    }
+    ++i;
+  }
+  return shown;
+}
+
+bool draw_line_in_place(std::FILE* stream, std::string_view text, std::size_t& drawn) {
   std::string line(1, '\r');
   line += text;
   if (text.size() < drawn) line.append(drawn - text.size(), ' ');
-  write_to(stream, line);
   drawn = text.size();
+  return write_to(stream, line);
 }
 
-void clear_line_in_place(std::FILE* stream, std::size_t& drawn) {
-  if (drawn == 0) return;
+bool clear_line_in_place(std::FILE* stream, std::size_t& drawn) {
+  if (drawn == 0) return true;
   // Built by appending: GCC 12 at -O3 misjudges "\r" + std::string as an
   // overlapping copy (-Wrestrict).
   std::string blank(1, '\r');
   blank.append(drawn, ' ');
   blank += '\r';
-  write_to(stream, blank);
   drawn = 0;
-}
-
-std::string unrecoverable_text(const ProgramError& error) {
-  return unrecoverable_error_text(error.code, error.location);
+  return write_to(stream, blank);
 }
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
@@ -71,7 +106,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       const std::string name = encoding_next ? argument : argument.substr(std::string_view("--encoding=").size());
       encoding_next = false;
       command.encoding = encoding_of_option(name);
-      if (!command.encoding) return usage_error("unknown encoding '" + name + "' (cp437, cp1252, ansel or utf-8)");
+      if (!command.encoding) return usage_error("unknown encoding '" + shown_safely(name) + "' (cp437, cp1252, ansel or utf-8)");
     } else if (!options_end && argument == "--encoding") {
       encoding_next = true;
     } else if (!options_end && argument == "--") {
@@ -84,10 +119,12 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       return command;
     } else if (!options_end && (argument == "-q" || argument == "--quiet")) {
       command.quiet = true;
+    } else if (!options_end && argument == "--wait") {
+      command.wait = true;
     } else if (!options_end && argument == "--linked") {
       command.linked = true;
     } else if (!options_end && argument.size() > 1 && argument[0] == '-') {
-      return usage_error("unknown option '" + argument + "'");
+      return usage_error("unknown option '" + shown_safely(argument) + "'");
     } else if (!verb) {
       verb = argument;
     } else {
@@ -107,7 +144,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     command.action = Action::kShow;
     wanted = 1;
   } else {
-    return usage_error("unknown command '" + *verb + "'");
+    return usage_error("unknown command '" + shown_safely(*verb) + "'");
   }
   if (command.encoding && command.action == Action::kImport) {
     return usage_error("'--encoding' is for export and show: the import reads a GEDCOM file's own CHAR line");
@@ -116,8 +153,14 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     return usage_error("'" + *verb + "' takes " + (wanted == 1 ? "one file name" : "two file names") + ", " +
                        std::to_string(command.names.size()) + " given");
   }
-  for (const std::string& name : command.names) {
+  for (std::size_t i = 0; i < command.names.size(); ++i) {
+    const std::string& name = command.names[i];
     if (name.empty()) return usage_error("an empty file name");
+    // Only a GEDCOM file can be a stream: a data file is read and written
+    // record by record, out of order.
+    const bool gedcom_file = (command.action == Action::kImport && i == 0) ||
+                             (command.action == Action::kExport && i == 1);
+    if (name == "-" && !gedcom_file) return usage_error("'-' stands only for a GEDCOM file");
   }
   if (command.linked && command.action != Action::kExport) return usage_error("'--linked' is an option of export");
   return command;
@@ -126,6 +169,10 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
 int run_usage_error_command(const CommandLine& command) {
   write_to(stderr, error_line(command.problem) + std::string(kProgram) + ": try 'lumconvert --help'\n");
   return 2;
+}
+
+int run_show(const CommandLine& command, const CommandPlatform& platform) {
+  return run_show_command(command, platform);
 }
 
 int run_conversion(const CommandLine& command, const CommandPlatform& platform) {
@@ -142,14 +189,14 @@ int run_command(const CommandLine& command) {
     case Action::kUsageError:
       return run_usage_error_command(command);
     case Action::kImport:
-    case Action::kExport: {
-      defer_interrupts();
+    case Action::kExport:
+    case Action::kShow: {
+      if (command.action != Action::kShow) defer_interrupts();
       PosixFileSystem files;
       SystemClock clock;
-      return run_conversion(command, CommandPlatform{files, clock, stderr, isatty(STDERR_FILENO) == 1});
+      CommandPlatform platform{files, clock, stderr, isatty(STDERR_FILENO) == 1, stdout, stdin};
+      return command.action == Action::kShow ? run_show(command, platform) : run_conversion(command, platform);
     }
-    case Action::kShow:
-      return run_show_command(command);
     case Action::kMenu:
       break;
   }

@@ -18,22 +18,29 @@ inline constexpr std::string_view kProgram = "lumconvert";
 std::string error_line(std::string_view text);
 
 // Writes the text and flushes it, so that the lines keep their order across
-// standard output and standard error.
-void write_to(std::FILE* stream, std::string_view text);
+// standard output and standard error. False when the stream refused it (a
+// full device, a closed pipe).
+bool write_to(std::FILE* stream, std::string_view text);
+
+// Standard output refused the command's text: one line saying why (from
+// errno), and the exit status 1.
+int standard_output_failed(std::FILE* err);
+
+// A name, command or option as it may be shown on a terminal: control
+// characters, DEL and bytes that are no UTF-8 written as escapes ("\e",
+// "\n", "\x7f", "\xff"), a backslash as "\\"; valid UTF-8 stays.
+std::string shown_safely(std::string_view text);
 
 // A progress line drawn in place on a terminal: `drawn` is how many
 // characters the line shows now; a shorter line blanks what is left.
-void draw_line_in_place(std::FILE* stream, std::string_view text, std::size_t& drawn);
+bool draw_line_in_place(std::FILE* stream, std::string_view text, std::size_t& drawn);
 // Blanks the line and puts the cursor at its start; nothing when none is drawn.
-void clear_line_in_place(std::FILE* stream, std::size_t& drawn);
-
-// The error handler's words for an error that ends the run.
-std::string unrecoverable_text(const ProgramError& error);
+bool clear_line_in_place(std::FILE* stream, std::size_t& drawn);
 
 int run_import_command(const CommandLine& command, const CommandPlatform& platform);
 int run_export_command(const CommandLine& command, const CommandPlatform& platform);
 int run_linked_export_command(const CommandLine& command, const CommandPlatform& platform);
-int run_show_command(const CommandLine& command);
+int run_show_command(const CommandLine& command, const CommandPlatform& platform);
 int run_help_command();
 int run_version_command();
 int run_usage_error_command(const CommandLine& command);

@@ -2,34 +2,32 @@
 
 #include <chrono>
 #include <cstdio>
-#include <deque>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include "app/commands.h"
-#include "app/program.h"
+#include "app/standard_streams.h"
+#include "common/conversion_progress.h"
 #include "common/locations.h"
-#include "export/export_gedcom.h"
+#include "common/messages.h"
+#include "export/export_job.h"
+#include "import/import_job.h"
+#include "platform/file_table.h"
+#include "platform/host_path.h"
 #include "platform/interruption.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
-#include "shell/conversion_report.h"
-#include "shell/error_handler.h"
-#include "shell/file_name_field.h"
-#include "shell/session.h"
 
 namespace lum {
 namespace {
 
 // Standard error as the conversion's screen: one progress line, redrawn in
 // place while standard error is a terminal, the errors one line each, and the
-// summary at the end.
-class StandardErrorReport : public ConversionReport {
+// summary at the end. Signals answer the polls.
+class CommandProgress : public ConversionProgress {
  public:
-  StandardErrorReport(bool importing, std::string from, std::string to, bool quiet, std::FILE* err,
-                      bool err_is_terminal)
+  CommandProgress(bool importing, std::string from, std::string to, bool quiet, std::FILE* err,
+                  bool err_is_terminal)
       : importing_(importing),
         from_(std::move(from)),
         to_(std::move(to)),
@@ -37,32 +35,71 @@ class StandardErrorReport : public ConversionReport {
         err_(err),
         live_(!quiet && err_is_terminal) {}
 
+  bool cancel_requested() override {
+    tick();
+    // Nothing can be told any more: the run ends, cleaned up as after a
+    // full disk, with the closed pipe's words for whoever reads them.
+    if (write_failed_ && !stopped_) {
+      stopped_ = true;
+      throw ProgramError{error_code::kPipeClosed, loc::kReportWrite};
+    }
+    return pending_interrupt() != 0;
+  }
   void names_found(std::int64_t count) override { names_ = count; }
   void families_found(std::int64_t count) override { families_ = count; }
-  void records_written(std::int64_t count) override { records_ = count; }
+  void records_written(std::int64_t written, std::int64_t) override { records_ = written; }
+  void export_started(std::string_view, std::string_view, std::int64_t total) override {
+    records_ = 0;
+    total_ = total;
+  }
   void records_converted(std::int64_t done, std::int64_t total) override {
     records_ = done;
     total_ = total;
   }
-  void message(std::string_view text) override { error(text); }
   void warning(std::string_view text) override {
     if (quiet_) return;
     clear_line();
-    write_to(err_, error_line("warning: " + std::string(text)));
+    put(error_line("warning: " + std::string(text)));
   }
-  void completed() override { completed_ = true; }
 
-  bool has_completed() const { return completed_; }
+  // The summary tells the job's own counts: the export's those of the
+  // records it converted, not of the header.
+  void completed(const JobCounts& counts) {
+    completed_ = true;
+    names_ = counts.names;
+    families_ = counts.families;
+    records_ = counts.records;
+  }
+  void waiting(bool on) {
+    if (on == waiting_) return;
+    waiting_ = on;
+    if (live_) draw(progress_text());
+  }
 
   void error(std::string_view text) {
     clear_line();
-    write_to(err_, error_line(text));
+    put(error_line(text));
     told_error_ = true;
   }
   bool told_error() const { return told_error_; }
 
-  // Called at every poll of the conversion: the line is redrawn at most ten
-  // times a second, the clock asked only every few hundred polls.
+  void summary() {
+    if (quiet_) return;
+    clear_line();
+    put(progress_text() + "\n");
+  }
+
+  void interrupted(int signal_number) {
+    clear_line();
+    if (!quiet_) {
+      put(error_line("stopped by signal " + std::to_string(signal_number) +
+                     (completed_ ? "" : "; the conversion was abandoned")));
+    }
+  }
+
+ private:
+  // At every poll: the line is redrawn at most ten times a second, the
+  // clock asked only every few hundred polls.
   void tick() {
     if (!live_ || (++polls_ & 0xFF) != 0) return;
     auto now = std::chrono::steady_clock::now();
@@ -71,26 +108,11 @@ class StandardErrorReport : public ConversionReport {
     draw(progress_text());
   }
 
-  void summary() {
-    if (quiet_) {
-      return;
-    }
-    clear_line();
-    write_to(err_, progress_text() + "\n");
-  }
-
-  void interrupted(int signal_number) {
-    clear_line();
-    if (!quiet_) {
-      write_to(err_, error_line("stopped by signal " + std::to_string(signal_number) +
-                             (completed_ ? "" : "; the conversion was abandoned")));
-    }
-  }
-
- private:
   std::string progress_text() const {
     std::string text = from_ + " -> " + to_ + ": ";
-    if (importing_) {
+    if (waiting_) {
+      text += "waiting for the other conversion in this folder to end";
+    } else if (importing_) {
       text += with_thousands(names_) + " names, " + with_thousands(families_) + " families, " +
               with_thousands(records_) + " records";
     } else if (completed_) {
@@ -101,9 +123,19 @@ class StandardErrorReport : public ConversionReport {
     return text;
   }
 
-  void draw(const std::string& text) { draw_line_in_place(err_, text, drawn_); }
+  // A line that standard error refused (a closed pipe, a full device) ends
+  // the conversion at its next poll.
+  void draw(const std::string& text) {
+    if (!draw_line_in_place(err_, text, drawn_)) write_failed_ = true;
+  }
 
-  void clear_line() { clear_line_in_place(err_, drawn_); }
+  void clear_line() {
+    if (!clear_line_in_place(err_, drawn_)) write_failed_ = true;
+  }
+
+  void put(std::string_view text) {
+    if (!write_to(err_, text)) write_failed_ = true;
+  }
 
   bool importing_;
   std::string from_;
@@ -112,7 +144,10 @@ class StandardErrorReport : public ConversionReport {
   std::FILE* err_;
   bool live_;
   bool completed_ = false;
+  bool waiting_ = false;
   bool told_error_ = false;
+  bool write_failed_ = false;
+  bool stopped_ = false;
   std::int64_t names_ = 0;
   std::int64_t families_ = 0;
   std::int64_t records_ = 0;
@@ -122,100 +157,148 @@ class StandardErrorReport : public ConversionReport {
   std::chrono::steady_clock::time_point last_draw_{};
 };
 
-// Nobody types: no key is ever waiting, and a key wait (a message, the
-// completion) goes on at once, as if Enter were pressed.
-class NoKeyboard : public Keyboard {
- public:
-  explicit NoKeyboard(StandardErrorReport& report) : report_(report) {}
-  std::uint8_t wait_key() override { return key::kEnter; }
-  std::optional<std::uint8_t> poll_key() override {
-    report_.tick();
-    return std::nullopt;
-  }
-
- private:
-  StandardErrorReport& report_;
-};
-
-// Hands an error to the error handler as the menu does, except that where the
-// menu would ask for the name again, the run ends.
-void handle_conversion_error(Session& session, Operation& operation, StandardErrorReport& report,
-                             const ProgramError& error, const std::string& first, const std::string& second) {
-  RecoveryPlan plan = plan_recovery(error.code, session.error_stage);
-  if (plan.recovery == Recovery::kNoSuchFile) {
-    bool first_name = plan.resume == ResumePoint::kImportGedcomFilePrompt ||
-                      plan.resume == ResumePoint::kExportDataFilePrompt;
-    report.error((first_name ? first : second) + ": " + std::string(kNoSuchFileText));
-    return;
-  }
-  try {
-    handle_error(session, &operation, error);
-  } catch (const ReturnToMenu&) {
-  } catch (const Interrupted&) {
-  } catch (const ProgramError& during) {
-    report.error(unrecoverable_text(during));
-  } catch (const std::bad_alloc&) {
-    report.error(unrecoverable_text(ProgramError{error_code::kOutOfMemory, loc::kOutOfMemory}));
-  }
-}
-
-// Runs the operation once from its start; true when it ended in an error.
-bool drive(Session& session, Operation& operation, StandardErrorReport& report, const std::string& first,
-           const std::string& second) {
-  try {
-    try {
-      operation.run(ResumePoint::kStart);
-    } catch (const std::bad_alloc&) {
-      throw ProgramError{error_code::kOutOfMemory, loc::kOutOfMemory};
+// The three steps of either job, their failures told as lines; true when
+// the conversion completed.
+template <typename Job>
+bool drive(Job& job, JobResult (Job::*first_step)(const std::string&),
+           JobResult (Job::*second_step)(const std::string&), const CommandLine& command,
+           const ConversionNames& names, CommandProgress& progress) {
+  JobResult result = (job.*first_step)(names.first);
+  if (result.done()) {
+    result = (job.*second_step)(names.second);
+    // Nothing has changed while another program holds the folder: the step
+    // can be tried again until it is free, or a signal stops the wait.
+    while (result.end == JobEnd::kFolderBusy && command.wait && pending_interrupt() == 0) {
+      progress.waiting(true);
+      std::this_thread::sleep_for(kLockRetry);
+      if (pending_interrupt() != 0) break;
+      result = (job.*second_step)(names.second);
     }
-  } catch (const ReturnToMenu&) {
-    return false;
-  } catch (const Interrupted&) {
-    // A signal found a key wait before a poll: the caller reports it.
-    return false;
-  } catch (const ProgramError& error) {
-    handle_conversion_error(session, operation, report, error, first, second);
-    return true;
+    progress.waiting(false);
+  }
+  if (result.done()) result = job.convert();
+  switch (result.end) {
+    case JobEnd::kDone:
+      progress.completed(job.counts());
+      return true;
+    case JobEnd::kCancelled:
+      return false;
+    case JobEnd::kFolderBusy:
+      if (pending_interrupt() == 0) progress.error(kFolderInUse);
+      return false;
+    case JobEnd::kRefused:
+      progress.error(result.refusal);
+      return false;
+    case JobEnd::kFailed:
+      break;
+  }
+  const Recovery recovery = recovery_for(result.failure.code, result.failure.stage);
+  progress.error(failure_text(result.failure, recovery, names));
+  if (recovery == Recovery::kDiskFull) {
+    JobResult cleanup = job.clean_up_after_disk_full(result.failure.stage);
+    if (cleanup.end == JobEnd::kFailed) {
+      progress.error(failure_text(cleanup.failure, Recovery::kUnrecoverable, names));
+    }
   }
   return false;
 }
 
 }  // namespace
 
+bool names_a_missing_file(ErrorCode code) {
+  return code == error_code::kFileNotFound || code == error_code::kPathNotFound || code == error_code::kBadFileName;
+}
+
+std::string failure_text(const JobFailure& failure, Recovery recovery, const ConversionNames& names) {
+  std::string text;
+  if (failure.code == error_code::kOutputIsInput) {
+    // The failures of the program's own that name both files.
+    text = names.second_shown + ": is the input " + names.first_shown + " itself; nothing was changed";
+  } else if (failure.code == error_code::kInputChanged) {
+    text = names.first_shown + ": changed while it was converted; " + names.second_shown + " was not written";
+  } else if (!failure.file.empty()) {
+    const std::string file = failure.file == names.first    ? names.first_shown
+                             : failure.file == names.second ? names.second_shown
+                                                            : shown_safely(failure.file);
+    text = file + ": cannot " + failure.action + ": " + failure.reason;
+  }
+  std::string words;
+  switch (recovery) {
+    case Recovery::kNoSuchFile:
+      // The reason says it all; the screens' message only asks again.
+      if (text.empty()) words = kNoSuchFileText;
+      break;
+    case Recovery::kDiskFull:
+      words = cleanup_message_text(failure.code);
+      break;
+    case Recovery::kUnrecoverable:
+      words = unrecoverable_error_text(failure.code, failure.location);
+      break;
+  }
+  if (words.empty()) return text;
+  return text.empty() ? words : text + "; " + words;
+}
+
 int run_conversion_command(const CommandLine& command, const CommandPlatform& platform, ConversionKind kind,
-                           const ConversionNames& names) {
+                           const ConversionNames& given) {
   const bool importing = kind == ConversionKind::kImport;
-  const std::string& first = names.first;
-  const std::string& second = names.second;
+  // An output's name must name a file: "out/" would give the hidden
+  // "out/.DAT", and a folder cannot be replaced.
+  const std::string& output = command.names[1];
+  if ((!output.empty() && output.back() == '/') || platform.files.kind(given.second) == PathKind::kDirectory) {
+    write_to(platform.err, error_line((!output.empty() && output.back() == '/' ? shown_safely(output) : given.second_shown) +
+                                      ": is a folder; the output needs a file name"));
+    return 1;
+  }
+  CommandProgress progress(importing, given.first_shown, given.second_shown, command.quiet, platform.err,
+                           platform.err_is_terminal);
+  ConversionNames names = given;
 
-  StandardErrorReport report(importing, first, second, command.quiet, platform.err, platform.err_is_terminal);
-  Screen screen;
-  NoKeyboard keyboard(report);
-  Session session(screen, keyboard, platform.files, platform.clock);
-  session.files.use_system_paths();
-  session.given_file_names = std::deque<std::string>{command.names[0], command.names[1]};
-  session.report = &report;
+  // "-": the import reads a copy of standard input kept beside its output;
+  // the export writes standard output.
+  std::unique_ptr<StandardInputCopy> input_copy;
+  if (importing && names.first == kStandardStreamName) {
+    std::string problem;
+    input_copy = StandardInputCopy::make(host_parent(names.second), platform.in, problem);
+    if (!input_copy) {
+      progress.error(problem);
+      return 1;
+    }
+    names.first = input_copy->path();
+  }
+  const bool to_output = !importing && names.second == kStandardStreamName;
+  StandardOutputFileSystem file_system(platform.files, platform.out,
+                                       to_output ? std::string(kStandardStreamName) : std::string());
+  FileTable files(file_system);
+  files.use_system_paths();
 
-  // The menu's operations; the export, named by a script, refuses a file
-  // that is not a data file and reads a legacy one as it is told.
-  ExportOptions export_options;
-  export_options.refuse_other_files = true;
-  if (command.encoding) export_options.legacy_text = *command.encoding;
-  std::unique_ptr<Operation> operation =
-      importing ? program_operations().import_gedcom(session) : make_export_gedcom(session, export_options);
-  const bool failed = drive(session, *operation, report, first, second);
-  session.reset();
+  bool done = false;
+  if (importing) {
+    ImportJob job(files, progress);
+    done = drive(job, &ImportJob::open_gedcom_file, &ImportJob::prepare_data_file, command, names, progress);
+    // As the menu's reset: what an unrecoverable error left open is closed,
+    // written as far as it went.
+    files.close_all_quietly();
+  } else {
+    // Named by a script, the export refuses a file that is not a data file
+    // and reads a legacy one as it is told.
+    ExportOptions options;
+    options.refuse_other_files = true;
+    if (command.encoding) options.legacy_text = *command.encoding;
+    ExportJob job(files, platform.clock, progress, options);
+    done = drive(job, &ExportJob::open_data_file, &ExportJob::create_gedcom_file, command, names, progress);
+    files.close_all_quietly();
+  }
 
-  const bool done = !failed && report.has_completed();
-  if (done) report.summary();
+  if (done) progress.summary();
   if (int signal_number = pending_interrupt(); signal_number != 0) {
-    report.interrupted(signal_number);
+    progress.interrupted(signal_number);
     return interrupt_exit_status(signal_number);
   }
   if (done) return 0;
-  // Ended without its completion and without a message of the error handler
-  // (a refusal that returns to the menu): still one line to say so.
-  if (!report.told_error()) report.error("the conversion did not complete");
+  // Ended without its completion and without an error (no such path
+  // today): still one line to say so.
+  if (!progress.told_error()) progress.error("the conversion did not complete");
   return 1;
 }
 

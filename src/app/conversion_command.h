@@ -1,24 +1,42 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "app/command_line.h"
+#include "common/job_result.h"
+#include "common/recovery.h"
 
-// A conversion run from the command line: the menu's operation driven with
-// standard error as its screen and nobody at the keyboard.
+// A conversion run from the command line: the import or export job, its
+// progress on one line of standard error and its errors one line each.
 
 namespace lum {
 
 enum class ConversionKind { kImport, kExport };
 
-// The two names as shown, their extensions added.
+// How long --wait sleeps between two tries of the folders' locks.
+inline constexpr std::chrono::milliseconds kLockRetry{100};
+
+// The two names as the job is given them (their extensions added) and as
+// the lines show them.
 struct ConversionNames {
   std::string first;
   std::string second;
+  std::string first_shown;
+  std::string second_shown;
 };
 
 // Runs the conversion once; gives the exit status.
 int run_conversion_command(const CommandLine& command, const CommandPlatform& platform, ConversionKind kind,
                            const ConversionNames& names);
+
+// A code that says the file named is not there (or cannot be named so): a
+// no-such-file failure wherever a command opens or creates a file.
+bool names_a_missing_file(ErrorCode code);
+
+// The line (without "lumconvert: ") that tells a failed step: the file (as
+// `names` shows it, where it is one of the two), what was being done and the
+// system's reason, then the screens' words where they show some.
+std::string failure_text(const JobFailure& failure, Recovery recovery, const ConversionNames& names);
 
 }  // namespace lum

@@ -2,21 +2,26 @@
 #include <string>
 
 #include "app/commands.h"
-#include "shell/build_settings.h"
+#include "common/build_settings.h"
 
 // --help and --version.
 
 namespace lum {
 
-int run_help_command() {
-  write_to(stdout, usage_text());
-  return 0;
+namespace {
+
+// Standard output that cannot take the text (a full device, a closed pipe)
+// is a failure to say so.
+int print(const std::string& text) {
+  if (write_to(stdout, text)) return 0;
+  return standard_output_failed(stderr);
 }
 
-int run_version_command() {
-  write_to(stdout, version_text());
-  return 0;
-}
+}  // namespace
+
+int run_help_command() { return print(usage_text()); }
+
+int run_version_command() { return print(version_text()); }
 
 std::string usage_text() {
   return "Usage: lumconvert                          the menu, in this terminal\n"
@@ -28,10 +33,13 @@ std::string usage_text() {
          "\n"
          "Names are paths as the shell gives them. A name without an extension gets\n"
          "\".ged\" (import's GEDCOM file), \".DAT\" (data file) or \".GED\" (export's\n"
-         "GEDCOM file); a name with an extension is used as it is.\n"
+         "GEDCOM file); a name with an extension is used as it is. \"-\" as the\n"
+         "import's GEDCOM file reads standard input; as the export's, writes\n"
+         "standard output.\n"
          "\n"
          "Options:\n"
          "  -q, --quiet    print errors only\n"
+         "      --wait     when another conversion holds the folder, wait for it\n"
          "      --linked   export: people and families joined, children linked\n"
          "      --encoding cp437|cp1252|ansel|utf-8\n"
          "                 export and show: the character set of a data file whose\n"
@@ -39,6 +47,9 @@ std::string usage_text() {
          "                 utf-8: valid sequences kept, other bytes as cp1252)\n"
          "  -h, --help     print this text\n"
          "      --version  print the version\n"
+         "\n"
+         "An error is one line: the file, what was being done and the system's\n"
+         "reason, then the screens' words and error number where they show some.\n"
          "\n"
          "Exit status: 0 done, 1 the conversion failed, 2 a usage error,\n"
          "128 + the signal's number after SIGINT, SIGTERM or SIGHUP.\n";

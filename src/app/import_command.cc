@@ -1,15 +1,20 @@
 #include "app/commands.h"
 #include "app/conversion_command.h"
-#include "shell/file_name_field.h"
+#include "app/standard_streams.h"
+#include "common/file_names.h"
 
-// import: a GEDCOM file to a data file.
+// import: a GEDCOM file (or standard input) to a data file.
 
 namespace lum {
 
 int run_import_command(const CommandLine& command, const CommandPlatform& platform) {
-  return run_conversion_command(command, platform, ConversionKind::kImport,
-                                ConversionNames{with_extension(command.names[0], ".ged"),
-                                                with_extension(command.names[1], ".DAT")});
+  ConversionNames names;
+  const bool from_input = command.names[0] == kStandardStreamName;
+  names.first = from_input ? std::string(kStandardStreamName) : with_extension(command.names[0], ".ged");
+  names.second = with_extension(command.names[1], ".DAT");
+  names.first_shown = from_input ? "standard input" : shown_safely(names.first);
+  names.second_shown = shown_safely(names.second);
+  return run_conversion_command(command, platform, ConversionKind::kImport, names);
 }
 
 }  // namespace lum

@@ -1,12 +1,18 @@
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "app/commands.h"
+#include "app/conversion_command.h"
+#include "common/error_stage.h"
+#include "common/file_names.h"
+#include "common/locations.h"
+#include "common/messages.h"
 #include "export/linked_export.h"
+#include "platform/file_table.h"
 #include "platform/interruption.h"
-#include "shell/error_handler.h"
-#include "shell/file_name_field.h"
 
 // export --linked: a data file to a GEDCOM file of people and families.
 
@@ -15,7 +21,7 @@ namespace {
 
 // The progress line on standard error, redrawn in place at most ten times a
 // second while it is a terminal; a signal stops the export at its next poll.
-class StandardErrorProgress : public LinkedExportProgress {
+class StandardErrorProgress : public ConversionProgress {
  public:
   StandardErrorProgress(std::string names, bool live, std::FILE* err)
       : names_(std::move(names)), live_(live), err_(err) {}
@@ -32,6 +38,10 @@ class StandardErrorProgress : public LinkedExportProgress {
                        drawn_);
   }
 
+  void waiting() {
+    if (live_) draw_line_in_place(err_, names_ + ": waiting for the other conversion in this folder to end", drawn_);
+  }
+
   void clear() { clear_line_in_place(err_, drawn_); }
 
  private:
@@ -43,19 +53,41 @@ class StandardErrorProgress : public LinkedExportProgress {
   std::chrono::steady_clock::time_point last_draw_{};
 };
 
-bool names_a_missing_file(ErrorCode code) {
-  return code == error_code::kFileNotFound || code == error_code::kPathNotFound || code == error_code::kBadFileName;
+// --wait: asks for the GEDCOM file's folder ten times a second until no
+// other program holds it (then the export runs again, and takes it), or a
+// signal stops the wait. Another failure to lock is the export's to tell.
+bool wait_for_folder(FileSystem& files, const std::string& gedcom_file) {
+  FileTable table(files);
+  table.use_system_paths();
+  while (pending_interrupt() == 0) {
+    try {
+      if (table.lock_folders({gedcom_file}, loc::kLinkedLockFolder)) return true;
+    } catch (const ProgramError&) {
+      return true;
+    }
+    std::this_thread::sleep_for(kLockRetry);
+  }
+  return false;
 }
 
 }  // namespace
 
 int run_linked_export_command(const CommandLine& command, const CommandPlatform& platform) {
-  const std::string data_file = with_extension(command.names[0], ".DAT");
-  const std::string gedcom_file = with_extension(command.names[1], ".GED");
-  const std::string names = data_file + " -> " + gedcom_file;
+  const ConversionNames shown{with_extension(command.names[0], ".DAT"), with_extension(command.names[1], ".GED"),
+                              shown_safely(with_extension(command.names[0], ".DAT")),
+                              shown_safely(with_extension(command.names[1], ".GED"))};
+  const std::string names = shown.first_shown + " -> " + shown.second_shown;
   StandardErrorProgress progress(names, !command.quiet && platform.err_is_terminal, platform.err);
-  const LinkedExportResult result = run_linked_export(data_file, gedcom_file, LinkedExportOptions{command.encoding},
-                                                      platform.files, platform.clock, progress);
+  const auto run = [&] {
+    return run_linked_export(shown.first, shown.second, LinkedExportOptions{command.encoding}, platform.files,
+                             platform.clock, progress);
+  };
+  LinkedExportResult result = run();
+  while (result.end == JobEnd::kFolderBusy && command.wait) {
+    progress.waiting();
+    if (!wait_for_folder(platform.files, shown.second)) break;
+    result = run();
+  }
   progress.clear();
   if (int signal_number = pending_interrupt(); signal_number != 0 && !result.done()) {
     if (!command.quiet) {
@@ -65,11 +97,16 @@ int run_linked_export_command(const CommandLine& command, const CommandPlatform&
     return interrupt_exit_status(signal_number);
   }
   switch (result.end) {
-    case LinkedExportEnd::kRefused:
-      write_to(platform.err, error_line(data_file + ": " + result.message));
+    case JobEnd::kRefused:
+      write_to(platform.err, error_line(shown.first_shown + ": " + result.refusal));
       return 1;
-    case LinkedExportEnd::kDone:
-      if (!result.message.empty()) write_to(platform.err, error_line("warning: " + data_file + ": " + result.message));
+    case JobEnd::kFolderBusy:
+      write_to(platform.err, error_line(kFolderInUse));
+      return 1;
+    case JobEnd::kDone:
+      if (!result.warning.empty()) {
+        write_to(platform.err, error_line("warning: " + shown.first_shown + ": " + result.warning));
+      }
       if (!command.quiet) {
         const LinkedExportCounts& c = result.counts;
         write_to(platform.err, names + ": " + with_thousands(c.records) + " records, " +
@@ -78,20 +115,23 @@ int run_linked_export_command(const CommandLine& command, const CommandPlatform&
       }
       if (int signal_number = pending_interrupt(); signal_number != 0) return interrupt_exit_status(signal_number);
       return 0;
-    case LinkedExportEnd::kCancelled:
+    case JobEnd::kCancelled:
       write_to(platform.err, error_line("the conversion did not complete"));
       return 1;
-    case LinkedExportEnd::kFailed:
+    case JobEnd::kFailed:
       break;
   }
-  const ErrorCode code = result.error.code;
-  if (names_a_missing_file(code) && (result.action == "open" || result.action == "create")) {
-    write_to(platform.err, error_line(result.file + ": " + std::string(kNoSuchFileText)));
-  } else if (code == error_code::kDiskFull) {
-    write_to(platform.err, error_line(kDiskFullText));
-  } else {
-    write_to(platform.err, error_line(unrecoverable_text(result.error)));
-  }
+  // One line as the other conversions give it; the export has already
+  // removed its output, after a full disk too.
+  JobFailure failure = result.failure;
+  const Recovery recovery = names_a_missing_file(failure.code) && (failure.action == "open" || failure.action == "create")
+                                ? Recovery::kNoSuchFile
+                            // A file-size limit and a closed pipe are told as a full disk is.
+                            : recovery_for(failure.code, stage::kExportWriteGedcom) == Recovery::kDiskFull
+                                ? Recovery::kDiskFull
+                                : Recovery::kUnrecoverable;
+  if (failure.reason.empty() && !failure.file.empty()) failure.reason = error_code_name(failure.code);
+  write_to(platform.err, error_line(failure_text(failure, recovery, shown)));
   return 1;
 }
 

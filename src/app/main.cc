@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/program.h"
 #include "platform/clock.h"
+#include "platform/interruption.h"
 #include "platform/posix_file_system.h"
 #include "platform/program_error.h"
 #include "platform/screen.h"
@@ -13,6 +14,7 @@
 #include "shell/session.h"
 
 int main(int argc, char** argv) {
+  lum::ignore_write_signals();
   lum::CommandLine command = lum::parse_command_line(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (command.action != lum::CommandLine::Action::kMenu) return lum::run_command(command);
 

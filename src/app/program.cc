@@ -1,19 +1,18 @@
 #include "app/program.h"
 
-#include "export/export_gedcom.h"
-#include "import/import_gedcom.h"
+#include "shell/export_operation.h"
+#include "shell/import_operation.h"
 
 namespace lum {
 
 MenuOperations program_operations() {
   MenuOperations operations;
-  operations.import_gedcom = make_import_gedcom;
-  operations.export_gedcom = [](Session& session) { return make_export_gedcom(session); };
+  operations.import_gedcom = make_import_operation;
+  operations.export_gedcom = make_export_operation;
   return operations;
 }
 
 int run_program(Session& session, const MenuOperations& operations) {
-  session.screen.key_line_off();
   show_title_screen(session);
   return main_menu(session, operations);
 }

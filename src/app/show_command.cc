@@ -3,22 +3,20 @@
 #include <cstring>
 
 #include "app/commands.h"
+#include "app/conversion_command.h"
 #include "app/data_file_csv.h"
+#include "common/file_names.h"
+#include "common/job_result.h"
 #include "common/locations.h"
 #include "datafile/family_data_file.h"
 #include "export/character_set.h"
 #include "platform/file_table.h"
-#include "platform/posix_file_system.h"
 #include "platform/utf8.h"
-#include "shell/error_handler.h"
-#include "shell/file_name_field.h"
 
 // show: a data file as CSV on standard output.
 
 namespace lum {
 namespace {
-
-void write_error(std::string_view text) { write_to(stderr, text); }
 
 constexpr int kShownDataFile = 1;
 constexpr std::uint64_t kFirstEventRecord = 2;
@@ -47,12 +45,18 @@ DataFileText find_text(FamilyDataFile& data, std::uint64_t held, std::uint64_t s
   return finder.result();
 }
 
+int show_failed(const JobFailure& failure, const std::string& name, const CommandPlatform& platform) {
+  const Recovery recovery = names_a_missing_file(failure.code) ? Recovery::kNoSuchFile : Recovery::kUnrecoverable;
+  const std::string shown = shown_safely(name);
+  write_to(platform.err, error_line(failure_text(failure, recovery, ConversionNames{name, {}, shown, {}})));
+  return 1;
+}
+
 }  // namespace
 
-int run_show_command(const CommandLine& command) {
+int run_show_command(const CommandLine& command, const CommandPlatform& platform) {
   const std::string name = with_extension(command.names[0], ".DAT");
-  PosixFileSystem file_system;
-  FileTable files(file_system);
+  FileTable files(platform.files);
   files.use_system_paths();
   FamilyDataFile data(files, kShownDataFile);
   std::string text = csv_header_row();
@@ -64,19 +68,19 @@ int run_show_command(const CommandLine& command) {
     const bool size_known = size != RecordFile::kUnknownSize;
     if (size_known) {
       if (std::string problem = data_file_problem(data.current(), size); !problem.empty()) {
-        write_error(error_line(name + ": " + problem));
+        write_to(platform.err, error_line(shown_safely(name) + ": " + problem));
         return 1;
       }
       if (std::string problem = partial_record_problem(size); !problem.empty()) {
-        write_error(error_line("warning: " + name + ": " + problem));
+        write_to(platform.err, error_line("warning: " + shown_safely(name) + ": " + problem));
       }
       const std::uint64_t expected_size =
           counted < 0 ? 0 : (static_cast<std::uint64_t>(counted) + 1) * kRecordLength;
       if (size != expected_size) {
-        write_error(error_line("warning: " + name + ": the header counts " + with_thousands(counted) +
-                               " event records, which take " +
-                               with_thousands(static_cast<std::int64_t>(expected_size)) + " bytes; the file has " +
-                               with_thousands(static_cast<std::int64_t>(size))));
+        write_to(platform.err, error_line("warning: " + shown_safely(name) + ": the header counts " +
+                                          with_thousands(counted) + " event records, which take " +
+                                          with_thousands(static_cast<std::int64_t>(expected_size)) +
+                                          " bytes; the file has " + with_thousands(static_cast<std::int64_t>(size))));
       }
     }
     const DataFileText shown = find_text(data, held, size, command.encoding.value_or(TextEncoding::kCp437));
@@ -84,25 +88,18 @@ int run_show_command(const CommandLine& command) {
       read_shown_record(data, n, size, loc::kShowReadEventRecord);
       append_csv_row(text, data.current(), shown.read_as);
       if (text.size() >= 1 << 16) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
+        // The first write that fails ends the reading.
+        if (!write_to(platform.out, text)) return standard_output_failed(platform.err);
         text.clear();
       }
     }
     files.close_all(loc::kShowClose);
+  } catch (const FileError& error) {
+    return show_failed(job_failure(error, 0), name, platform);
   } catch (const ProgramError& error) {
-    if (error.code == error_code::kFileNotFound || error.code == error_code::kPathNotFound ||
-        error.code == error_code::kBadFileName) {
-      write_error(error_line(name + ": " + std::string(kNoSuchFileText)));
-    } else {
-      write_error(error_line(unrecoverable_text(error)));
-    }
-    return 1;
+    return show_failed(job_failure(error, 0), name, platform);
   }
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    write_error(error_line(std::string("standard output: ") + std::strerror(errno)));
-    return 1;
-  }
+  if (!write_to(platform.out, text)) return standard_output_failed(platform.err);
   return 0;
 }
 

@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/screen.h"
+#include "platform/number_text.h"
 
 namespace lum {
 

@@ -33,7 +33,6 @@ class FamilyDataFile {
   Record& current() { return current_; }
   const Record& current() const { return current_; }
   std::int64_t next_record_number() const { return next_record_number_; }
-  int file_number() const { return number_; }
 
  private:
   FileTable& files_;

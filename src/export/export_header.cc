@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/locations.h"
-#include "shell/build_settings.h"
+#include "common/build_settings.h"
 
 namespace lum {
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/error_stage.h"
 #include "common/locations.h"
 #include "datafile/family_data_file.h"
 #include "export/character_set.h"
@@ -37,6 +38,8 @@ struct Cancelled {};
 struct Refused {
   std::string problem;
 };
+// Another program converts in the GEDCOM file's folder.
+struct FolderBusy {};
 
 // The fields whose text the linked export writes. A field is taken apart
 // only at ASCII bytes ("F-", "  M-", "S-", ", "), so a field that is UTF-8
@@ -105,7 +108,7 @@ class RecordWindow {
 class LinkedExport {
  public:
   LinkedExport(std::string_view data_file, std::string_view gedcom_file, const LinkedExportOptions& options,
-               FileSystem& fs, Clock& clock, LinkedExportProgress& progress)
+               FileSystem& fs, Clock& clock, ConversionProgress& progress)
       : data_name_(data_file),
         gedcom_name_(gedcom_file),
         encoding_(options.encoding.value_or(TextEncoding::kCp437)),
@@ -124,26 +127,36 @@ class LinkedExport {
         read_tables();
         write_gedcom();
         result.counts = counts_;
-        result.message = warning_;
+        result.warning = warning_;
         return result;
       } catch (const std::bad_alloc&) {
         throw ProgramError{error_code::kOutOfMemory, loc::kOutOfMemory};
       }
     } catch (const Cancelled&) {
-      result.end = LinkedExportEnd::kCancelled;
+      result.end = JobEnd::kCancelled;
     } catch (const Refused& refused) {
-      result.end = LinkedExportEnd::kRefused;
-      result.message = refused.problem;
+      result.end = JobEnd::kRefused;
+      result.refusal = refused.problem;
+    } catch (const FolderBusy&) {
+      result.end = JobEnd::kFolderBusy;
+    } catch (const FileError& error) {
+      failed(result, error);
+      result.failure.reason = error.reason;
     } catch (const ProgramError& error) {
-      result.end = LinkedExportEnd::kFailed;
-      result.error = error;
-      if (error.code != error_code::kOutOfMemory) {
-        result.file = concerns_output_ ? gedcom_name_ : data_name_;
-        result.action = action_;
-      }
+      failed(result, error);
     }
     clean_up();
     return result;
+  }
+
+  // The file concerned is the one being read or written, as it was named.
+  void failed(LinkedExportResult& result, const ProgramError& error) const {
+    result.end = JobEnd::kFailed;
+    result.failure = job_failure(error, stage::kNone);
+    if (error.code != error_code::kOutOfMemory) {
+      result.failure.file = concerns_output_ ? gedcom_name_ : data_name_;
+      result.failure.action = action_;
+    }
   }
 
  private:
@@ -216,12 +229,15 @@ class LinkedExport {
   void write_gedcom() {
     const DataFileText text = finder_.result();
     utf8_ = !text.read_as;
-    action_ = "back up";
     concerns_output_ = true;
-    files_.back_up(gedcom_name_, loc::kLinkedBackUpGedcom);
+    action_ = "lock";
+    // The folder written into, before anything is created in it.
+    folder_lock_ = files_.lock_folders({gedcom_name_}, loc::kLinkedLockFolder);
+    if (!folder_lock_) throw FolderBusy{};
     action_ = "create";
-    files_.open_output(kGedcomFile, gedcom_name_, loc::kLinkedCreateGedcom);
-    created_ = true;
+    // Written under a temporary name, which the GEDCOM file takes only once
+    // it is complete (an earlier file of the name then kept as NAME~).
+    files_.open_staged_output(kGedcomFile, gedcom_name_, loc::kLinkedCreateGedcom);
     action_ = "write";
     write_export_header(
         [&](std::string_view line, Location at) { files_.write_line(kGedcomFile, line, at); }, clock_.today(),
@@ -258,6 +274,8 @@ class LinkedExport {
       write_family(f, nullptr);
     }
     files_.write_line(kGedcomFile, "0 TRLR", loc::kLinkedWriteTrailer);
+    action_ = "write";
+    files_.publish(kGedcomFile, loc::kLinkedPublishGedcom);
     action_ = "close";
     files_.close_all(loc::kLinkedCloseFiles);
     counts_.child_links = static_cast<std::int64_t>(tables_.child_link_count());
@@ -407,16 +425,9 @@ class LinkedExport {
     ++counts_.families;
   }
 
-  // Nothing of the GEDCOM file stays; a backup made of the user's file stays
-  // under its backup name.
-  void clean_up() {
-    files_.discard_all();
-    if (!created_) return;
-    try {
-      files_.remove_if_present(gedcom_name_, loc::kLinkedRemoveGedcom);
-    } catch (const ProgramError&) {
-    }
-  }
+  // Nothing of the GEDCOM file stays: its temporary file goes with the
+  // discarding, and the earlier file of the name keeps it.
+  void clean_up() { files_.discard_all(); }
 
   std::string data_name_;
   std::string gedcom_name_;
@@ -424,12 +435,12 @@ class LinkedExport {
   CharacterSetFinder finder_;
   FileTable files_;
   Clock& clock_;
-  LinkedExportProgress& progress_;
+  ConversionProgress& progress_;
   FamilyDataFile data_;
   LinkedTables tables_;
   LinkedExportCounts counts_;
   bool utf8_ = true;  // the fields are written as they are
-  bool created_ = false;
+  std::unique_ptr<FolderLock> folder_lock_;
   bool concerns_output_ = false;
   std::string action_;
   std::string warning_;
@@ -447,7 +458,7 @@ class LinkedExport {
 
 LinkedExportResult run_linked_export(std::string_view data_file, std::string_view gedcom_file,
                                      const LinkedExportOptions& options, FileSystem& files, Clock& clock,
-                                     LinkedExportProgress& progress) {
+                                     ConversionProgress& progress) {
   return LinkedExport(data_file, gedcom_file, options, files, clock, progress).run();
 }
 

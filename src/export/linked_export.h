@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/conversion_progress.h"
+#include "common/job_result.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/program_error.h"
@@ -14,7 +16,8 @@
 // individual per person and the families that join them, children linked to
 // their parents, so that a genealogy program shows the family tree rather
 // than one stranger per event. It knows no screen: whoever runs it hands it
-// the names, the files and a listener, and gets its counts or its error.
+// the names, the files and a listener, and gets its counts or its error, as
+// the other conversions give them.
 
 namespace lum {
 
@@ -24,17 +27,6 @@ struct LinkedExportOptions {
   std::optional<TextEncoding> encoding;
 };
 
-// What the export tells while it runs, and its one question.
-class LinkedExportProgress {
- public:
-  virtual ~LinkedExportProgress() = default;
-  // Asked before every record and person: true stops the export, which then
-  // removes what it wrote of the GEDCOM file.
-  virtual bool cancel_requested() { return false; }
-  // Read 1 builds the tables of people and families; read 2 writes.
-  virtual void records_read(int /*read*/, std::int64_t /*done*/, std::int64_t /*total*/) {}
-};
-
 struct LinkedExportCounts {
   std::int64_t records = 0;  // event records, RecordCount
   std::int64_t individuals = 0;
@@ -42,33 +34,26 @@ struct LinkedExportCounts {
   std::int64_t child_links = 0;
 };
 
-enum class LinkedExportEnd {
-  kDone,
-  kCancelled,
-  kFailed,
-  kRefused,  // not a family data file (see `message`); nothing was written
-};
-
-struct LinkedExportResult {
-  LinkedExportEnd end = LinkedExportEnd::kDone;
+// How the export ended, as every job's step ends (kRefused: not a family
+// data file, `refusal` says why; kFolderBusy: another program converts in
+// the GEDCOM file's folder; either way nothing was written), with its counts
+// and, when done, a warning about the data file (a size that is no whole
+// number of records), else empty.
+struct LinkedExportResult : JobResult {
   LinkedExportCounts counts;
-  // For kFailed: the error, the file concerned as it was named (empty when
-  // none is, as when memory ran out) and what was being done to it.
-  ProgramError error{};
-  std::string file;
-  std::string action;
-  // For kRefused, what is wrong with the data file; when done, a warning
-  // about it (a size that is no whole number of records), else empty.
-  std::string message;
-  bool done() const { return end == LinkedExportEnd::kDone; }
+  std::string warning;
 };
 
 // Reads the data file (twice at most) through `files` and writes the GEDCOM
-// file. The output is created as every output is: never over what is there,
-// an existing file kept as its backup (NAME~). After a cancellation or a
-// failure nothing of the output is left; the data file is never changed.
+// file. The output is written as every output is: under a temporary name,
+// given its name only once complete (an existing file then kept as its
+// backup, NAME~). After a cancellation or a failure nothing of the output is
+// left and the earlier file keeps its name; the data file is never changed.
+// The listener is asked before every record and person whether to stop
+// (the export then removes what it wrote of the GEDCOM file) and is told of
+// both reads (ConversionProgress::records_read).
 LinkedExportResult run_linked_export(std::string_view data_file, std::string_view gedcom_file,
                                      const LinkedExportOptions& options, FileSystem& files, Clock& clock,
-                                     LinkedExportProgress& progress);
+                                     ConversionProgress& progress);
 
 }  // namespace lum

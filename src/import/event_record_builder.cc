@@ -11,8 +11,6 @@
 namespace lum {
 namespace {
 
-namespace rv = record_value;
-
 // The value is exactly `word`; compared as begins_with compares, without a
 // call: five tests for every record.
 bool holds(std::string_view value, std::string_view word) {
@@ -20,33 +18,6 @@ bool holds(std::string_view value, std::string_view word) {
 }
 
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-struct EventValues {
-  int type;
-  int date;
-  int place;
-};
-
-// Each event's word is followed by its date and place values.
-EventValues values_of(PersonEvent event) {
-  int type = rv::kBirth + 3 * static_cast<int>(event);
-  return {type, type + 1, type + 2};
-}
-
-// The date and place values that each event context fills.
-struct ContextValues {
-  int date;
-  int place;
-};
-constexpr std::array<ContextValues, 6> kContextValues = {{
-    {0, 0},  // kNone: fills nothing
-    {rv::kBirth + 1, rv::kBirth + 2},
-    {rv::kChristening + 1, rv::kChristening + 2},
-    {rv::kDeath + 1, rv::kDeath + 2},
-    {rv::kBurial + 1, rv::kBurial + 2},
-    {rv::kMarriageDate, rv::kMarriagePlace},
-}};
-constexpr ContextValues values_of(EventContext context) { return kContextValues[static_cast<std::size_t>(context)]; }
 
 // Dates longer than 12 characters lose everything from their first "/": the
 // second form of a double-dated year.
@@ -76,10 +47,6 @@ void assign_padded_number(std::string& out, std::string_view text) {
   out.clear();
   if (text.size() < 6) out.assign(6 - text.size(), '0');
   out += text;
-}
-
-void assign_person_number(std::string& out, std::string_view cross_reference) {
-  assign_padded_number(out, cross_reference_number(cross_reference));
 }
 
 // `prefix` and reorder_name() in place of `out`, whose storage is reused from
@@ -132,152 +99,176 @@ std::string_view cross_reference_number(std::string_view cross_reference) {
   return number;
 }
 
+EventValues& RecordValues::of(PersonEvent event) {
+  switch (event) {
+    case PersonEvent::kBirth: return birth;
+    case PersonEvent::kChristening: return christening;
+    case PersonEvent::kDeath: return death;
+    case PersonEvent::kBurial: break;
+  }
+  return burial;
+}
+
+const EventValues& RecordValues::of(PersonEvent event) const { return const_cast<RecordValues&>(*this).of(event); }
+
+EventValues* RecordValues::of(EventContext context) {
+  switch (context) {
+    case EventContext::kNone: return nullptr;
+    case EventContext::kBirth: return &birth;
+    case EventContext::kChristening: return &christening;
+    case EventContext::kDeath: return &death;
+    case EventContext::kBurial: return &burial;
+    case EventContext::kMarriage: break;
+  }
+  return &marriage;
+}
+
+void RecordValues::clear() {
+  for (std::string* value : {&number, &name, &sex, &father, &father_number, &mother, &mother_number, &note}) {
+    value->clear();
+  }
+  for (EventValues* event : {&birth, &christening, &death, &burial, &marriage}) {
+    event->word.clear();
+    event->date.clear();
+    event->place.clear();
+  }
+}
+
 void fill_person_event(Record& record, const RecordValues& values, PersonEvent event) {
-  EventValues ev = values_of(event);
-  record.set(event_field::kName, values[rv::kName]);
-  record.set(event_field::kSex, values[rv::kSex]);
-  record.set(event_field::kNote, values[rv::kNote]);
-  record.set(event_field::kPersonNumber, values[rv::kNumber]);
-  record.set(event_field::kEventType, values[ev.type]);
-  record.set(event_field::kEventDate, date_for_record(values[ev.date]));
-  record.set(event_field::kEventPlace, values[ev.place]);
-  record.set(event_field::kRelatives, JoinedText{values[rv::kFather], "  ", values[rv::kMother]}.text());
-  record.set(event_field::kFatherNumber, values[rv::kFatherNumber]);
-  record.set(event_field::kMotherNumber, values[rv::kMotherNumber]);
+  const EventValues& ev = values.of(event);
+  record.set(event_field::kName, values.name);
+  record.set(event_field::kSex, values.sex);
+  record.set(event_field::kNote, values.note);
+  record.set(event_field::kPersonNumber, values.number);
+  record.set(event_field::kEventType, ev.word);
+  record.set(event_field::kEventDate, date_for_record(ev.date));
+  record.set(event_field::kEventPlace, ev.place);
+  record.set(event_field::kRelatives, JoinedText{values.father, "  ", values.mother}.text());
+  record.set(event_field::kFatherNumber, values.father_number);
+  record.set(event_field::kMotherNumber, values.mother_number);
 }
 
 void fill_marriage(Record& record, const RecordValues& values) {
   // The wife's marriage, unless there is a husband.
-  record.set(event_field::kName, values[rv::kMother]);
+  record.set(event_field::kName, values.mother);
   record.set(event_field::kSex, "F");
-  record.set(event_field::kNote, values[rv::kNote]);
-  record.set(event_field::kPersonNumber, values[rv::kMotherNumber]);
-  record.set(event_field::kEventType, values[rv::kMarriage]);
-  record.set(event_field::kEventDate, date_for_record(values[rv::kMarriageDate]));
-  record.set(event_field::kEventPlace, values[rv::kMarriagePlace]);
-  if (!values[rv::kFather].empty()) {
-    record.set(event_field::kName, values[rv::kFather]);
+  record.set(event_field::kNote, values.note);
+  record.set(event_field::kPersonNumber, values.mother_number);
+  record.set(event_field::kEventType, values.marriage.word);
+  record.set(event_field::kEventDate, date_for_record(values.marriage.date));
+  record.set(event_field::kEventPlace, values.marriage.place);
+  if (!values.father.empty()) {
+    record.set(event_field::kName, values.father);
     record.set(event_field::kSex, "M");
-    record.set(event_field::kPersonNumber, values[rv::kFatherNumber]);
-    record.set(event_field::kRelatives, JoinedText{"S-", values[rv::kMother]}.text());
-    record.set(event_field::kFatherNumber, values[rv::kMotherNumber]);
+    record.set(event_field::kPersonNumber, values.father_number);
+    record.set(event_field::kRelatives, JoinedText{"S-", values.mother}.text());
+    record.set(event_field::kFatherNumber, values.mother_number);
   }
 }
 
-namespace {
-
-// What follows the count of written records; the same for every record.
-std::string records_written_tail(std::int64_t expected) {
-  return " of " + number_text(expected) + "  Records Written";
-}
-
-void show_records_written(Screen& screen, std::int64_t written, std::string_view tail) {
-  screen.set_colour(Screen::kCyan);
-  screen.locate(9, 40);
-  screen.print_number(written);
-  screen.print(tail);
-  screen.set_colour(Screen::kYellow);
-}
-
-}  // namespace
-
-void show_records_written(Screen& screen, std::int64_t written, std::int64_t expected) {
-  show_records_written(screen, written, records_written_tail(expected));
-}
-
-void EventRecordBuilder::set_expected_record_count(std::int64_t count) {
-  progress_tail_ = records_written_tail(count);
-}
-
 // The tests of the line scan, in their fixed order: a later test sees what an
-// earlier one did to the same line (a "2 PLAC" closes the context only after
-// the date test has looked at it). Apart from the two header tests every test
-// looks for a level-1 or a level-2 tag, and no line has both, so the first
-// two bytes pass most lines on to one group of tests or to none.
+// earlier one did to the same line. Apart from the two header tests every
+// test looks for a level-1 or a level-2 tag, and no line has both, so the
+// first two bytes pass most lines on to one group of tests or to none.
 void EventRecordBuilder::scan_line(std::string_view line) {
   scan_header(line);
-  if (line.size() < 5 || line[1] != ' ') return;  // the shortest tag is "1 SEX"
-  if (line[0] == '1') scan_level_one(line);
-  if (line[0] == '2') scan_level_two(line);
+  if (line.size() < 2 || line[1] != ' ') return;
+  if (line[0] == '1') {
+    // Whatever its tag, a level-1 line ends the lines of the event above it.
+    event_context_ = EventContext::kNone;
+    if (line.size() >= 5) scan_level_one(line);  // the shortest tag is "1 SEX"
+  }
+  if (line[0] == '2' && line.size() >= 6) scan_level_two(line);
 }
 
 void EventRecordBuilder::scan_header(std::string_view line) {
   if (ends_with(line, "@ INDI")) {
-    assign_person_number(values_[rv::kNumber], cut_between(line, 2, 5));
+    assign_person_number(values_.number, cut_between(line, 2, 5));
     individual_ = true;
   }
   if (ends_with(line, "@ FAM")) {
-    values_[rv::kNumber] = cross_reference_number(cut_between(line, 2, 4));
-    values_[rv::kMarriage] = "MARRIAGE";
+    values_.number = cross_reference_number(cut_between(line, 2, 4));
+    values_.marriage.word = "MARRIAGE";
     family_ = true;
   }
 }
 
-void EventRecordBuilder::scan_level_one(std::string_view line) {
-  if (begins_with(line, "1 NAME")) assign_reordered_name(values_[rv::kName], "", line);
-  if (begins_with(line, "1 SEX")) values_[rv::kSex] = cut_after(line, 6);
-  if (begins_with(line, "1 BIRT")) {
-    values_[rv::kBirth] = "BIRTH";
-    event_context_ = EventContext::kBirth;
-  }
-  if (begins_with(line, "1 CHR")) {
-    values_[rv::kChristening] = "CHRISTENING";
-    event_context_ = EventContext::kChristening;
-  }
-  if (begins_with(line, "1 DEAT")) {
-    values_[rv::kDeath] = "DEATH";
-    event_context_ = EventContext::kDeath;
-  }
-  if (begins_with(line, "1 BURI")) {
-    values_[rv::kBurial] = "BURIAL";
-    event_context_ = EventContext::kBurial;
-  }
-  if (begins_with(line, "1 MARR")) event_context_ = EventContext::kMarriage;
-  if (begins_with(line, "1 FATH") && individual_) assign_reordered_name(values_[rv::kFather], "F-", line);
-  if (begins_with(line, "1 NOTE")) assign_note(cut_after(line, 7));
-  if (begins_with(line, "1 MOTH") && individual_) assign_reordered_name(values_[rv::kMother], "M-", line);
-  if (begins_with(line, "1 FATH") && family_) assign_reordered_name(values_[rv::kFather], "", line);
-  if (begins_with(line, "1 MOTH") && family_) assign_reordered_name(values_[rv::kMother], "", line);
+// The event's word is set by every line of its kind; only the first opens a
+// context, so that a second birth's date or place never replaces the first's.
+void EventRecordBuilder::open_event(EventContext context, std::string_view word) {
+  if (!word.empty()) values_.of(context)->word = word;
+  bool& opened = opened_[static_cast<std::size_t>(context)];
+  if (opened) return;
+  opened = true;
+  event_context_ = context;
 }
 
+void EventRecordBuilder::scan_level_one(std::string_view line) {
+  if (begins_with(line, "1 NAME") && !named_) {
+    assign_reordered_name(values_.name, "", line);
+    named_ = true;
+  }
+  if (begins_with(line, "1 SEX")) values_.sex = cut_after(line, 6);
+  if (begins_with(line, "1 BIRT")) open_event(EventContext::kBirth, "BIRTH");
+  if (begins_with(line, "1 CHR")) open_event(EventContext::kChristening, "CHRISTENING");
+  if (begins_with(line, "1 DEAT")) open_event(EventContext::kDeath, "DEATH");
+  if (begins_with(line, "1 BURI")) open_event(EventContext::kBurial, "BURIAL");
+  if (begins_with(line, "1 MARR")) open_event(EventContext::kMarriage, {});
+  if (begins_with(line, "1 FATH") && individual_) assign_reordered_name(values_.father, "F-", line);
+  if (begins_with(line, "1 NOTE")) assign_note(cut_after(line, 7));
+  // A shared note is read as a note; its tag is exactly SNOTE.
+  if (begins_with(line, "1 SNOTE") && (line.size() == 7 || line[7] == ' ')) assign_note(cut_after(line, 8));
+  if (begins_with(line, "1 MOTH") && individual_) assign_reordered_name(values_.mother, "M-", line);
+  if (begins_with(line, "1 FATH") && family_) assign_reordered_name(values_.father, "", line);
+  if (begins_with(line, "1 MOTH") && family_) assign_reordered_name(values_.mother, "", line);
+}
+
+// Within an event's lines the first date and the first place that are not
+// empty are its own.
 void EventRecordBuilder::scan_level_two(std::string_view line) {
-  const ContextValues open = values_of(event_context_);
-  if (begins_with(line, "2 DATE") && event_context_ != EventContext::kNone && values_[open.date].empty()) {
-    values_[open.date] = cut_after(line, 7);
+  if (EventValues* open = values_.of(event_context_)) {
+    if (begins_with(line, "2 DATE") && open->date.empty()) open->date = cut_after(line, 7);
+    if (begins_with(line, "2 PLAC") && open->place.empty()) open->place = cut_after(line, 7);
   }
-  if (begins_with(line, "2 PLAC") && event_context_ != EventContext::kNone) {
-    values_[open.place] = cut_after(line, 7);
-    event_context_ = EventContext::kNone;
+  if (begins_with(line, "2 FNUM")) assign_person_number(values_.father_number, cut_after(line, 7));
+  if (begins_with(line, "2 MNUM")) assign_person_number(values_.mother_number, cut_after(line, 7));
+}
+
+void EventRecordBuilder::assign_person_number(std::string& out, std::string_view cross_reference) {
+  if (numbers_ != nullptr && numbers_->renumbered()) {
+    if (const std::uint32_t order = numbers_->order_of(cross_reference)) {
+      assign_padded_number(out, std::to_string(order));
+      return;
+    }
   }
-  if (begins_with(line, "2 FNUM")) assign_person_number(values_[rv::kFatherNumber], cut_after(line, 7));
-  if (begins_with(line, "2 MNUM")) assign_person_number(values_[rv::kMotherNumber], cut_after(line, 7));
+  assign_padded_number(out, cross_reference_number(cross_reference));
 }
 
 // A pointer gives its note record's text, cut to its field like any value.
 void EventRecordBuilder::assign_note(std::string_view value) {
   if (is_cross_reference(value)) value = notes_ != nullptr ? notes_->text_of(value) : std::string_view();
-  values_[rv::kNote] = value;
+  values_.note = value;
 }
 
 void EventRecordBuilder::write_records() {
   Record& record = data_file_.current();
-  if (holds(values_[rv::kBirth], "BIRTH")) {
+  if (holds(values_.birth.word, "BIRTH")) {
     fill_person_event(record, values_, PersonEvent::kBirth);
     write_current(loc::kWriteBirthRecord);
   }
-  if (holds(values_[rv::kChristening], "CHRISTENING")) {
+  if (holds(values_.christening.word, "CHRISTENING")) {
     fill_person_event(record, values_, PersonEvent::kChristening);
     write_current(loc::kWriteChristeningRecord);
   }
-  if (holds(values_[rv::kDeath], "DEATH")) {
+  if (holds(values_.death.word, "DEATH")) {
     fill_person_event(record, values_, PersonEvent::kDeath);
     write_current(loc::kWriteDeathRecord);
   }
-  if (holds(values_[rv::kBurial], "BURIAL")) {
+  if (holds(values_.burial.word, "BURIAL")) {
     fill_person_event(record, values_, PersonEvent::kBurial);
     write_current(loc::kWriteBurialRecord);
   }
-  if (holds(values_[rv::kMarriage], "MARRIAGE")) {
+  if (holds(values_.marriage.word, "MARRIAGE")) {
     fill_marriage(record, values_);
     write_current(loc::kWriteMarriageRecord);
   }
@@ -286,12 +277,14 @@ void EventRecordBuilder::write_records() {
 
 void EventRecordBuilder::write_current(Location at) {
   data_file_.write_event_record(at);
-  show_records_written(screen_, data_file_.next_record_number() - 2, progress_tail_);
+  progress_.records_written(data_file_.next_record_number() - 2, expected_);
 }
 
 void EventRecordBuilder::start_next_record() {
-  for (std::string& value : values_.values) value.clear();
+  values_.clear();
   event_context_ = EventContext::kNone;
+  opened_ = {};
+  named_ = false;
   individual_ = false;
   family_ = false;
 }

@@ -6,43 +6,50 @@
 #include <string_view>
 
 #include "datafile/family_data_file.h"
+#include "common/conversion_progress.h"
 #include "import/note_records.h"
-#include "platform/screen.h"
+#include "import/person_numbers.h"
 
 namespace lum {
-
-// The values drawn from one record, numbered as the line scan numbers them.
-namespace record_value {
-inline constexpr int kNumber = 1;  // padded for an individual, bare for a family
-inline constexpr int kName = 2;
-inline constexpr int kSex = 3;
-inline constexpr int kBirth = 4;  // then date and place: 5, 6
-inline constexpr int kChristening = 7;  // 8, 9
-inline constexpr int kDeath = 10;       // 11, 12
-inline constexpr int kBurial = 13;      // 14, 15
-inline constexpr int kMarriage = 16;    // 17, 18
-inline constexpr int kMarriageDate = 17;
-inline constexpr int kMarriagePlace = 18;
-inline constexpr int kFather = 19;  // "F-" and the name, or the husband's name
-inline constexpr int kFatherNumber = 20;
-inline constexpr int kMother = 21;  // "M-" and the name, or the wife's name
-inline constexpr int kMotherNumber = 22;
-inline constexpr int kNote = 23;
-inline constexpr int kCount = 23;
-}  // namespace record_value
-
-struct RecordValues {
-  std::array<std::string, record_value::kCount + 1> values;  // [0] unused
-  std::string& operator[](int n) { return values[static_cast<std::size_t>(n)]; }
-  const std::string& operator[](int n) const { return values[static_cast<std::size_t>(n)]; }
-};
 
 // The four events of an individual, in the order their records are written.
 enum class PersonEvent { kBirth, kChristening, kDeath, kBurial };
 
-// The event whose "2 DATE" and "2 PLAC" lines the scan is reading: set by an
-// event's level-1 line, closed by its place.
+// The event whose "2 DATE" and "2 PLAC" lines the scan is reading: opened by
+// the first level-1 line of each event's kind in a record, closed by the
+// next level-1 line of any tag.
 enum class EventContext { kNone, kBirth, kChristening, kDeath, kBurial, kMarriage };
+
+// One event's values: its word ("BIRTH", ...), its date and its place.
+struct EventValues {
+  std::string word;
+  std::string date;
+  std::string place;
+};
+
+// The values drawn from one record.
+struct RecordValues {
+  std::string number;  // padded for an individual, bare for a family
+  std::string name;
+  std::string sex;
+  EventValues birth;
+  EventValues christening;
+  EventValues death;
+  EventValues burial;
+  EventValues marriage;
+  std::string father;  // "F-" and the name, or the husband's name
+  std::string father_number;
+  std::string mother;  // "M-" and the name, or the wife's name
+  std::string mother_number;
+  std::string note;
+
+  EventValues& of(PersonEvent event);
+  const EventValues& of(PersonEvent event) const;
+  // The event whose date and place the context fills; null for kNone.
+  EventValues* of(EventContext context);
+  // Every value empty, the storage kept for the next record.
+  void clear();
+};
 
 // The name of a "1 NAME", "1 FATH" or "1 MOTH" line, surname first: the part
 // after the first "/" without any "/", ", ", then the part before the first
@@ -60,27 +67,27 @@ std::string_view cross_reference_number(std::string_view cross_reference);
 // Assign the current record's fields for one event from the record's values.
 void fill_person_event(Record& record, const RecordValues& values, PersonEvent event);
 void fill_marriage(Record& record, const RecordValues& values);
-// The progress line at row 9, column 40, in cyan; yellow again afterwards.
-void show_records_written(Screen& screen, std::int64_t written, std::int64_t expected);
 
 // Turns one collected GEDCOM record (an individual or a family) into event
 // records of the family data file. The lines are scanned one by one as they
 // are stored, so a record of any length costs no memory; when the record
-// closes, write_records() writes its events, shows the running count and
+// closes, write_records() writes its events, tells the running count and
 // starts the next record empty.
 class EventRecordBuilder {
  public:
-  EventRecordBuilder(FamilyDataFile& data_file, Screen& screen)
-      : data_file_(data_file), screen_(screen) {
-    set_expected_record_count(0);
-  }
+  EventRecordBuilder(FamilyDataFile& data_file, ConversionProgress& progress)
+      : data_file_(data_file), progress_(progress) {}
 
-  // The count of expected records shown in the progress line.
-  void set_expected_record_count(std::int64_t count);
+  // The count of expected records told with each record written.
+  void set_expected_record_count(std::int64_t count) { expected_ = count; }
 
   // Where a "1 NOTE" line whose value is a cross-reference finds its text;
   // without them, such a note is empty.
   void set_note_records(NoteRecords* notes) { notes_ = notes; }
+
+  // The numbers of individuals, fathers and mothers when they are numbered
+  // in order; without them, each is its cross-reference's number.
+  void set_person_numbers(PersonNumbers* numbers) { numbers_ = numbers; }
 
   // One line of the current record, in the order the lines are stored.
   void scan_line(std::string_view line);
@@ -99,17 +106,21 @@ class EventRecordBuilder {
   void scan_level_one(std::string_view line);
   void scan_level_two(std::string_view line);
   void assign_note(std::string_view value);
+  void assign_person_number(std::string& out, std::string_view cross_reference);
+  void open_event(EventContext context, std::string_view word);
   void write_current(Location at);
   void start_next_record();
 
   FamilyDataFile& data_file_;
-  Screen& screen_;
-  // The progress line after the count, formed once: it is shown after every
-  // event record.
-  std::string progress_tail_;
+  ConversionProgress& progress_;
+  std::int64_t expected_ = 0;
   RecordValues values_;
   NoteRecords* notes_ = nullptr;
+  PersonNumbers* numbers_ = nullptr;
   EventContext event_context_ = EventContext::kNone;
+  // The contexts opened in this record: one per kind of event.
+  std::array<bool, 6> opened_{};
+  bool named_ = false;  // the first "1 NAME" line gives the name
   bool individual_ = false;
   bool family_ = false;
 };

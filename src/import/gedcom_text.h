@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "import/line_decoding.h"
 #include "platform/file_table.h"
+#include "platform/utf8.h"
 
 // The fixed-count cuts and tests by which the import takes GEDCOM lines apart.
 
@@ -41,9 +43,15 @@ inline bool ends_with(std::string_view line, std::string_view tail) {
 
 // `count` characters from the 0-based position `from`. A count that comes out
 // negative gives an empty text (short lines are common in real files); a
-// start beyond the end gives an empty text too.
+// start beyond the end gives an empty text too. Lines are UTF-8: a start
+// inside a character (a head with bytes beyond ASCII) moves past it, so
+// that no value begins with half a character.
 inline std::string_view cut(std::string_view line, std::size_t from, long long count) {
   if (count <= 0 || from >= line.size()) return {};
+  while (from < line.size() && count > 0 && is_utf8_continuation(static_cast<unsigned char>(line[from]))) {
+    ++from;
+    --count;
+  }
   return line.substr(from, static_cast<std::size_t>(count));
 }
 
@@ -75,26 +83,33 @@ inline std::string_view trim_blanks(std::string_view line) {
 
 // The line with each run of blanks or tabs in its head, between the level
 // number and the next word and between a cross-reference and its tag, as
-// one blank: "1   NAME x" is "1 NAME x", "0  @I1@\tINDI" is "0 @I1@ INDI".
-// Blanks in the value stay. The line itself when nothing changes, else the
-// text in `room`.
+// one blank: "1   NAME x" is "1 NAME x", "0  @I1@\tINDI" is "0 @I1@ INDI";
+// and so the run between the tag and its value, but after CONC and CONT,
+// whose text may begin with blanks: "2 DATE   1800" is "2 DATE 1800". Blanks
+// in the value stay. The line itself when nothing changes, else the text
+// in `room`.
 std::string_view single_blanks_in_head(std::string_view line, std::string& room);
 
-// Reads a GEDCOM file line by line, in place in the file's buffer. Every line comes
-// without its surrounding blanks and tabs, the first one also without a
-// UTF-8 byte-order mark, and with single blanks in its head
-// (single_blanks_in_head).
+// Reads a GEDCOM file line by line, in place in the file's buffer where it
+// can. Every line comes as UTF-8 (LineDecoding; the first one without a
+// UTF-8 byte-order mark before that), without its surrounding blanks and
+// tabs, and with single blanks in its head (single_blanks_in_head).
 class GedcomLineReader {
  public:
-  GedcomLineReader(FileTable& files, int file_number) : files_(files), number_(file_number) {}
+  GedcomLineReader(FileTable& files, int file_number, LineDecoding& decoding)
+      : files_(files), number_(file_number), decoding_(decoding) {}
 
   // The next line; valid until the next call.
   std::string_view next(Location at);
 
  private:
+  std::string_view single_blanks(std::string_view line);
+
   FileTable& files_;
   int number_;
+  LineDecoding& decoding_;
   bool first_ = true;
+  std::string text_room_;
   std::string head_room_;
 };
 

@@ -3,11 +3,10 @@
 #include <string_view>
 
 #include "common/error_stage.h"
+#include "common/job_result.h"
 #include "common/locations.h"
 #include "common/temporary_files.h"
 #include "import/gedcom_text.h"
-#include "shell/error_handler.h"
-#include "shell/operation.h"
 
 namespace lum {
 namespace {
@@ -18,21 +17,6 @@ constexpr int kNameIndexOut = 2;
 constexpr int kNameIndexIn = 1;
 constexpr int kGedcomPass2 = 2;
 constexpr int kFamilyIndexOut = 3;
-
-// A live counter, in cyan over its previous text.
-void show_count(Session& session, int row, std::int64_t count, std::string_view label,
-                bool waiting_cursor) {
-  Screen& screen = session.screen;
-  screen.set_colour(Screen::kCyan);
-  if (waiting_cursor) {
-    screen.locate(row, 40, CursorStyle::kWaiting);
-  } else {
-    screen.locate(row, 40);
-  }
-  screen.print_number(count);
-  screen.print(label);
-  screen.set_colour(Screen::kYellow);
-}
 
 // Every tag this pass tests for at a line's start is of level 0 or 1: the
 // other lines (most of them) skip those tests.
@@ -46,40 +30,48 @@ bool announces_event_record(std::string_view line) {
 }
 
 // Writes the parent entry of `sought` when the NameIndex holds it.
-void name_lookup(Session& session, NameIndex& names, std::string_view sought,
+void name_lookup(FileTable& files, NameIndex& names, std::string_view sought,
                  std::string_view prefix, std::string& entry) {
   NameIndex::Found found = names.lookup(sought);
   if (!found.found) return;
   entry.assign(prefix);
   entry.append(found.name);
-  session.files.write_line(kFamilyIndexOut, entry, loc::kNameLookupWriteEntry);
-  session.files.write_line(kFamilyIndexOut, sought, loc::kNameLookupWriteXref);
+  files.write_line(kFamilyIndexOut, entry, loc::kNameLookupWriteEntry);
+  files.write_line(kFamilyIndexOut, sought, loc::kNameLookupWriteXref);
 }
 
 }  // namespace
 
-std::int64_t build_name_index(Session& session, NameIndex& names, NoteRecords& notes) {
-  FileTable& files = session.files;
-  session.error_stage = stage::kImportNameIndex;
+namespace {
+
+void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findings) {
+  FileTable& files = state.files;
+  ConversionProgress& progress = state.progress;
+  state.stage = stage::kImportNameIndex;
   // Created anew, never written through whatever was left at the name.
   files.remove_if_present(kNameIndexFile, loc::kNameIndexRemoveOld);
   files.open_output(kNameIndexOut, kNameIndexFile, loc::kNameIndexCreate);
-  session.print_at(7, 1, "Finding Individual Names");
+  progress.name_index_started();
   std::int64_t expected_records = 0;
   std::int64_t names_found = 0;
+  NoteRecords& notes = findings.notes;
+  PersonNumbers& numbers = findings.numbers;
 
-  GedcomLineReader gedcom(files, kGedcomPass1);
+  GedcomLineReader gedcom(files, kGedcomPass1, findings.decoding);
   for (bool more = true; more;) {
-    if (session.esc_pressed()) {
+    if (progress.cancel_requested()) {
       files.discard(kNameIndexOut);
       files.remove(kNameIndexFile, loc::kNameIndexEscDelete);
-      return_to_menu();
+      throw JobCancelled{};
     }
     std::string_view line = gedcom.next(loc::kNameIndexReadGedcom);
+    if (findings.decoding.abandoned()) break;  // to begin again in the header's set
     if (ends_with(line, "@ INDI")) {
       std::string_view xref = cut_between(line, 2, 5);
       files.write_line(kNameIndexOut, xref, loc::kNameIndexWriteXref);
       names.add_line(xref);
+      // The trailer, even ending so, opens no individual's record in pass 3.
+      if (!begins_with(line, "0 TRLR")) numbers.note(xref);
     }
     if (!begins_at_level_0_or_1(line)) {
       // Only the tests of a line's end can hold.
@@ -93,47 +85,71 @@ std::int64_t build_name_index(Session& session, NameIndex& names, NoteRecords& n
       files.write_line(kNameIndexOut, line, loc::kNameIndexWriteName);
       names.add_line(line);
       ++names_found;
-      show_count(session, 7, names_found, " Names Found", true);
-      if (session.report) session.report->names_found(names_found);
+      state.counts.names = names_found;
+      progress.names_found(names_found);
     }
   }
   files.close_all(loc::kNameIndexClose);
-  return expected_records;
+  findings.expected_records = expected_records;
 }
 
-void build_family_index(Session& session, NameIndex& names, const std::string& gedcom_file) {
-  FileTable& files = session.files;
+}  // namespace
+
+void build_name_index(ImportState& state, const std::string& gedcom_file, NameIndex& names,
+                      GedcomFindings& findings) {
+  read_name_index(state, names, findings);
+  while (findings.decoding.read_again()) {
+    // Lines beyond ASCII were read in a character set other than the
+    // file's: everything the pass made of them is made again.
+    findings.decoding = findings.decoding.for_reading_again();
+    findings.notes = NoteRecords();
+    findings.numbers = PersonNumbers();
+    names = NameIndex();
+    state.files.open_input(kGedcomPass1, gedcom_file, loc::kNameIndexReopenGedcom);
+    read_name_index(state, names, findings);
+  }
+  findings.decoding = LineDecoding::found_by(findings.decoding);
+}
+
+void build_family_index(ImportState& state, NameIndex& names, const std::string& gedcom_file,
+                        GedcomFindings& findings) {
+  FileTable& files = state.files;
+  ConversionProgress& progress = state.progress;
   files.open_input(kNameIndexIn, kNameIndexFile, loc::kFamilyIndexOpenNames);
   files.open_input(kGedcomPass2, gedcom_file, loc::kFamilyIndexOpenGedcom);
-  session.error_stage = stage::kImportFamilyIndex;
+  state.stage = stage::kImportFamilyIndex;
   files.remove_if_present(kFamilyIndexFile, loc::kFamilyIndexRemoveOld);
   files.open_output(kFamilyIndexOut, kFamilyIndexFile, loc::kFamilyIndexCreate);
-  session.print_at(8, 1, "Finding Families");
+  progress.family_index_started();
   std::int64_t families_found = 0;
 
-  GedcomLineReader gedcom(files, kGedcomPass2);
+  PersonNumbers& numbers = findings.numbers;
+  const bool collect_numbers = numbers.may_collide();
+  GedcomLineReader gedcom(files, kGedcomPass2, findings.decoding);
   std::string entry;
   for (bool more = true; more;) {
-    if (session.esc_pressed()) {
+    if (progress.cancel_requested()) {
       files.discard(kFamilyIndexOut);
       files.remove(kFamilyIndexFile, loc::kFamilyIndexEscDelete);
-      return_to_menu();
+      throw JobCancelled{};
     }
     std::string_view line = gedcom.next(loc::kFamilyIndexReadGedcom);
     if (begins_with(line, "0 TRLR")) more = false;
+    if (collect_numbers && more && ends_with(line, "@ INDI")) numbers.collect(cut_between(line, 2, 5));
     if (ends_with(line, "@ FAM")) {
       // The line becomes the family's cross-reference, also for the tests below.
       line = cut_between(line, 2, 4);
       files.write_line(kFamilyIndexOut, line, loc::kFamilyIndexWriteFamily);
       ++families_found;
-      show_count(session, 8, families_found, " Families Found", false);
-      if (session.report) session.report->families_found(families_found);
+      state.counts.families = families_found;
+      progress.families_found(families_found);
     }
-    if (begins_with(line, "1 HUSB")) name_lookup(session, names, cut_after(line, 7), "1 FATH ", entry);
-    if (begins_with(line, "1 WIFE")) name_lookup(session, names, cut_after(line, 7), "1 MOTH ", entry);
+    if (begins_with(line, "1 HUSB")) name_lookup(files, names, cut_after(line, 7), "1 FATH ", entry);
+    if (begins_with(line, "1 WIFE")) name_lookup(files, names, cut_after(line, 7), "1 MOTH ", entry);
   }
   files.write_line(kFamilyIndexOut, "0 TRLR", loc::kFamilyIndexWriteTrailer);
   files.close_all(loc::kFamilyIndexClose);
+  numbers.finish_collecting();
 }
 
 }  // namespace lum

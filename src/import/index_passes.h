@@ -3,20 +3,39 @@
 #include <cstdint>
 #include <string>
 
+#include "import/line_decoding.h"
 #include "import/name_index.h"
+#include "import/import_state.h"
 #include "import/note_records.h"
-#include "shell/session.h"
+#include "import/person_numbers.h"
 
 namespace lum {
 
+// What the passes learn of the GEDCOM file for the passes after them.
+struct GedcomFindings {
+  // The character set its lines are read in: found by pass 1.
+  LineDecoding decoding = LineDecoding::finding();
+  // The number of lines that announce an event record (pass 1).
+  std::int64_t expected_records = 0;
+  // The texts of the note records (pass 1).
+  NoteRecords notes;
+  // Whether individuals are numbered in order (passes 1 and 2).
+  PersonNumbers numbers;
+};
+
 // Pass 1: with the GEDCOM file open as file 1 from its first line, writes
-// NAME.TMP (and keeps its lines in `names`), counts the names on row 7 and
-// gives the number of lines that announce an event record; collects the
-// texts of the note records into `notes`. Ends with every file closed.
-std::int64_t build_name_index(Session& session, NameIndex& names, NoteRecords& notes);
+// NAME.TMP (and keeps its lines in `names`), tells the count of names, and
+// fills `findings`. When it has read a line beyond ASCII in a character set
+// that the whole file then rules out, it starts again from the file's first
+// line in the set found. Ends with every file closed. Cancelled: NAME.TMP
+// is deleted, then JobCancelled is thrown.
+void build_name_index(ImportState& state, const std::string& gedcom_file, NameIndex& names,
+                      GedcomFindings& findings);
 
 // Pass 2: writes FAM.TMP, each husband and wife found in `names`, and
-// counts the families on row 8. Ends with every file closed.
-void build_family_index(Session& session, NameIndex& names, const std::string& gedcom_file);
+// tells the count of families. Ends with every file closed. Cancelled:
+// FAM.TMP is deleted (NAME.TMP kept), then JobCancelled is thrown.
+void build_family_index(ImportState& state, NameIndex& names, const std::string& gedcom_file,
+                        GedcomFindings& findings);
 
 }  // namespace lum

@@ -21,7 +21,9 @@ void NoteRecords::open_record(std::string_view line) {
   // Plain loops and compares: the head of every record comes here.
   std::size_t blank = 3;
   while (blank < line.size() && line[blank] != ' ') ++blank;
-  const std::size_t tag = blank + 1;
+  // A note record's tag is NOTE or SNOTE (a shared note), exactly.
+  std::size_t tag = blank + 1;
+  if (line.size() > tag && line[tag] == 'S') ++tag;
   if (line.size() < tag + 4 || !same_bytes(line.data() + tag, "NOTE", 4)) return;
   if (line.size() > tag + 4 && line[tag + 4] != ' ') return;
   const std::string_view cross_reference = line.substr(2, blank - 2);

@@ -11,8 +11,9 @@
 namespace lum {
 
 // The texts of the GEDCOM file's note records, collected in pass 1 for the
-// "1 NOTE @N25@" lines of pass 3. A record's text is the value after "NOTE "
-// on its line "0 @N25@ NOTE …", then each "1 CONC" value appended as it is
+// "1 NOTE @N25@" and "1 SNOTE @N25@" lines of pass 3 (either kind of record
+// serves either line). A record's text is the value after "NOTE " or
+// "SNOTE " on its line "0 @N25@ NOTE …", then each "1 CONC" value appended as it is
 // and each "1 CONT" value after one blank (none while the text is empty); the
 // record ends at the next level-0 line. Only as much of a text is kept as the
 // Note field holds and one byte more, which the field's cut looks at: memory

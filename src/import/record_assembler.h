@@ -26,7 +26,6 @@ class RecordAssembler {
   // One GEDCOM line, already trimmed.
   void take(std::string_view line);
 
-  bool in_record() const { return in_record_; }
 
  private:
   void close_record();

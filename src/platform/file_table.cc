@@ -5,14 +5,22 @@
 #include "platform/cp437.h"
 #include "platform/host_path.h"
 #include "platform/pc_file_name.h"
+#include "platform/system_reason.h"
 
 namespace lum {
 namespace {
 
 [[noreturn]] void fail(ErrorCode code, Location at) { throw ProgramError{code, at}; }
 
-void check(ErrorCode code, Location at) {
-  if (code != error_code::kNone) fail(code, at);
+// A named file's failure: what was being done and why.
+[[noreturn]] void fail(ErrorCode code, Location at, const char* action, std::string_view name) {
+  std::string reason = take_system_reason(code);
+  if (reason.empty()) reason = error_code_name(code);
+  throw FileError{{code, at}, std::string(name), action, std::move(reason)};
+}
+
+void check(ErrorCode code, Location at, const char* action, std::string_view name) {
+  if (code != error_code::kNone) fail(code, at, action, name);
 }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
@@ -43,11 +51,11 @@ bool FileTable::is_open(int number) const {
 
 std::string FileTable::host_path(std::string_view pc_name, Location at) {
   if (system_paths_) {
-    if (pc_name.empty()) fail(error_code::kBadFileName, at);
+    if (pc_name.empty()) fail(error_code::kBadFileName, at, "use", pc_name);
     return std::string(pc_name);
   }
   std::string path;
-  check(pc_name_to_host_path(pc_name, path), at);
+  check(pc_name_to_host_path(pc_name, path), at, "use", pc_name);
   return path;
 }
 
@@ -79,38 +87,128 @@ std::string FileTable::resolve_for_reading(std::string_view pc_name, std::string
   return parent.empty() ? *best : (parent == "/" ? "/" + *best : parent + "/" + *best);
 }
 
+InputSource& FileTable::source(const std::string& path, std::string_view pc_name, Location at) {
+  auto known = inputs_.find(path);
+  if (known != inputs_.end()) {
+    FileState now;
+    check(known->second.source->state(now), at, "read", pc_name);
+    if (now != known->second.state) fail(error_code::kInputChanged, at);
+    return *known->second.source;
+  }
+  OpenedInput opened;
+  check(fs_.open_source(path, opened.source), at, "open", pc_name);
+  check(opened.source->state(opened.state), at, "read", pc_name);
+  opened.name = pc_name;
+  return *inputs_.emplace(path, std::move(opened)).first->second.source;
+}
+
+void FileTable::check_not_an_input(const std::string& path, Location at) {
+  if (inputs_.empty()) return;
+  if (inputs_.count(path) != 0) fail(error_code::kOutputIsInput, at);
+  FileState state;
+  if (fs_.state(path, true, state) != error_code::kNone) return;  // nothing there to be an input
+  for (const auto& [name, input] : inputs_) {
+    if (input.state.identity == state.identity) fail(error_code::kOutputIsInput, at);
+  }
+}
+
+void FileTable::check_inputs_unchanged(Location at) {
+  for (auto& [path, input] : inputs_) {
+    FileState now;
+    check(input.source->state(now), at, "read", input.name);
+    if (now != input.state) fail(error_code::kInputChanged, at);
+  }
+}
+
+std::unique_ptr<FolderLock> FileTable::lock_folders(const std::vector<std::string>& pc_names, Location at) {
+  std::vector<std::string> folders;
+  for (const std::string& name : pc_names) folders.push_back(host_parent(host_path(name, at)));
+  std::unique_ptr<FolderLock> lock;
+  check(fs_.lock_folders(folders, lock), at, "lock", pc_names.empty() ? std::string_view() : pc_names.front());
+  return lock;
+}
+
+void FileTable::keep_on_failure(int number) {
+  if (is_open(number)) slots_[static_cast<std::size_t>(number)].kept_on_failure = true;
+}
+
+void FileTable::publish_kept(Location at) {
+  for (int n = 1; n <= kMaxFiles; ++n) {
+    if (is_open(n) && slots_[static_cast<std::size_t>(n)].kept_on_failure) publish(n, at);
+  }
+}
+
+void FileTable::end_run() {
+  inputs_.clear();
+  created_.clear();
+}
+
 std::string FileTable::open_input(int number, std::string_view pc_name, Location at) {
   Slot& slot = free_slot(number, at);
   std::string found;
   std::string path = resolve_for_reading(pc_name, found, at);
-  check(fs_.open_input(path, slot.input), at);
+  check(source(path, pc_name, at).read_lines(slot.input), at, "open", pc_name);
+  slot.name = found;
   return found;
 }
 
 void FileTable::open_output(int number, std::string_view pc_name, Location at) {
   Slot& slot = free_slot(number, at);
-  check(fs_.open_output(host_path(pc_name, at), slot.output), at);
+  std::string path = host_path(pc_name, at);
+  check(fs_.open_output(path, slot.output), at, "create", pc_name);
+  slot.name = pc_name;
+  created_[path] = slot.output->identity();
+}
+
+void FileTable::open_staged_output(int number, std::string_view pc_name, Location at) {
+  Slot& slot = free_slot(number, at);
+  std::string path = host_path(pc_name, at);
+  check_not_an_input(path, at);
+  check(fs_.stage_output(path, slot.output), at, "create", pc_name);
+  slot.name = pc_name;
 }
 
 std::string FileTable::open_records(int number, std::string_view pc_name, bool writable,
                                     Location at) {
   Slot& slot = free_slot(number, at);
   std::string found(pc_name);
-  std::string path = writable ? host_path(pc_name, at) : resolve_for_reading(pc_name, found, at);
-  check(fs_.open_records(path, writable, slot.records), at);
+  if (writable) {
+    std::string path = host_path(pc_name, at);
+    check_not_an_input(path, at);
+    check(fs_.stage_records(path, slot.records), at, "create", pc_name);
+  } else {
+    std::string path = resolve_for_reading(pc_name, found, at);
+    check(source(path, pc_name, at).read_records(slot.records), at, "open", pc_name);
+  }
+  slot.name = found;
   return found;
+}
+
+void FileTable::publish(int number, Location at) {
+  Slot& slot = open_slot(number, at);
+  if (!slot.output && !slot.records) fail(error_code::kBadFileMode, at);
+  try {
+    check_inputs_unchanged(at);
+  } catch (const ProgramError&) {
+    discard(number);
+    throw;
+  }
+  const std::string name = slot.name;
+  ErrorCode code = slot.output ? slot.output->publish() : slot.records->publish();
+  slot = Slot{};
+  check(code, at, "write", name);
 }
 
 void FileTable::read_line(int number, std::string& line, Location at) {
   Slot& slot = open_slot(number, at);
   if (!slot.input) fail(error_code::kBadFileMode, at);
-  check(slot.input->read_line(line), at);
+  check(slot.input->read_line(line), at, "read", slot.name);
 }
 
 void FileTable::read_line(int number, std::string_view& line, Location at) {
   Slot& slot = open_slot(number, at);
   if (!slot.input) fail(error_code::kBadFileMode, at);
-  check(slot.input->read_line(line), at);
+  check(slot.input->read_line(line), at, "read", slot.name);
 }
 
 bool FileTable::at_end(int number, Location at) {
@@ -122,28 +220,28 @@ bool FileTable::at_end(int number, Location at) {
 void FileTable::write_line(int number, std::string_view line, Location at) {
   Slot& slot = open_slot(number, at);
   if (!slot.output) fail(error_code::kBadFileMode, at);
-  check(slot.output->write_line(line), at);
+  check(slot.output->write_line(line), at, "write", slot.name);
 }
 
 void FileTable::read_record(int number, std::int64_t n, char* record, Location at) {
   Slot& slot = open_slot(number, at);
   if (!slot.records) fail(error_code::kBadFileMode, at);
   if (n < 1) fail(error_code::kBadRecordNumber, at);
-  check(slot.records->read_record(static_cast<std::uint64_t>(n), record), at);
+  check(slot.records->read_record(static_cast<std::uint64_t>(n), record), at, "read", slot.name);
 }
 
 void FileTable::write_record(int number, std::int64_t n, const char* record, Location at) {
   Slot& slot = open_slot(number, at);
   if (!slot.records) fail(error_code::kBadFileMode, at);
   if (n < 1) fail(error_code::kBadRecordNumber, at);
-  check(slot.records->write_record(static_cast<std::uint64_t>(n), record), at);
+  check(slot.records->write_record(static_cast<std::uint64_t>(n), record), at, "write", slot.name);
 }
 
 std::uint64_t FileTable::byte_count(int number, Location at) {
   Slot& slot = open_slot(number, at);
   if (!slot.records) fail(error_code::kBadFileMode, at);
   std::uint64_t bytes = 0;
-  check(slot.records->byte_count(bytes), at);
+  check(slot.records->byte_count(bytes), at, "read", slot.name);
   return bytes;
 }
 
@@ -162,22 +260,35 @@ ErrorCode FileTable::close_slot(Slot& slot) {
   return code;
 }
 
-void FileTable::close(int number, Location at) { check(close_slot(open_slot(number, at)), at); }
+void FileTable::close(int number, Location at) {
+  Slot& slot = open_slot(number, at);
+  std::string name = slot.name;
+  check(close_slot(slot), at, "close", name);
+}
 
 void FileTable::close_all(Location at) {
   ErrorCode first = error_code::kNone;
+  std::string first_name;
+  std::string first_reason;
   for (Slot& slot : slots_) {
     if (!slot.open()) continue;
+    std::string name = slot.name;
     ErrorCode code = close_slot(slot);
-    if (first == error_code::kNone) first = code;
+    if (first == error_code::kNone && code != error_code::kNone) {
+      first = code;
+      first_name = std::move(name);
+      first_reason = take_system_reason(code);
+    }
   }
-  check(first, at);
+  if (first == error_code::kNone) return;
+  throw FileError{{first, at}, first_name, "close",
+                  first_reason.empty() ? std::string(error_code_name(first)) : first_reason};
 }
 
 void FileTable::flush_all(Location at) {
   for (Slot& slot : slots_) {
-    if (slot.output) check(slot.output->flush(), at);
-    if (slot.records) check(slot.records->flush(), at);
+    if (slot.output) check(slot.output->flush(), at, "write", slot.name);
+    if (slot.records) check(slot.records->flush(), at, "write", slot.name);
   }
 }
 
@@ -200,18 +311,24 @@ void FileTable::discard_all() {
 }
 
 void FileTable::remove(std::string_view pc_name, Location at) {
-  check(fs_.remove(host_path(pc_name, at)), at);
+  std::string path = host_path(pc_name, at);
+  auto created = created_.find(path);
+  if (created != created_.end()) {
+    FileState state;
+    check(fs_.state(path, false, state), at, "remove", pc_name);
+    const bool ours = state.identity == created->second;
+    created_.erase(created);
+    if (!ours) return;
+  }
+  check(fs_.remove(path), at, "remove", pc_name);
 }
 
 void FileTable::remove_if_present(std::string_view pc_name, Location at) {
-  ErrorCode code = fs_.remove(host_path(pc_name, at));
-  if (code != error_code::kFileNotFound) check(code, at);
-}
-
-void FileTable::back_up(std::string_view pc_name, Location at) {
   std::string path = host_path(pc_name, at);
-  ErrorCode code = fs_.rename(path, path + "~");
-  if (code != error_code::kFileNotFound) check(code, at);
+  check_not_an_input(path, at);
+  created_.erase(path);
+  ErrorCode code = fs_.remove(path);
+  if (code != error_code::kFileNotFound) check(code, at, "remove", pc_name);
 }
 
 }  // namespace lum

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/program_error.h"
@@ -12,8 +14,17 @@
 namespace lum {
 
 // The program's open files under their fixed file numbers. Names are PC
-// names; every failure throws ProgramError with the caller's location, so a
-// file stays in the table (and open) whatever the C++ stack does.
+// names; every failure throws ProgramError with the caller's location (a
+// FileError, with the file, the step and the system's words, where a file
+// is concerned), so a file stays in the table (and open) whatever the C++
+// stack does.
+//
+// A run's inputs are each opened once: a later opening of the same name
+// reads the file first opened from its start, whatever took its name since,
+// and fails (kInputChanged) if that file's size or modification time has
+// changed. The run's outputs are staged and appear only when published; the
+// files it creates in place are removed only while they are still the files
+// it created.
 class FileTable {
  public:
   static constexpr int kMaxFiles = 15;
@@ -26,13 +37,22 @@ class FileTable {
   // Opens for sequential reading and gives the name the file was found
   // under: the exact name, else a match that differs only in case.
   std::string open_input(int number, std::string_view pc_name, Location at);
-  // Creates a new file; anything already at the name (a link included) is
-  // error 75, so callers first remove or back up what was there.
+  // Creates a new file in place; anything already at the name (a link
+  // included) is error 75, so callers first remove what was there.
   void open_output(int number, std::string_view pc_name, Location at);
-  // Random access with 256-byte records. Writable: a new file, as
-  // open_output creates it, exact name. Read-only: the file must exist, found
-  // as open_input finds it.
+  // A new output under a temporary name, which takes the name only when
+  // published (see FileSystem::stage_output). An output that is one of the
+  // run's inputs is refused first (kOutputIsInput).
+  void open_staged_output(int number, std::string_view pc_name, Location at);
+  // Random access with 256-byte records. Writable: staged, as
+  // open_staged_output. Read-only: the file must exist, found as open_input
+  // finds it.
   std::string open_records(int number, std::string_view pc_name, bool writable, Location at);
+  // The staged output under the number takes its name (an earlier file of
+  // that name kept as NAME~), once every input of the run is found
+  // unchanged; then it is closed. On failure it is gone and the name keeps
+  // what it had.
+  void publish(int number, Location at);
 
   void read_line(int number, std::string& line, Location at);
   // Without a copy; the view is valid until the file's next read or close.
@@ -58,13 +78,23 @@ class FileTable {
   void discard(int number);
   void discard_all();
 
+  // A file this run created in place is removed only while the name is
+  // still that file: whatever took its name since is left alone.
   void remove(std::string_view pc_name, Location at);
-  // The same, where a file that is not there is no error.
+  // The same, where a file that is not there is no error; a name that is
+  // one of the run's inputs is kOutputIsInput.
   void remove_if_present(std::string_view pc_name, Location at);
-  // Moves whatever is at the name (a link itself, not its target) to the
-  // same name with "~" appended, replacing an older backup; nothing at the
-  // name is no error. Done before a file of the user's would be replaced.
-  void back_up(std::string_view pc_name, Location at);
+  // Takes the conversion locks of the folders of the named files (see
+  // FileSystem::lock_folders); null when another program holds one.
+  std::unique_ptr<FolderLock> lock_folders(const std::vector<std::string>& pc_names, Location at);
+  // The staged output under the number is published by publish_kept when
+  // the run fails unrecoverably, as it stands, instead of being discarded.
+  void keep_on_failure(int number);
+  void publish_kept(Location at);
+  // The run's inputs, each checked against the state it was opened in.
+  void check_inputs_unchanged(Location at);
+  // Forgets the run's inputs and created files, the files being closed.
+  void end_run();
   bool is_open(int number) const;
   // What the name is on the disk; kMissing too for a name that cannot be one.
   PathKind kind(std::string_view pc_name);
@@ -79,6 +109,8 @@ class FileTable {
     std::unique_ptr<InputFile> input;
     std::unique_ptr<OutputFile> output;
     std::unique_ptr<RecordFile> records;
+    std::string name;  // as opened, for the failures' words
+    bool kept_on_failure = false;
     bool open() const { return input || output || records; }
   };
 
@@ -89,10 +121,22 @@ class FileTable {
                                   Location at);
   std::string host_path(std::string_view pc_name, Location at);
   static ErrorCode close_slot(Slot& slot);
+  // The run's source for the path, opened on first use.
+  InputSource& source(const std::string& path, std::string_view pc_name, Location at);
+  // Refuses an output whose name is one of the run's inputs.
+  void check_not_an_input(const std::string& path, Location at);
+
+  struct OpenedInput {
+    std::shared_ptr<InputSource> source;
+    FileState state;
+    std::string name;  // as first opened, for the failures' words
+  };
 
   FileSystem& fs_;
   std::array<Slot, kMaxFiles + 1> slots_{};
   bool system_paths_ = false;
+  std::map<std::string, OpenedInput> inputs_;        // by host path
+  std::map<std::string, FileIdentity> created_;      // by host path
 };
 
 }  // namespace lum

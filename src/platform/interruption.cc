@@ -23,6 +23,13 @@ void defer_interrupts() {
   for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
 }
 
+void ignore_write_signals() {
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  for (int s : {SIGXFSZ, SIGPIPE}) sigaction(s, &action, nullptr);
+}
+
 int pending_interrupt() noexcept { return static_cast<int>(g_pending); }
 
 void note_interrupt(int signal_number) noexcept {

@@ -11,6 +11,11 @@ namespace lum {
 // for a program without a terminal, whose conversion always runs.
 void defer_interrupts();
 
+// SIGXFSZ (a file-size limit reached) and SIGPIPE (a pipe closed) would end
+// the program in the middle of a write; ignored, the write fails instead
+// (EFBIG, EPIPE) and the conversion cleans up as after a full disk.
+void ignore_write_signals();
+
 // The noted signal's number, 0 when none.
 int pending_interrupt() noexcept;
 

@@ -3,19 +3,25 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <vector>
+
+#include "platform/system_reason.h"
 
 #include "platform/buffered_line_reader.h"
 #include "platform/host_path.h"
 
 namespace lum {
 namespace {
+
+constexpr const char* kNotARegularFile = "not a regular file";
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 
@@ -39,18 +45,191 @@ ErrorCode close_fd(int& fd) {
   return result == 0 ? error_code::kNone : error_code_from_errno(errno);
 }
 
+ErrorCode sync_fd(int fd) {
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) return error_code_from_errno(errno);
+  }
+  return error_code::kNone;
+}
+
+FileState state_of(const struct stat& info) {
+  FileState state;
+  state.identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  state.size = static_cast<std::uint64_t>(info.st_size);
+  state.modified_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  return state;
+}
+
+FileIdentity identity_of_fd(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return {};
+  return state_of(info).identity;
+}
+
+// True when `path` (not followed) is still the file `identity` names.
+bool still_names(const std::string& path, const FileIdentity& identity) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && state_of(info).identity == identity;
+}
+
+// The temporary file of a staged output and the steps that give it its
+// name. Its name, "." + the output's name + ".lumtmp-" + six random
+// characters, is hidden and is never an output's name, so no run takes
+// another run's temporary file for an earlier output to back up.
+class Staging {
+ public:
+  // Creates the temporary file for `final_path` (a full host path); gives
+  // the system's error number of a failure, else 0.
+  int create(const std::string& final_path, int access, int& fd) {
+    final_ = final_path;
+    const std::string folder = host_parent(final_path);
+    const std::string leaf = host_leaf(final_path);
+    constexpr std::size_t kLongestName = NAME_MAX;
+    if (leaf.size() > kLongestName) return ENAMETOOLONG;
+    constexpr std::size_t kSuffix = 15;  // ".lumtmp-", six characters and the backup link's "~"
+    const std::string kept = leaf.substr(0, std::min(leaf.size(), kLongestName - 1 - kSuffix));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      // Formed by appending: GCC 12 at -O3 misjudges "literal" + std::string.
+      temporary_ = folder.empty() ? std::string() : folder == "/" ? std::string("/") : folder + "/";
+      temporary_.append(".").append(kept).append(".lumtmp-").append(random_characters());
+      fd = ::open(temporary_.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd >= 0) {
+        identity_ = identity_of_fd(fd);
+        return 0;
+      }
+      if (errno != EEXIST) break;
+    }
+    const int error_number = errno;
+    temporary_.clear();
+    return error_number;
+  }
+
+  // Published once the owner's flush (`flushed`) succeeded.
+  ErrorCode publish_flushed(ErrorCode flushed, int fd) {
+    if (!pending()) return error_code::kBadFileMode;
+    return flushed != error_code::kNone ? flushed : publish(fd);
+  }
+
+  // fsync, the earlier file kept as NAME~, the rename, the folder's fsync.
+  // A failure before the rename leaves the name as it was.
+  ErrorCode publish(int fd) {
+    if (ErrorCode e = sync_fd(fd)) return e;
+    struct stat info {};
+    bool moved_away = false;
+    const std::string backup = final_ + "~";
+    if (::lstat(final_.c_str(), &info) == 0) {
+      // A folder of that name is the user's, not an earlier output.
+      if (S_ISDIR(info.st_mode)) return error_code::kPathFileAccessError;
+      // The backup is a second name of the earlier file, so that the name
+      // holds the earlier file or the new one at every moment, even if the
+      // run dies in between. Where the file system has no hard links the
+      // earlier file is moved to the backup's name instead.
+      if (ErrorCode e = link_as_backup(backup, moved_away)) return e;
+    }
+    if (::rename(temporary_.c_str(), final_.c_str()) != 0) {
+      const int error_number = errno;
+      if (moved_away) ::rename(backup.c_str(), final_.c_str());
+      return error_code_from_errno(error_number);
+    }
+    temporary_.clear();
+    return sync_folder();
+  }
+
+  // Gives the earlier file at the output's name the backup's name too: a
+  // link under a temporary name, renamed over an older backup.
+  ErrorCode link_as_backup(const std::string& backup, bool& moved_away) {
+    std::string linked = temporary_ + "~";
+    if (::link(final_.c_str(), linked.c_str()) == 0) {
+      if (::rename(linked.c_str(), backup.c_str()) == 0) {
+        // Where the backup already was this file, rename() leaves both names.
+        ::unlink(linked.c_str());
+        return error_code::kNone;
+      }
+      const int error_number = errno;
+      ::unlink(linked.c_str());
+      return error_code_from_errno(error_number);
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK) {
+      return error_code_from_errno(errno);
+    }
+    if (::rename(final_.c_str(), backup.c_str()) != 0) return error_code_from_errno(errno);
+    moved_away = true;
+    return error_code::kNone;
+  }
+
+  // Removes the temporary file if its name still is the file created.
+  void remove_temporary() {
+    if (!temporary_.empty() && still_names(temporary_, identity_)) ::unlink(temporary_.c_str());
+    temporary_.clear();
+  }
+
+  bool pending() const { return !temporary_.empty(); }
+  const FileIdentity& identity() const { return identity_; }
+
+ private:
+  static std::string random_characters() {
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[6] = {};
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+      static unsigned counter = 0;
+      unsigned seed = static_cast<unsigned>(::getpid()) * 2654435761u + ++counter;
+      for (unsigned char& b : bytes) b = static_cast<unsigned char>(seed >>= 5);
+    }
+    std::string text;
+    for (unsigned char b : bytes) text += kAlphabet[b % (sizeof kAlphabet - 1)];
+    return text;
+  }
+
+  // The rename lives in the folder: it is on the disk once the folder is.
+  // A folder that cannot be opened for reading cannot be synced either.
+  ErrorCode sync_folder() {
+    std::string folder = host_parent(final_);
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return error_code::kNone;
+    ErrorCode e = sync_fd(fd);
+    close_fd(fd);
+    // Some file systems cannot sync a folder at all.
+    return e == error_code_from_errno(EINVAL) ? error_code::kNone : e;
+  }
+
+  std::string final_;
+  std::string temporary_;
+  FileIdentity identity_;
+};
+
+// An opened input file, shared by its readers; closed with the last one.
+struct OpenFile {
+  explicit OpenFile(int descriptor) : fd(descriptor) {}
+  ~OpenFile() { close_fd(fd); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd;
+};
+
+// Each reader keeps its own position: the readers of one source do not
+// move each other. It reads with read(), so that the descriptor's position
+// shows how far the reading has come, and seeks first where another reader
+// moved it.
 class PosixInput : public BufferedLineReader {
  public:
-  explicit PosixInput(int fd) : BufferedLineReader(kBufferSize), fd_(fd) {}
-  ~PosixInput() override { close_fd(fd_); }
-  ErrorCode close() override { return close_fd(fd_); }
+  explicit PosixInput(std::shared_ptr<OpenFile> file) : BufferedLineReader(kBufferSize), file_(std::move(file)) {}
+  ErrorCode close() override {
+    file_.reset();
+    return error_code::kNone;
+  }
 
  protected:
   ErrorCode fill(char* buffer, std::size_t capacity, std::size_t& got) override {
+    got = 0;
+    if (!file_) return error_code::kBadFileNameOrNumber;
+    if (::lseek(file_->fd, 0, SEEK_CUR) != offset_ && ::lseek(file_->fd, offset_, SEEK_SET) != offset_) {
+      return error_code_from_errno(errno);
+    }
     for (;;) {
-      ssize_t n = ::read(fd_, buffer, capacity);
+      ssize_t n = ::read(file_->fd, buffer, capacity);
       if (n >= 0) {
         got = static_cast<std::size_t>(n);
+        offset_ += n;
         return error_code::kNone;
       }
       if (errno != EINTR) return error_code_from_errno(errno);
@@ -58,13 +237,15 @@ class PosixInput : public BufferedLineReader {
   }
 
  private:
-  int fd_;
+  std::shared_ptr<OpenFile> file_;
+  off_t offset_ = 0;
 };
 
 class PosixOutput : public OutputFile {
  public:
-  explicit PosixOutput(int fd) : fd_(fd), buffer_(new char[kBufferSize]) {}
-  ~PosixOutput() override { close_fd(fd_); }
+  explicit PosixOutput(int fd) : fd_(fd), buffer_(new char[kBufferSize]), identity_(identity_of_fd(fd)) {}
+  PosixOutput(int fd, Staging staging) : PosixOutput(fd) { staging_ = std::move(staging); }
+  ~PosixOutput() override { discard(); }
 
   // Lines are copied into a fixed buffer: a conversion writes millions of
   // short lines, so each costs one copy and two stores.
@@ -89,6 +270,10 @@ class PosixOutput : public OutputFile {
     return e;
   }
   ErrorCode close() override {
+    if (staging_.pending()) {
+      discard();
+      return error_code::kNone;
+    }
     ErrorCode e = flush();
     ErrorCode c = close_fd(fd_);
     return e != error_code::kNone ? e : c;
@@ -96,23 +281,37 @@ class PosixOutput : public OutputFile {
   void discard() override {
     used_ = 0;
     close_fd(fd_);
+    staging_.remove_temporary();
   }
+  ErrorCode publish() override {
+    if (ErrorCode e = staging_.publish_flushed(flush(), fd_)) {
+      discard();
+      return e;
+    }
+    return close_fd(fd_);
+  }
+  FileIdentity identity() const override { return identity_; }
 
  private:
   int fd_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
+  FileIdentity identity_;
+  Staging staging_;
 };
 
 // Records written one after the other are gathered into one write; reads
 // come from a block read ahead. Both keep to what is on disk plus what is
-// pending, so reads see earlier writes.
+// pending, so reads see earlier writes. Writable records are staged; read
+// only ones read a shared source.
 class PosixRecords : public RecordFile {
  public:
-  explicit PosixRecords(int fd) : fd_(fd) {}
-  ~PosixRecords() override { close_fd(fd_); }
+  PosixRecords(int fd, Staging staging) : owned_fd_(fd), fd_(fd), staging_(std::move(staging)) {}
+  explicit PosixRecords(std::shared_ptr<OpenFile> source) : source_(std::move(source)), fd_(source_->fd) {}
+  ~PosixRecords() override { discard(); }
 
   ErrorCode read_record(std::uint64_t n, char* record) override {
+    if (fd_ < 0) return error_code::kBadFileNameOrNumber;
     if (ErrorCode e = flush()) return e;
     if (n < cache_first_ || n >= cache_first_ + cache_count_) {
       if (ErrorCode e = load_cache(n)) return e;
@@ -125,6 +324,7 @@ class PosixRecords : public RecordFile {
   }
 
   ErrorCode write_record(std::uint64_t n, const char* record) override {
+    if (owned_fd_ < 0) return error_code::kBadFileMode;
     cache_count_ = 0;  // the read-ahead block may now be stale
     if (!pending_.empty() && n != pending_first_ + pending_.size() / kRecordLength) {
       if (ErrorCode e = flush()) return e;
@@ -167,13 +367,30 @@ class PosixRecords : public RecordFile {
   }
 
   ErrorCode close() override {
+    if (staging_.pending()) {
+      discard();
+      return error_code::kNone;
+    }
     ErrorCode e = flush();
-    ErrorCode c = close_fd(fd_);
+    ErrorCode c = close_fd(owned_fd_);
+    source_.reset();
+    fd_ = -1;
     return e != error_code::kNone ? e : c;
   }
   void discard() override {
     pending_.clear();
-    close_fd(fd_);
+    close_fd(owned_fd_);
+    source_.reset();
+    fd_ = -1;
+    staging_.remove_temporary();
+  }
+  ErrorCode publish() override {
+    if (ErrorCode e = staging_.publish_flushed(flush(), owned_fd_)) {
+      discard();
+      return e;
+    }
+    fd_ = -1;
+    return close_fd(owned_fd_);
   }
 
  private:
@@ -197,7 +414,10 @@ class PosixRecords : public RecordFile {
     return error_code::kNone;
   }
 
+  int owned_fd_ = -1;  // a staged file's own descriptor
+  std::shared_ptr<OpenFile> source_;
   int fd_;
+  Staging staging_;
   std::string pending_;
   std::uint64_t pending_first_ = 0;
   std::vector<char> cache_;
@@ -206,24 +426,55 @@ class PosixRecords : public RecordFile {
   std::size_t cache_bytes_ = 0;
 };
 
-class PosixFolderLock : public FolderLock {
+class PosixSource : public InputSource {
  public:
-  explicit PosixFolderLock(int fd) : fd_(fd) {}
-  ~PosixFolderLock() override { close_fd(fd_); }  // closing drops the lock
+  explicit PosixSource(int fd) : file_(std::make_shared<OpenFile>(fd)) {}
+  ErrorCode read_lines(std::unique_ptr<InputFile>& file) override {
+    // A new reader starts at the beginning, and so does the descriptor.
+    if (::lseek(file_->fd, 0, SEEK_SET) != 0) return error_code_from_errno(errno);
+    file = std::make_unique<PosixInput>(file_);
+    return error_code::kNone;
+  }
+  ErrorCode read_records(std::unique_ptr<RecordFile>& file) override {
+    file = std::make_unique<PosixRecords>(file_);
+    return error_code::kNone;
+  }
+  ErrorCode state(FileState& state) override {
+    struct stat info {};
+    if (::fstat(file_->fd, &info) != 0) return error_code_from_errno(errno);
+    state = state_of(info);
+    return error_code::kNone;
+  }
 
  private:
-  int fd_;
+  std::shared_ptr<OpenFile> file_;
+};
+
+// The folders' lock files, each locked; closing them drops the locks.
+class PosixFolderLock : public FolderLock {
+ public:
+  ~PosixFolderLock() override {
+    for (int& fd : fds_) close_fd(fd);
+  }
+  std::vector<int> fds_;
 };
 
 }  // namespace
 
 ErrorCode error_code_from_errno(int error_number) {
+  ErrorCode code = error_code_for(error_number);
+  note_system_reason(error_number, code);
+  return code;
+}
+
+ErrorCode error_code_for(int error_number) {
   switch (error_number) {
     case ENOENT: return error_code::kFileNotFound;
     case ENOTDIR: return error_code::kPathNotFound;
     case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return error_code::kDiskFull;
+    case EDQUOT: return error_code::kDiskFull;
+    case EFBIG: return error_code::kFileTooLarge;
+    case EPIPE: return error_code::kPipeClosed;
     case EACCES:
     case EPERM:
     case EISDIR:
@@ -253,7 +504,10 @@ std::string PosixFileSystem::full(const std::string& path) const {
 ErrorCode PosixFileSystem::open_error(int error_number, const std::string& path) {
   if (error_number == ENOENT) {
     std::string parent = host_parent(path);
-    if (!parent.empty() && kind(parent) != PathKind::kDirectory) return error_code::kPathNotFound;
+    if (!parent.empty() && kind(parent) != PathKind::kDirectory) {
+      note_system_reason(error_number, error_code::kPathNotFound);
+      return error_code::kPathNotFound;
+    }
   }
   return error_code_from_errno(error_number);
 }
@@ -269,6 +523,7 @@ ErrorCode PosixFileSystem::open_regular_file(const std::string& path, int& fd) {
     const int error_number = errno;
     // A socket cannot be opened at all (ENXIO); it is no regular file either.
     if (error_number != ENOENT && ::stat(host.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      note_refusal_reason(kNotARegularFile, error_code::kPathFileAccessError);
       return error_code::kPathFileAccessError;
     }
     return open_error(error_number, path);
@@ -278,6 +533,7 @@ ErrorCode PosixFileSystem::open_regular_file(const std::string& path, int& fd) {
     code = error_code_from_errno(errno);
   } else if (!S_ISREG(info.st_mode)) {
     code = error_code::kPathFileAccessError;
+    note_refusal_reason(kNotARegularFile, code);
   } else {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) code = error_code_from_errno(errno);
@@ -293,10 +549,10 @@ ErrorCode PosixFileSystem::create_new_file(const std::string& path, int access, 
   return fd < 0 ? open_error(errno, path) : error_code::kNone;
 }
 
-ErrorCode PosixFileSystem::open_input(const std::string& path, std::unique_ptr<InputFile>& file) {
+ErrorCode PosixFileSystem::open_source(const std::string& path, std::shared_ptr<InputSource>& source) {
   int fd = -1;
   if (ErrorCode e = open_regular_file(path, fd)) return e;
-  file = std::make_unique<PosixInput>(fd);
+  source = std::make_shared<PosixSource>(fd);
   return error_code::kNone;
 }
 
@@ -307,11 +563,19 @@ ErrorCode PosixFileSystem::open_output(const std::string& path, std::unique_ptr<
   return error_code::kNone;
 }
 
-ErrorCode PosixFileSystem::open_records(const std::string& path, bool writable,
-                                        std::unique_ptr<RecordFile>& file) {
+ErrorCode PosixFileSystem::stage_output(const std::string& path, std::unique_ptr<OutputFile>& file) {
+  Staging staging;
   int fd = -1;
-  if (ErrorCode e = writable ? create_new_file(path, O_RDWR, fd) : open_regular_file(path, fd)) return e;
-  file = std::make_unique<PosixRecords>(fd);
+  if (int error_number = staging.create(full(path), O_WRONLY, fd)) return open_error(error_number, path);
+  file = std::make_unique<PosixOutput>(fd, std::move(staging));
+  return error_code::kNone;
+}
+
+ErrorCode PosixFileSystem::stage_records(const std::string& path, std::unique_ptr<RecordFile>& file) {
+  Staging staging;
+  int fd = -1;
+  if (int error_number = staging.create(full(path), O_RDWR, fd)) return open_error(error_number, path);
+  file = std::make_unique<PosixRecords>(fd, std::move(staging));
   return error_code::kNone;
 }
 
@@ -325,7 +589,10 @@ ErrorCode PosixFileSystem::rename(const std::string& from, const std::string& to
   struct stat info {};
   if (::lstat(host.c_str(), &info) != 0) return open_error(errno, from);
   // A folder of that name is the user's, not an earlier output: it stays.
-  if (S_ISDIR(info.st_mode)) return error_code::kPathFileAccessError;
+  if (S_ISDIR(info.st_mode)) {
+    note_system_reason(EISDIR, error_code::kPathFileAccessError);
+    return error_code::kPathFileAccessError;
+  }
   if (::rename(host.c_str(), full(to).c_str()) != 0) return open_error(errno, from);
   return error_code::kNone;
 }
@@ -334,6 +601,16 @@ PathKind PosixFileSystem::kind(const std::string& path) {
   struct stat info {};
   if (::stat(full(path).c_str(), &info) != 0) return PathKind::kMissing;
   return S_ISDIR(info.st_mode) ? PathKind::kDirectory : PathKind::kFile;
+}
+
+ErrorCode PosixFileSystem::state(const std::string& path, bool follow_link, FileState& state) {
+  struct stat info {};
+  const std::string host = full(path);
+  if ((follow_link ? ::stat(host.c_str(), &info) : ::lstat(host.c_str(), &info)) != 0) {
+    return open_error(errno, path);
+  }
+  state = state_of(info);
+  return error_code::kNone;
 }
 
 ErrorCode PosixFileSystem::list_directory(const std::string& path, std::vector<std::string>& names) {
@@ -348,26 +625,68 @@ ErrorCode PosixFileSystem::list_directory(const std::string& path, std::vector<s
   return error_code::kNone;
 }
 
-ErrorCode PosixFileSystem::lock_folder(std::unique_ptr<FolderLock>& lock) {
+ErrorCode PosixFileSystem::lock_folders(const std::vector<std::string>& folders, std::unique_ptr<FolderLock>& lock) {
   lock.reset();
-  int fd = ::open(full("").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return error_code_from_errno(errno);
-  int result = 0;
-  do {
-    result = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (result != 0 && errno == EINTR);
-  if (result != 0) {
-    int error_number = errno;
-    close_fd(fd);
-    if (error_number == EWOULDBLOCK) return error_code::kNone;
-    // No locks on this file system: the conversion goes on unguarded.
-    if (error_number == ENOLCK || error_number == EOPNOTSUPP || error_number == ENOSYS) {
-      lock = std::make_unique<FolderLock>();
+  struct Held {
+    FileIdentity identity;
+    int fd;
+  };
+  auto held = std::make_unique<PosixFolderLock>();
+  std::vector<Held> files;
+  auto release = [&] {
+    for (Held& h : files) close_fd(h.fd);
+  };
+  for (const std::string& folder : folders) {
+    const std::string path = (folder.empty() ? std::string() : folder == "/" ? "/" : folder + "/") + kLockFileName;
+    const std::string host = full(path);
+    int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Another user's lock file may be only readable; it locks all the same.
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+      fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (fd < 0) {
+      // Nothing can be written into a folder that cannot hold its lock
+      // file, or that is not there (a file in its path, a name too long);
+      // its outputs will fail on their own, in their own words.
+      if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENOENT || errno == ENOTDIR ||
+          errno == ENAMETOOLONG) {
+        continue;
+      }
+      const int error_number = errno;
+      release();
+      return open_error(error_number, path);
+    }
+    FileIdentity identity = identity_of_fd(fd);
+    bool seen = std::any_of(files.begin(), files.end(), [&](const Held& h) { return h.identity == identity; });
+    if (seen) {
+      close_fd(fd);
+      continue;
+    }
+    files.push_back({identity, fd});
+  }
+  // One order for everyone: by the lock files' identities.
+  std::sort(files.begin(), files.end(), [](const Held& a, const Held& b) {
+    return a.identity.device != b.identity.device ? a.identity.device < b.identity.device
+                                                  : a.identity.inode < b.identity.inode;
+  });
+  for (Held& h : files) {
+    int result = 0;
+    do {
+      result = ::flock(h.fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) continue;
+    const int error_number = errno;
+    if (error_number == EWOULDBLOCK) {
+      release();
       return error_code::kNone;
     }
+    // No locks on this file system: that folder goes unguarded.
+    if (error_number == ENOLCK || error_number == EOPNOTSUPP || error_number == ENOSYS) continue;
+    release();
     return error_code_from_errno(error_number);
   }
-  lock = std::make_unique<PosixFolderLock>(fd);
+  for (Held& h : files) held->fds_.push_back(h.fd);
+  lock = std::move(held);
   return error_code::kNone;
 }
 

@@ -12,16 +12,18 @@ class PosixFileSystem : public FileSystem {
  public:
   explicit PosixFileSystem(std::string base_directory = "") : base_(std::move(base_directory)) {}
 
-  ErrorCode open_input(const std::string& path, std::unique_ptr<InputFile>& file) override;
+  ErrorCode open_source(const std::string& path, std::shared_ptr<InputSource>& source) override;
   ErrorCode open_output(const std::string& path, std::unique_ptr<OutputFile>& file) override;
-  ErrorCode open_records(const std::string& path, bool writable,
-                         std::unique_ptr<RecordFile>& file) override;
+  ErrorCode stage_output(const std::string& path, std::unique_ptr<OutputFile>& file) override;
+  ErrorCode stage_records(const std::string& path, std::unique_ptr<RecordFile>& file) override;
   ErrorCode remove(const std::string& path) override;
   ErrorCode rename(const std::string& from, const std::string& to) override;
   PathKind kind(const std::string& path) override;
+  ErrorCode state(const std::string& path, bool follow_link, FileState& state) override;
   ErrorCode list_directory(const std::string& path, std::vector<std::string>& names) override;
-  // flock on a descriptor of the folder itself: no file is made for it.
-  ErrorCode lock_folder(std::unique_ptr<FolderLock>& lock) override;
+  // flock on each folder's lock file, opened for writing (so a folder that
+  // may be written but not read can be locked), else for reading.
+  ErrorCode lock_folders(const std::vector<std::string>& folders, std::unique_ptr<FolderLock>& lock) override;
 
  private:
   std::string full(const std::string& path) const;
@@ -35,5 +37,7 @@ class PosixFileSystem : public FileSystem {
 
 // The program's code for a system error number.
 ErrorCode error_code_from_errno(int error_number);
+// The same without noting the system's words for the failure.
+ErrorCode error_code_for(int error_number);
 
 }  // namespace lum

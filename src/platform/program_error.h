@@ -3,6 +3,8 @@
 // How failures travel: every fallible step throws ProgramError with the error
 // code and the number of the step; nothing returns an error to its caller.
 
+#include <string>
+
 namespace lum {
 
 // A PC error code and the number of the step that failed are types of their
@@ -43,6 +45,15 @@ inline constexpr ErrorCode kDiskNotReady{71};
 inline constexpr ErrorCode kDiskMediaError{72};
 inline constexpr ErrorCode kPathFileAccessError{75};
 inline constexpr ErrorCode kPathNotFound{76};
+// The program's own failures, beyond the PC's codes.
+// An input's size or modification time changed while it was converted.
+inline constexpr ErrorCode kInputChanged{80};
+// An output names the same file as an input (the same name, a link to it).
+inline constexpr ErrorCode kOutputIsInput{81};
+// A write went beyond the file size that the system allows the program.
+inline constexpr ErrorCode kFileTooLarge{82};
+// A write went to a pipe that nobody reads any more.
+inline constexpr ErrorCode kPipeClosed{83};
 // A system failure that none of the codes above describes.
 inline constexpr ErrorCode kUnknownSystemError{99};
 }  // namespace error_code
@@ -51,5 +62,17 @@ struct ProgramError {
   ErrorCode code;
   Location location;
 };
+
+// A failure of a named file, as the file table raises it: which file, what
+// was being done ("create", "read", ...) and the system's words for the cause.
+struct FileError : ProgramError {
+  std::string file;
+  std::string action;
+  std::string reason;
+};
+
+// The words for an error code ("Disk full"), for a failure whose cause the
+// system did not put in words of its own.
+const char* error_code_name(ErrorCode code);
 
 }  // namespace lum

@@ -20,11 +20,6 @@ std::size_t format_number(long long value, NumberBuffer& out) {
 
 }  // namespace
 
-std::string number_text(long long value) {
-  NumberBuffer text;
-  return std::string(text.data(), format_number(value, text));
-}
-
 Screen::Screen() { clear(); }
 
 void Screen::clear() {

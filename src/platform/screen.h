@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/number_text.h"
+
 namespace lum {
 
 enum class CursorStyle {
@@ -36,7 +38,6 @@ class Screen {
 
   Screen();
 
-  void key_line_off() {}
   void clear();
   void set_colour(std::uint8_t colour) { colour_ = colour; }
   std::uint8_t colour() const { return colour_; }
@@ -78,8 +79,5 @@ class Screen {
   long long bells_ = 0;
   std::uint64_t version_ = 0;
 };
-
-// " 12" or "-3": the blank (or minus) and the decimal digits.
-std::string number_text(long long value);
 
 }  // namespace lum

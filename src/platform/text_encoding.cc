@@ -69,34 +69,53 @@ std::optional<char32_t> composition(char32_t first, char32_t second) {
   return std::nullopt;
 }
 
+// Room reused from character to character of one text, so that a text
+// with marks costs no allocation per character.
+struct MarkRoom {
+  std::vector<char32_t> marks;  // as ANSEL gave them, before their base
+  std::vector<char32_t> run;    // the base's own mark, then the marks
+  std::vector<char32_t> kept;   // the marks that composed with nothing
+};
+
+// Canonical order: by combining class, stable, within each stretch between
+// marks of class 0 (the joiners), across which nothing moves. The stretches
+// are a few marks long, so an insertion sort serves.
+void put_in_canonical_order(std::vector<char32_t>& run) {
+  for (std::size_t i = 1; i < run.size(); ++i) {
+    const char32_t mark = run[i];
+    const std::uint8_t mark_class = combining_class(mark);
+    if (mark_class == 0) continue;
+    std::size_t at = i;
+    while (at > 0 && combining_class(run[at - 1]) > mark_class) {
+      run[at] = run[at - 1];
+      --at;
+    }
+    run[at] = mark;
+  }
+}
+
 // One base and the marks that ANSEL put before it, in normalisation form C:
 // the base decomposed, the marks in canonical order, then composed as far as
 // they go.
-void append_composed(char32_t base, const std::vector<char32_t>& marks, std::string& out) {
-  if (marks.empty()) {
+void append_composed(char32_t base, MarkRoom& room, std::string& out) {
+  if (room.marks.empty()) {
     append_code_point(base, out);
     return;
   }
-  std::vector<char32_t> run;
+  std::vector<char32_t>& run = room.run;
+  run.clear();
   const auto* decomposed = std::find_if(std::begin(kDecompositions), std::end(kDecompositions),
                                         [&](const Decomposition& d) { return d.composed == base; });
   if (decomposed != std::end(kDecompositions)) {
     base = decomposed->base;
     run.push_back(decomposed->mark);
   }
-  run.insert(run.end(), marks.begin(), marks.end());
-  // A mark of class 0 (the joiners) starts a run of its own: nothing moves
-  // across it and nothing composes with it.
-  std::size_t begin = 0;
-  while (begin < run.size()) {
-    std::size_t end = begin;
-    while (end < run.size() && combining_class(run[end]) != 0) ++end;
-    std::stable_sort(run.begin() + static_cast<std::ptrdiff_t>(begin), run.begin() + static_cast<std::ptrdiff_t>(end),
-                     [](char32_t a, char32_t b) { return combining_class(a) < combining_class(b); });
-    begin = end + 1;
-  }
+  run.insert(run.end(), room.marks.begin(), room.marks.end());
+  room.marks.clear();
+  put_in_canonical_order(run);
   char32_t starter = base;
-  std::vector<char32_t> kept;
+  std::vector<char32_t>& kept = room.kept;
+  kept.clear();
   int last_class = -1;  // of the last mark kept since the starter; -1: none
   for (char32_t mark : run) {
     const int mark_class = combining_class(mark);
@@ -122,30 +141,26 @@ void append_composed(char32_t base, const std::vector<char32_t>& marks, std::str
 }
 
 void append_ansel(std::string_view bytes, std::string& out) {
-  std::vector<char32_t> marks;
+  MarkRoom room;
   for (char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x80) {
       if (is_control(byte)) {
-        marks.clear();
+        room.marks.clear();
         out.push_back(c);
-        continue;
-      }
-      if (marks.empty()) {
+      } else if (room.marks.empty()) {
         out.push_back(c);
       } else {
-        append_composed(byte, marks, out);
-        marks.clear();
+        append_composed(byte, room, out);
       }
       continue;
     }
     const AnselByte& entry = kAnselHigh[byte - 0x80];
     if (entry.kind == kMark) {
-      marks.push_back(entry.code_point);
+      room.marks.push_back(entry.code_point);
       continue;
     }
-    append_composed(entry.kind == kUndefined ? char32_t{0xFFFD} : entry.code_point, marks, out);
-    marks.clear();
+    append_composed(entry.kind == kUndefined ? char32_t{0xFFFD} : entry.code_point, room, out);
   }
 }
 

@@ -2,28 +2,14 @@
 
 #include <string>
 
-#include "platform/file_system.h"
 #include "common/locations.h"
 
 namespace lum {
 namespace {
 
-RecoveryPlan no_such_file(ResumePoint resume) {
-  return RecoveryPlan{Recovery::kNoSuchFile, resume, {}};
-}
-
-RecoveryPlan disk_full(std::vector<std::string> files) {
-  return RecoveryPlan{Recovery::kDiskFull, ResumePoint::kStart, std::move(files)};
-}
-
 // Where an error raised by a message's own key wait is shown: below every
 // message.
 constexpr int kSecondErrorRow = 18;
-
-// True when the file to delete is there (exact name) or its absence is certain.
-bool file_is_missing(Session& session, const std::string& pc_name) {
-  return session.files.kind(pc_name) == PathKind::kMissing;
-}
 
 // The key wait under a message. Its flush of the open files can fail too:
 // then the files are given up (what they still held is lost), that failure
@@ -54,71 +40,61 @@ bool wait_under_message(Session& session) {
 }  // namespace
 
 RecoveryPlan plan_recovery(ErrorCode code, int error_stage) {
-  using namespace error_code;
-  switch (code.value) {
-    case kFileNotFound.value:
-      if (error_stage == stage::kImportOpenGedcom) return no_such_file(ResumePoint::kImportGedcomFilePrompt);
-      if (error_stage == stage::kExportOpenDataFile) return no_such_file(ResumePoint::kExportDataFilePrompt);
-      if (error_stage == stage::kImportDataFile) return no_such_file(ResumePoint::kImportDataFilePrompt);
-      break;
-    case kBadFileName.value:
-      if (error_stage == stage::kImportOpenGedcom) return no_such_file(ResumePoint::kImportGedcomFilePrompt);
-      if (error_stage == stage::kExportOpenDataFile) return no_such_file(ResumePoint::kExportDataFilePrompt);
-      if (error_stage == stage::kExportWriteGedcom) return no_such_file(ResumePoint::kExportGedcomFilePrompt);
-      break;
-    case kPathNotFound.value:
-      if (error_stage == stage::kImportOpenGedcom) return no_such_file(ResumePoint::kImportGedcomFilePrompt);
-      if (error_stage == stage::kExportOpenDataFile) return no_such_file(ResumePoint::kExportDataFilePrompt);
-      if (error_stage == stage::kExportWriteGedcom) return no_such_file(ResumePoint::kExportGedcomFilePrompt);
-      if (error_stage == stage::kImportDataFile) return no_such_file(ResumePoint::kImportDataFilePrompt);
-      break;
-    case kDiskFull.value:
-      if (error_stage == stage::kExportWriteGedcom) return disk_full({""});
-      if (error_stage == stage::kImportNameIndex) return disk_full({kNameIndexFile});
-      if (error_stage == stage::kImportFamilyIndex) return disk_full({kFamilyIndexFile, kNameIndexFile});
-      if (error_stage == stage::kImportDataFile || error_stage == stage::kImportAssembly) {
-        return disk_full({kFamilyIndexFile, kNameIndexFile, ""});
-      }
-      break;
-    default:
-      break;
+  const Recovery recovery = recovery_for(code, error_stage);
+  if (recovery != Recovery::kNoSuchFile) return RecoveryPlan{recovery, ResumePoint::kStart};
+  // The prompt of the file whose operation was under way.
+  switch (error_stage) {
+    case stage::kImportOpenGedcom: return RecoveryPlan{recovery, ResumePoint::kImportGedcomFilePrompt};
+    case stage::kExportOpenDataFile: return RecoveryPlan{recovery, ResumePoint::kExportDataFilePrompt};
+    case stage::kExportWriteGedcom: return RecoveryPlan{recovery, ResumePoint::kExportGedcomFilePrompt};
+    default: return RecoveryPlan{recovery, ResumePoint::kImportDataFilePrompt};
   }
-  return RecoveryPlan{};
 }
 
-ResumePoint handle_error(Session& session, const Operation* operation, const ProgramError& error) {
-  RecoveryPlan plan = plan_recovery(error.code, session.error_stage);
+ResumePoint handle_error(Session& session, Operation* operation, const ProgramError& error) {
+  const int failed_stage = session.error_stage;
+  RecoveryPlan plan = plan_recovery(error.code, failed_stage);
   switch (plan.recovery) {
     case Recovery::kNoSuchFile:
       session.error_stage = stage::kNone;
       // Without its files the operation cannot be taken up again.
       if (!show_no_such_file(session)) return_to_menu();
       return plan.resume;
-    case Recovery::kDiskFull:
-      show_disk_full(session);
+    case Recovery::kDiskFull: {
+      show_disk_full(session, error.code);
       session.error_stage = stage::kNone;
       session.files.discard_all();
-      for (const std::string& listed : plan.files_to_delete) {
-        std::string name = listed.empty() && operation ? operation->output_file_name() : listed;
-        // A file the disk filled up before it was created is simply not there.
-        if (name.empty() || file_is_missing(session, name)) continue;
-        try {
-          session.files.remove(name, loc::kDiskFullCleanup);
-        } catch (const ProgramError& cleanup_error) {
-          show_unrecoverable_error(session, cleanup_error.code, cleanup_error.location);
-          return_to_menu();
+      if (operation) {
+        JobResult cleanup = operation->clean_up_after_disk_full(failed_stage);
+        if (cleanup.end == JobEnd::kFailed) {
+          show_unrecoverable_error(session, cleanup.failure.code, cleanup.failure.location);
         }
       }
       return_to_menu();
+    }
     case Recovery::kUnrecoverable:
       break;
   }
+  // The job has settled the failure: a changed input told instead, the
+  // partial data file given its name.
   show_unrecoverable_error(session, error.code, error.location);
   return_to_menu();
 }
 
-std::string unrecoverable_error_text(ErrorCode code, Location location) {
-  return "Unrecoverable error # " + std::to_string(code.value) + " on line " + std::to_string(location.value);
+void follow_job_result(Session& session, const JobResult& result, int stage) {
+  session.error_stage = stage;
+  switch (result.end) {
+    case JobEnd::kDone:
+      return;
+    case JobEnd::kCancelled:
+    case JobEnd::kRefused:  // only the command line asks for refusals
+      return_to_menu();
+    case JobEnd::kFolderBusy:
+      show_folder_in_use(session);
+      return_to_menu();
+    case JobEnd::kFailed:
+      throw ProgramError{result.failure.code, result.failure.location};
+  }
 }
 
 bool show_no_such_file(Session& session) {
@@ -135,9 +111,8 @@ bool show_no_such_file(Session& session) {
   return kept;
 }
 
-void show_disk_full(Session& session) {
-  if (session.report) session.report->message(kDiskFullText);
-  session.print_line_at(11, 6, kDiskFullText);
+void show_disk_full(Session& session, ErrorCode code) {
+  session.print_line_at(11, 6, cleanup_message_text(code));
   session.screen.locate(12, 27, CursorStyle::kWaiting);
   session.screen.print("Press any key to continue");
   wait_under_message(session);
@@ -153,14 +128,12 @@ void show_unrecoverable_error(Session& session, ErrorCode code, Location locatio
   screen.print(" on line ");
   screen.print_number(location.value);
   screen.line_end();
-  if (session.report) session.report->message(unrecoverable_error_text(code, location));
   screen.locate(16, 27, CursorStyle::kWaiting);
   screen.print("Press any key to continue");
   wait_under_message(session);
 }
 
 void show_folder_in_use(Session& session) {
-  if (session.report) session.report->message(kFolderInUse);
   session.print_line_at(11, 7, kFolderInUse);
   session.screen.locate(12, 27, CursorStyle::kWaiting);
   session.screen.print("Press any key to continue");

@@ -61,26 +61,6 @@ std::string file_name_field(Session& session) {
   return name;
 }
 
-std::string prompted_file_name(Session& session, std::string_view extension) {
-  if (!session.given_file_names) return file_name_field(session) + std::string(extension);
-  std::deque<std::string>& names = *session.given_file_names;
-  if (names.empty()) return_to_menu();
-  std::string name = std::move(names.front());
-  names.pop_front();
-  return with_extension(std::move(name), extension);
-}
-
-std::string with_extension(std::string name, std::string_view extension) {
-  if (!has_extension(name)) name.append(extension);
-  return name;
-}
-
-bool has_extension(std::string_view path) {
-  std::size_t slash = path.find_last_of('/');
-  std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  return last.size() > 1 && last.find('.', 1) != std::string_view::npos;
-}
-
 void show_no_extensions(Session& session) {
   Screen& screen = session.screen;
   screen.locate(7, 7, CursorStyle::kEntry);

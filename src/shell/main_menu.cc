@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "shell/build_settings.h"
+#include "common/build_settings.h"
 #include "shell/error_handler.h"
 #include "common/locations.h"
 #include "platform/interruption.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "common/job_result.h"
 
 namespace lum {
 
@@ -21,9 +21,9 @@ class Operation {
   virtual ~Operation() = default;
   // Runs from the given point; ends by throwing ReturnToMenu (or an error).
   virtual void run(ResumePoint from) = 0;
-  // The output file, with its extension, that a disk-full cleanup deletes;
-  // empty before it is named.
-  virtual std::string output_file_name() const = 0;
+  // After a full disk at `stage`, once its message has been seen: closes
+  // every file and deletes what the operation's job leaves at that stage.
+  virtual JobResult clean_up_after_disk_full(int /*stage*/) { return JobResult{}; }
 };
 
 // Thrown to abandon every operation in progress and draw the menu afresh.

@@ -1,6 +1,6 @@
 #include "shell/product_information.h"
 
-#include "shell/build_settings.h"
+#include "common/build_settings.h"
 #include "shell/operation.h"
 
 namespace lum {

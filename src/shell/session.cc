@@ -7,8 +7,8 @@ namespace lum {
 
 void Session::reset() {
   files.close_all_quietly();
+  files.end_run();
   error_stage = 0;
-  folder_lock.reset();
 }
 
 std::uint8_t Session::wait_key() {

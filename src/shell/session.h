@@ -1,9 +1,6 @@
 #pragma once
 
-#include <deque>
-#include <memory>
-#include <optional>
-#include <string>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -11,7 +8,6 @@
 #include "platform/file_table.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
-#include "shell/conversion_report.h"
 
 namespace lum {
 
@@ -37,18 +33,8 @@ class Session {
   // The file operation under way, which decides how an error is recovered.
   int error_stage = 0;
 
-  // Where set (the command line), the names that the file-name prompts take
-  // in their order instead of a typed name; see prompted_file_name().
-  std::optional<std::deque<std::string>> given_file_names;
-  // Where set, hears the progress, the messages and the completion of a
-  // conversion besides the screen.
-  ConversionReport* report = nullptr;
-
-  // The folder's conversion lock while the import holds it.
-  std::unique_ptr<FolderLock> folder_lock;
-
-  // Back to the state at program start: every file closed, stage 0, the
-  // folder's lock dropped.
+  // Back to the state at program start: every file closed (a staged output
+  // that was not published removed), the run's inputs forgotten, stage 0.
   void reset();
 
   // Reads one key code, waiting for it. What was written so far is put on

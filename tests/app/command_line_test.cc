@@ -1,13 +1,15 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/data_file_csv.h"
+#include "common/file_names.h"
+#include "common/locations.h"
 #include "export/export_fixtures.h"
-#include "shell/file_name_field.h"
 #include "support/harness.h"
 #include "support/memory_file_system.h"
 
@@ -32,9 +34,14 @@ TEST(ParseCommandLine, Table) {
       {{"show", "out"}, Action::kShow, false, {"out"}, ""},
       {{"-q", "import", "a", "b"}, Action::kImport, true, {"a", "b"}, ""},
       {{"import", "a", "--quiet", "b"}, Action::kImport, true, {"a", "b"}, ""},
-      // After "--" everything is a name, and "-" alone always is one.
+      // After "--" everything is a name, and "-" alone always is one: a
+      // GEDCOM file's standard stream, and nothing else.
       {{"import", "--", "-a", "--help"}, Action::kImport, false, {"-a", "--help"}, ""},
-      {{"show", "-"}, Action::kShow, false, {"-"}, ""},
+      {{"import", "-", "out"}, Action::kImport, false, {"-", "out"}, ""},
+      {{"export", "out", "-"}, Action::kExport, false, {"out", "-"}, ""},
+      {{"show", "-"}, Action::kUsageError, false, {"-"}, "'-' stands only for a GEDCOM file"},
+      {{"import", "a", "-"}, Action::kUsageError, false, {"a", "-"}, "'-' stands only for a GEDCOM file"},
+      {{"export", "-", "b"}, Action::kUsageError, false, {"-", "b"}, "'-' stands only for a GEDCOM file"},
       {{"--help"}, Action::kHelp, false, {}, ""},
       {{"import", "a", "-h"}, Action::kHelp, false, {"a"}, ""},
       {{"--version", "frob"}, Action::kVersion, false, {}, ""},
@@ -144,17 +151,27 @@ using testing::MemoryFileSystem;
 struct Converted {
   int status;
   std::string err;
+  std::string out;
 };
 
+std::string text_of(std::FILE* stream) {
+  std::string text;
+  std::rewind(stream);
+  for (int c; (c = std::fgetc(stream)) != EOF;) text.push_back(static_cast<char>(c));
+  std::fclose(stream);
+  return text;
+}
+
+// A conversion, or show, with standard output and standard error in files.
 Converted convert(MemoryFileSystem& files, const std::vector<std::string>& arguments) {
   FixedClock clock(Date{1992, 3, 5});
   std::FILE* err = std::tmpfile();
-  int status = run_conversion(parse_command_line(arguments), CommandPlatform{files, clock, err, false});
-  std::string text;
-  std::rewind(err);
-  for (int c; (c = std::fgetc(err)) != EOF;) text.push_back(static_cast<char>(c));
-  std::fclose(err);
-  return {status, text};
+  std::FILE* out = std::tmpfile();
+  const CommandLine command = parse_command_line(arguments);
+  const CommandPlatform platform{files, clock, err, false, out, stdin};
+  int status = command.action == Action::kShow ? run_show(command, platform) : run_conversion(command, platform);
+  std::string err_text = text_of(err);
+  return {status, err_text, text_of(out)};
 }
 
 const std::string kSmallGedcom = testing::gedcom({"0 HEAD", "0 @I1@ INDI", "1 NAME Ann /Lee/", "1 BIRT",
@@ -188,15 +205,18 @@ TEST(CommandLineConversion, TheLinkedExportSaysWhatItWroteAndWhatWentWrong) {
 
   c = convert(files, {"export", "--linked", "missing", "tree"});
   EXPECT_EQ(c.status, 1);
-  EXPECT_EQ(c.err, "lumconvert: missing.DAT: No such file or directory found\n");
+  EXPECT_EQ(c.err, "lumconvert: missing.DAT: cannot open: File not found\n");
+  const std::string earlier = files.file("tree.GED");
   files.set_fault([](FsOperation op, const std::string&) {
     return op == FsOperation::kWriteLine ? error_code::kDiskFull : error_code::kNone;
   });
   c = convert(files, {"-q", "export", "--linked", "out", "tree"});
   EXPECT_EQ(c.status, 1);
-  EXPECT_EQ(c.err, "lumconvert: The disk is full, please provide more room for the conversion file.\n");
-  EXPECT_FALSE(files.has_file("tree.GED"));
-  EXPECT_TRUE(files.has_file("tree.GED~")) << "the earlier output stays as its backup";
+  EXPECT_EQ(c.err,
+            "lumconvert: tree.GED: cannot write: Disk full; The disk is full, please provide more room for the "
+            "conversion file.\n");
+  EXPECT_EQ(files.file("tree.GED"), earlier) << "the earlier output keeps its name";
+  EXPECT_FALSE(files.has_file("tree.GED~"));
 
   files.set_fault({});
   files.set_file("family.DAT", kSmallGedcom + std::string(300, ' '));
@@ -216,7 +236,9 @@ TEST(CommandLineConversion, AFullDiskCleansUpAsTheMenuDoes) {
   });
   Converted c = convert(files, {"import", "family", "tree.d/out.v2"});
   EXPECT_EQ(c.status, 1);
-  EXPECT_EQ(c.err, "lumconvert: The disk is full, please provide more room for the conversion file.\n");
+  EXPECT_EQ(c.err,
+            "lumconvert: tree.d/out.v2: cannot write: Disk full; The disk is full, please provide more room for "
+            "the conversion file.\n");
   // Its output and both index files are deleted, by their exact names.
   EXPECT_FALSE(files.has_file("tree.d/out.v2"));
   EXPECT_FALSE(files.has_file("NAME.TMP"));
@@ -228,7 +250,9 @@ TEST(CommandLineConversion, AFullDiskCleansUpAsTheMenuDoes) {
   });
   c = convert(files, {"-q", "export", "out", "back.ged"});
   EXPECT_EQ(c.status, 1);
-  EXPECT_EQ(c.err, "lumconvert: The disk is full, please provide more room for the conversion file.\n");
+  EXPECT_EQ(c.err,
+            "lumconvert: back.ged: cannot write: Disk full; The disk is full, please provide more room for the "
+            "conversion file.\n");
   EXPECT_FALSE(files.has_file("back.ged"));
 }
 
@@ -247,8 +271,53 @@ TEST(CommandLineConversion, AFailureOfTheCleanUpIsASecondLine) {
   Converted c = convert(files, {"import", "family", "out"});
   EXPECT_EQ(c.status, 1);
   EXPECT_EQ(c.err,
-            "lumconvert: The disk is full, please provide more room for the conversion file.\n"
-            "lumconvert: Unrecoverable error # 70 on line 110\n");
+            "lumconvert: out.DAT: cannot write: Disk full; The disk is full, please provide more room for the "
+            "conversion file.\n"
+            "lumconvert: NAME.TMP: cannot remove: Permission denied; Unrecoverable error # 70 on line 110\n");
+}
+
+// "-" as the export's GEDCOM file: standard output gets the bytes a named
+// file gets, and nothing named "-" is made, backed up or deleted.
+TEST(CommandLineConversion, TheExportToStandardOutputWritesTheBytesOfANamedFile) {
+  MemoryFileSystem files;
+  files.set_file("family.ged", kSmallGedcom);
+  ASSERT_EQ(convert(files, {"-q", "import", "family", "out"}).status, 0);
+  ASSERT_EQ(convert(files, {"-q", "export", "out", "named"}).status, 0);
+  Converted c = convert(files, {"export", "out", "-"});
+  EXPECT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(c.out, files.file("named.GED"));
+  EXPECT_EQ(c.err, "out.DAT -> standard output: 2 records\n");
+  EXPECT_FALSE(files.has_file("-"));
+  EXPECT_FALSE(files.has_file("-~"));
+}
+
+// show reads through the file-system interface: the fault tests reach it.
+TEST(ShowCommand, WarnsOfASizeMismatchAndTellsAFailedReadWithItsReason) {
+  MemoryFileSystem files;
+  files.set_file("family.ged", kSmallGedcom);
+  ASSERT_EQ(convert(files, {"-q", "import", "family", "out"}).status, 0);
+  Converted c = convert(files, {"show", "out"});
+  EXPECT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(c.err, "");
+  EXPECT_EQ(std::count(c.out.begin(), c.out.end(), '\n'), 3);  // the header row and two records
+
+  files.contents("out.DAT").append(10, ' ');  // a partial record after the last
+  c = convert(files, {"show", "out"});
+  EXPECT_EQ(c.status, 0);
+  EXPECT_EQ(c.err,
+            "lumconvert: warning: out.DAT: its size, 778 bytes, is not a whole number of 256-byte records\n"
+            "lumconvert: warning: out.DAT: the header counts 2 event records, which take 768 bytes; the file "
+            "has 778\n");
+  EXPECT_EQ(std::count(c.out.begin(), c.out.end(), '\n'), 4);
+
+  files.set_fault([](FsOperation op, const std::string&) {
+    return op == FsOperation::kReadRecord ? error_code::kDeviceIoError : error_code::kNone;
+  });
+  c = convert(files, {"show", "out"});
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.err, "lumconvert: out.DAT: cannot read: Device I/O error; Unrecoverable error # 57 on line " +
+                       std::to_string(loc::kShowReadHeader.value) + "\n");
+  EXPECT_EQ(c.out, "");
 }
 
 // The NAME line of the first individual that `export` writes for a data

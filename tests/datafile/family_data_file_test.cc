@@ -23,7 +23,7 @@ TEST_F(DataFileTest, TheCompletedHeaderHoldsTheCountTitleAndReservedFields) {
   EXPECT_EQ(data.next_record_number(), 2);
   data.write_header(37, kCompleteTitle, kAt);
   EXPECT_EQ(data.next_record_number(), 2);
-  data.close(kAt);
+  files.publish(3, kAt);
   const std::string& bytes = fs.file("FAMILY.DAT");
   ASSERT_EQ(bytes.size(), 256u);
   EXPECT_EQ(bytes.substr(0, 21), std::string(" ") + " 37       " + "0         ");
@@ -49,7 +49,7 @@ TEST_F(DataFileTest, EventRecordsGoOneAfterTheOtherWithEveryFieldAtItsOffset) {
   EXPECT_EQ(data.current().get(event_field::kName), std::string(45, ' '));  // cleared after the write
   data.write_event_record(kAt);
   data.write_header(2, kCompleteTitle, kAt);
-  data.close(kAt);
+  files.publish(3, kAt);
 
   const std::string& bytes = fs.file("F.DAT");
   ASSERT_EQ(bytes.size(), 3 * 256u);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file_system.h"
 #include "support/child_process.h"
 #include "support/command_output.h"
 #include "support/harness.h"
@@ -64,6 +66,7 @@ struct CommandCase {
 
 TEST(CommandLine, TableOfCommandLines) {
   const std::string usage = "lumconvert: try 'lumconvert --help'\n";
+  const std::string too_long(300, 'x');  // longer than a file system's names
   const std::vector<CommandCase> cases = {
       // The menu program still wants a terminal.
       {{}, 1, "lumconvert: standard input and output must be a terminal\n", {}, {"NAME.TMP"}},
@@ -75,20 +78,39 @@ TEST(CommandLine, TableOfCommandLines) {
       {{"export", "out", "back"}, 0, "out.DAT -> back.GED: 18 records\n", {"back.GED", "out.DAT"}, {}, true},
       {{"export", "--quiet", "out.DAT", "back.ged"}, 0, "", {"back.ged"}, {"back.GED"}, true},
       // No name is asked again: the run ends.
-      {{"import", "missing", "out"}, 1, "lumconvert: missing.ged: No such file or directory found\n", {},
+      {{"import", "missing", "out"}, 1, "lumconvert: missing.ged: cannot open: No such file or directory\n", {},
        {"out.DAT", "NAME.TMP"}},
-      {{"-q", "import", "missing", "out"}, 1, "lumconvert: missing.ged: No such file or directory found\n", {},
-       {"out.DAT"}},
+      {{"-q", "import", "missing", "out"}, 1, "lumconvert: missing.ged: cannot open: No such file or directory\n",
+       {}, {"out.DAT"}},
       // No search that ignores case, as there is at the prompts.
-      {{"import", "FAMILY", "out"}, 1, "lumconvert: FAMILY.ged: No such file or directory found\n", {},
+      {{"import", "FAMILY", "out"}, 1, "lumconvert: FAMILY.ged: cannot open: No such file or directory\n", {},
        {"out.DAT"}},
+      // Each error says why, in the system's words.
       {{"import", "family", "no/such/folder/out"}, 1,
-       "lumconvert: no/such/folder/out.DAT: No such file or directory found\n", {}, {"NAME.TMP"}},
-      {{"export", "missing", "back"}, 1, "lumconvert: missing.DAT: No such file or directory found\n", {},
+       "lumconvert: no/such/folder/out.DAT: cannot create: No such file or directory\n", {}, {"NAME.TMP"}},
+      {{"import", "family", "family.ged/out"}, 1, "lumconvert: family.ged/out.DAT: cannot create: Not a directory\n",
+       {}, {"NAME.TMP"}},
+      {{"import", "folder", "out"}, 1,
+       "lumconvert: folder.ged: cannot open: not a regular file; Unrecoverable error # 75 on line 300\n", {},
+       {"out.DAT"}},
+      {{"export", "missing", "back"}, 1, "lumconvert: missing.DAT: cannot open: No such file or directory\n", {},
        {"back.GED"}},
-      {{"export", "out", "no/folder/back"}, 1, "lumconvert: no/folder/back.GED: No such file or directory found\n",
+      {{"export", "out", "no/folder/back"}, 1,
+       "lumconvert: no/folder/back.GED: cannot create: No such file or directory\n", {"out.DAT"}, {}, true},
+      {{"export", "out", "family.ged/back"}, 1, "lumconvert: family.ged/back.GED: cannot create: Not a directory\n",
        {"out.DAT"}, {}, true},
-      {{"show", "missing"}, 1, "lumconvert: missing.DAT: No such file or directory found\n", {}, {}},
+      {{"import", too_long, "out"}, 1, "lumconvert: " + too_long + ".ged: cannot open: File name too long\n", {},
+       {"out.DAT"}},
+      {{"import", "family", too_long}, 1,
+       "lumconvert: " + too_long + ".DAT: cannot create: File name too long; Unrecoverable error # 64 on line 301\n",
+       {}, {"NAME.TMP"}},
+      {{"export", "out", too_long}, 1, "lumconvert: " + too_long + ".GED: cannot create: File name too long\n",
+       {"out.DAT"}, {}, true},
+      {{"export", "out", too_long + "/back"}, 1,
+       "lumconvert: " + too_long + "/back.GED: cannot create: File name too long\n", {"out.DAT"}, {}, true},
+      {{"show", "missing"}, 1, "lumconvert: missing.DAT: cannot open: No such file or directory\n", {}, {}},
+      {{"show", "-"}, 2, "lumconvert: '-' stands only for a GEDCOM file\n" + usage, {}, {}},
+      {{"import", "family", "-"}, 2, "lumconvert: '-' stands only for a GEDCOM file\n" + usage, {}, {"-"}},
       {{"--help"}, 0, "", {}, {}},
       {{"--version"}, 0, "", {}, {}},
       {{"frob", "a", "b"}, 2, "lumconvert: unknown command 'frob'\n" + usage, {}, {}},
@@ -106,6 +128,7 @@ TEST(CommandLine, TableOfCommandLines) {
     for (const std::string& a : c.arguments) shown += " " + a;
     TemporaryFolder folder("lumconvert-cli");
     write_bytes(folder.path() / "family.ged", read_bytes(kFamilyGedcom));
+    fs::create_directory(folder.path() / "folder.ged");
     if (c.with_data_file) write_bytes(folder.path() / "out.DAT", family_data);
     ChildResult r = lumconvert(folder.path(), c.arguments);
     EXPECT_EQ(r.status, c.status) << shown << "\n" << r.err;
@@ -135,7 +158,7 @@ TEST(CommandLine, AnErrorOfTheTableEndsTheRunWithItsCodeAndLocation) {
   write_bytes(folder.path() / "cut.ged", "0 HEAD\r\n0 @I1@ INDI\r\n1 NAME Ann /Lee/\r\n");
   ChildResult r = lumconvert(folder.path(), {"import", "cut", "out"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "lumconvert: Unrecoverable error # 62 on line 306\n");
+  EXPECT_EQ(r.err, "lumconvert: cut.ged: cannot read: Input past end of file; Unrecoverable error # 62 on line 306\n");
   // As the menu leaves it: the index file stays for a look, no data file.
   EXPECT_TRUE(fs::exists(folder.path() / "NAME.TMP"));
   EXPECT_FALSE(fs::exists(folder.path() / "out.DAT"));
@@ -147,7 +170,7 @@ TEST(CommandLine, AnImportInAFolderThatAnotherConversionHoldsIsRefused) {
   TemporaryFolder folder("lumconvert-cli");
   write_bytes(folder.path() / "family.ged", read_bytes(kFamilyGedcom));
   write_bytes(folder.path() / "out.DAT", "the user's data file");
-  const int fd = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY);
+  const int fd = ::open((folder.path() / kLockFileName).c_str(), O_WRONLY | O_CREAT, 0666);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
   ChildResult r = lumconvert(folder.path(), {"import", "family", "out"});
@@ -269,13 +292,33 @@ std::string large_gedcom(int individuals) {
   return text + "0 TRLR\r\n";
 }
 
-// Sends the signal as soon as `appears` exists in the folder.
+// True when the temporary file that `file` is written to exists.
+bool temporary_exists(const fs::path& file) {
+  // Formed by appending: GCC 12 at -O3 misjudges "literal" + std::string.
+  std::string prefix(1, '.');
+  prefix.append(file.filename().string()).append(".lumtmp-");
+  std::error_code ignored;
+  for (const fs::directory_entry& entry : fs::directory_iterator(file.parent_path(), ignored)) {
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+bool file_or_its_temporary_exists(const fs::path& file) { return fs::exists(file) || temporary_exists(file); }
+
+// Waits, up to 20 s, until the state holds: a test waits for states, never
+// for a time.
+void wait_until(const std::function<bool()>& state) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!state() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+}
+
+// Sends the signal as soon as `appears` (or its temporary file) exists.
 std::function<void(int)> signal_when(const fs::path& appears, int signal_number) {
   return [appears, signal_number](int pid) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!fs::exists(appears) && std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    wait_until([&] { return file_or_its_temporary_exists(appears); });
     kill(pid, signal_number);
   };
 }
@@ -460,7 +503,7 @@ TEST(CommandLine, ShowAndExportRefuseAFileThatIsNotAFamilyDataFile) {
        "not a family data file: its first record does not begin with a blank and a record count"},
       {"digits.DAT", record({{1, "1 2"}}) + event,
        "not a family data file: its first record does not begin with a blank and a record count"},
-      {"lead.DAT", "x" + record({{1, "1"}}).substr(1) + event,
+      {"lead.DAT", std::string(1, 'x').append(record({{1, "1"}}).substr(1)) + event,
        "not a family data file: its first record does not begin with a blank and a record count"},
       {"words.DAT", no_count + std::string(256, ' '),
        "not a family data file: its first record does not begin with a blank and a record count"},
@@ -487,6 +530,308 @@ TEST(CommandLine, ShowAndExportRefuseAFileThatIsNotAFamilyDataFile) {
     EXPECT_EQ(read_bytes(folder.path() / "old.GED"), "kept\r\n") << c.file;
     EXPECT_FALSE(fs::exists(folder.path() / "old.GED~")) << c.file;
   }
+}
+
+
+// --- Waiting for the folder, and "-" for the standard streams ------------------
+
+// With --wait, an import in a folder that another conversion holds waits
+// for it and then runs; a signal still stops it while it waits.
+TEST(CommandLine, WaitMakesTheImportWaitForTheFoldersOtherConversion) {
+  TemporaryFolder folder("lumconvert-cli");
+  write_bytes(folder.path() / "family.ged", read_bytes(kFamilyGedcom));
+  write_bytes(folder.path() / "out.DAT", "the user's data file");
+  const auto hold_folder = [&] {
+    // Not inherited: the lock must go when the test closes it.
+    const int fd = ::open((folder.path() / kLockFileName).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    return fd;
+  };
+
+  int fd = hold_folder();
+  bool waited = false;
+  ChildResult r = lumconvert(folder.path(), {"--wait", "import", "family", "out"}, [&](int pid) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // Still waiting, nothing touched.
+    waited = ::waitpid(pid, nullptr, WNOHANG) == 0 && read_bytes(folder.path() / "out.DAT") == "the user's data file";
+    ::close(fd);
+  });
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "family.ged -> out.DAT: 7 names, 2 families, 18 records\n");
+  EXPECT_EQ(read_bytes(folder.path() / "out.DAT~"), "the user's data file");
+
+  fd = hold_folder();
+  const std::string before = read_bytes(folder.path() / "out.DAT");
+  r = lumconvert(folder.path(), {"--wait", "import", "family", "out"}, [&](int pid) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, SIGINT);
+  });
+  ::close(fd);
+  EXPECT_EQ(r.status, 130);
+  EXPECT_EQ(r.err, "lumconvert: stopped by signal 2; the conversion was abandoned\n");
+  EXPECT_EQ(read_bytes(folder.path() / "out.DAT"), before);
+  EXPECT_FALSE(fs::exists(folder.path() / "NAME.TMP"));
+
+  // The linked export waits the same way, or without --wait is refused.
+  fd = hold_folder();
+  r = lumconvert(folder.path(), {"export", "--linked", "out", "tree"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "lumconvert: Another conversion is running in this folder, please wait for it.\n");
+  waited = false;
+  r = lumconvert(folder.path(), {"-q", "--wait", "export", "--linked", "out", "tree"}, [&](int pid) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    waited = ::waitpid(pid, nullptr, WNOHANG) == 0 && !fs::exists(folder.path() / "tree.GED");
+    ::close(fd);
+  });
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(folder.path() / "tree.GED"));
+}
+
+// The copies of standard input left in a folder.
+int stdin_copies(const fs::path& folder) {
+  int found = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with(".lumconvert-stdin-")) ++found;
+  }
+  return found;
+}
+
+// "-": the import reads standard input, the export writes standard output,
+// and the bytes are those of named files.
+TEST(CommandLine, StandardInputAndOutputAsTheGedcomFiles) {
+  TemporaryFolder folder("lumconvert-cli");
+  write_bytes(folder.path() / "family.ged", read_bytes(kFamilyGedcom));
+  fs::create_directory(folder.path() / "sub");
+  ASSERT_EQ(lumconvert(folder.path(), {"-q", "import", "family", "named"}).status, 0);
+  ASSERT_EQ(lumconvert(folder.path(), {"-q", "export", "named", "named"}).status, 0);
+
+  const std::string cd = "cd " + shell_quoted(folder.path().string()) + " && " + shell_quoted(LUM_BINARY);
+  CommandResult r = run_command(cd + " import - sub/piped < family.ged 2>err.txt");
+  EXPECT_EQ(r.status, 0) << read_bytes(folder.path() / "err.txt");
+  EXPECT_EQ(read_bytes(folder.path() / "err.txt"), "standard input -> sub/piped.DAT: 7 names, 2 families, 18 records\n");
+  EXPECT_EQ(read_bytes(folder.path() / "sub/piped.DAT"), read_bytes(folder.path() / "named.DAT"));
+  // The copy of standard input is gone.
+  EXPECT_EQ(stdin_copies(folder.path() / "sub"), 0);
+
+  r = run_command(cd + " export named - 2>err.txt");
+  EXPECT_EQ(r.status, 0) << read_bytes(folder.path() / "err.txt");
+  EXPECT_EQ(without_date(r.output), without_date(read_bytes(folder.path() / "named.GED")));
+  EXPECT_EQ(read_bytes(folder.path() / "err.txt"), "named.DAT -> standard output: 18 records\n");
+  EXPECT_FALSE(fs::exists(folder.path() / "-"));
+
+  // An input without its trailer fails as a named one does, and its copy goes too.
+  write_bytes(folder.path() / "cut.ged", "0 HEAD\r\n0 @I1@ INDI\r\n1 NAME Ann /Lee/\r\n");
+  r = run_command(cd + " import - sub/cut < cut.ged 2>err.txt");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(read_bytes(folder.path() / "err.txt"),
+            "lumconvert: standard input: cannot read: Input past end of file; Unrecoverable error # 62 on line 306\n");
+  EXPECT_EQ(stdin_copies(folder.path() / "sub"), 0);
+}
+
+// --- Outputs whole or not at all, with the real system ----------------------
+
+// A folder with a large GEDCOM file, its data file, and earlier outputs of
+// known bytes under the names the conversions write.
+class WholeOutputs : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    big_gedcom_ = new std::string(large_gedcom(200000));
+  }
+  static void TearDownTestSuite() {
+    delete big_gedcom_;
+    big_gedcom_ = nullptr;
+  }
+  void SetUp() override {
+    write_bytes(folder_.path() / "big.ged", *big_gedcom_);
+    ASSERT_EQ(lumconvert(folder_.path(), {"-q", "import", "big", "big"}).status, 0);
+    write_bytes(folder_.path() / "out.DAT", kEarlierData);
+    write_bytes(folder_.path() / "out.GED", kEarlierGedcom);
+  }
+  fs::path at(const std::string& name) const { return folder_.path() / name; }
+  // The earlier outputs are as they were, and nothing else was left.
+  void expect_earlier_outputs_and_no_temporary_file(const std::string& what) {
+    EXPECT_EQ(read_bytes(at("out.DAT")), kEarlierData) << what;
+    EXPECT_EQ(read_bytes(at("out.GED")), kEarlierGedcom) << what;
+    EXPECT_FALSE(fs::exists(at("out.DAT~"))) << what;
+    EXPECT_FALSE(fs::exists(at("out.GED~"))) << what;
+    EXPECT_EQ(leftover_temporary_files(folder_.path()), std::vector<std::string>{}) << what;
+  }
+  ChildResult in_shell(const std::string& script, const std::function<void(int)>& while_running = {}) {
+    return run_child("/bin/sh", {"-c", script}, folder_.path().string(), while_running);
+  }
+
+  const std::string kEarlierData = std::string(256, 'e');
+  const std::string kEarlierGedcom = "0 HEAD\r\n0 TRLR\r\n";
+  static std::string* big_gedcom_;
+  TemporaryFolder folder_{"lumwhole"};
+};
+
+std::string* WholeOutputs::big_gedcom_ = nullptr;
+
+// A file-size limit stops a write with EFBIG, no longer with SIGXFSZ: the
+// run is cleaned up as after a full disk and says so in its own words.
+TEST_F(WholeOutputs, AFileSizeLimitIsCleanedUpAsAFullDiskInItsOwnWords) {
+  for (const char* command : {"import big out", "export big out"}) {
+    // 4 MB: NAME.TMP, the data file and the GEDCOM file each pass it.
+    ChildResult r = in_shell("ulimit -f 8000; exec " + shell_quoted(LUM_BINARY) + " " + command);
+    EXPECT_EQ(r.status, 1) << command;
+    const std::string file = std::string(command).starts_with("import") ? "NAME.TMP" : "out.GED";
+    EXPECT_EQ(r.err, "lumconvert: " + file +
+                         ": cannot write: File too large; The file is too large for the system's file-size limit.\n")
+        << command;
+    expect_earlier_outputs_and_no_temporary_file(command);
+    EXPECT_FALSE(fs::exists(at("NAME.TMP"))) << command;
+  }
+}
+
+// SIGPIPE no longer ends the program: with standard error a pipe that
+// nobody reads, the conversion ends as it would have.
+TEST_F(WholeOutputs, AClosedPipeOnStandardErrorKillsNothing) {
+  ChildResult r = in_shell(shell_quoted(LUM_BINARY) + " import big out 2>&1 >/dev/null | true; "
+                           "test -f out.DAT~ && echo kept");
+  EXPECT_EQ(r.out, "kept\n");
+  EXPECT_EQ(read_bytes(at("out.DAT")), read_bytes(at("big.DAT")));
+  EXPECT_EQ(leftover_temporary_files(folder_.path()), std::vector<std::string>{});
+}
+
+// Killed in the middle of writing its output, a run leaves the earlier file
+// under the name, at most its temporary file beside it; the next run does
+// not take that for the earlier output.
+TEST_F(WholeOutputs, AKilledRunLeavesTheEarlierOutputUnderItsName) {
+  for (const char* output : {"out.DAT", "out.GED"}) {
+    const bool importing = std::string(output) == "out.DAT";
+    // Pass 3 (FAM.TMP is there) or the export, writing the temporary file.
+    ChildResult r = lumconvert(folder_.path(), {importing ? "import" : "export", "big", "out"}, [&](int pid) {
+      wait_until([&] { return temporary_exists(at(output)) && (!importing || fs::exists(at("FAM.TMP"))); });
+      kill(pid, SIGKILL);
+    });
+    EXPECT_EQ(r.status, -1) << output;
+    EXPECT_EQ(read_bytes(at(output)), importing ? kEarlierData : kEarlierGedcom) << output;
+    EXPECT_FALSE(fs::exists(at(std::string(output) + "~"))) << output;
+    EXPECT_LE(leftover_temporary_files(folder_.path()).size(), 1u) << output;
+    ASSERT_EQ(lumconvert(folder_.path(), {"-q", importing ? "import" : "export", "big", "out"}).status, 0);
+    EXPECT_EQ(read_bytes(at(std::string(output) + "~")), importing ? kEarlierData : kEarlierGedcom) << output;
+    for (const std::string& name : leftover_temporary_files(folder_.path())) fs::remove(at(name));
+    fs::remove(at("NAME.TMP"));
+    fs::remove(at("FAM.TMP"));
+  }
+}
+
+// Two exports to one name: the second is refused while the first writes,
+// and the first ends with the earlier file as its backup.
+TEST_F(WholeOutputs, TwoExportsToOneFolderAtOnceLoseNothing) {
+  ChildResult second;
+  ChildResult first = lumconvert(folder_.path(), {"export", "big", "out"}, [&](int) {
+    wait_until([&] { return temporary_exists(at("out.GED")); });
+    second = lumconvert(folder_.path(), {"export", "big", "out"});
+  });
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.err, "lumconvert: Another conversion is running in this folder, please wait for it.\n");
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(read_bytes(at("out.GED~")), kEarlierGedcom);
+  EXPECT_EQ(read_bytes(at("out.GED")).substr(read_bytes(at("out.GED")).size() - 8), "0 TRLR\r\n");
+  EXPECT_EQ(leftover_temporary_files(folder_.path()), std::vector<std::string>{});
+}
+
+// Every pass reads the file opened first. Another file renamed over its name
+// changes nothing of the run; the opened file changed in place (appended
+// to, cut short) ends it with error 80 and no output.
+TEST_F(WholeOutputs, AnInputReplacedOrChangedDuringTheRun) {
+  const std::string expected = read_bytes(at("big.DAT"));
+  write_bytes(at("other.ged"), "0 HEAD\r\n0 TRLR\r\n");
+  ChildResult renamed = lumconvert(folder_.path(), {"-q", "import", "big", "out"}, [&](int) {
+    wait_until([&] { return fs::exists(at("NAME.TMP")); });
+    fs::rename(at("other.ged"), at("big.ged"));
+  });
+  EXPECT_EQ(renamed.status, 0) << renamed.err;
+  EXPECT_EQ(read_bytes(at("out.DAT")), expected);
+  fs::rename(at("out.DAT~"), at("out.DAT"));
+
+  write_bytes(at("big.ged"), *big_gedcom_);
+  ChildResult appended = lumconvert(folder_.path(), {"import", "big", "out"}, [&](int) {
+    wait_until([&] { return fs::exists(at("NAME.TMP")); });
+    std::ofstream(at("big.ged"), std::ios::binary | std::ios::app) << "0 @I0@ INDI\r\n";
+  });
+  EXPECT_EQ(appended.status, 1);
+  EXPECT_NE(appended.err.find("lumconvert: big.ged: changed while it was converted; out.DAT was not written; "
+                              "Unrecoverable error # 80 on line "),
+            std::string::npos) << appended.err;
+
+  ChildResult cut = lumconvert(folder_.path(), {"export", "big", "out"}, [&](int) {
+    wait_until([&] { return temporary_exists(at("out.GED")); });
+    fs::resize_file(at("big.DAT"), fs::file_size(at("big.DAT")) / 2);
+  });
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_NE(cut.err.find("big.DAT: changed while it was converted; out.GED was not written"), std::string::npos)
+      << cut.err;
+  expect_earlier_outputs_and_no_temporary_file("a changed input");
+}
+
+// An output that is its input, by name or by a link, is refused before
+// anything is created or renamed.
+TEST_F(WholeOutputs, AnOutputThatIsItsInputIsRefused) {
+  write_bytes(at("x.DAT"), *big_gedcom_);
+  fs::create_symlink("big.ged", at("link.DAT"));
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"import", "x.DAT", "x"},
+                                                     std::vector<std::string>{"import", "big", "link"},
+                                                     std::vector<std::string>{"export", "big", "big.DAT"}}) {
+    const std::string what = arguments[1] + " -> " + arguments[2];
+    ChildResult r = lumconvert(folder_.path(), arguments);
+    EXPECT_EQ(r.status, 1) << what;
+    EXPECT_NE(r.err.find("is the input"), std::string::npos) << what << ": " << r.err;
+    EXPECT_NE(r.err.find("Unrecoverable error # 81"), std::string::npos) << what << ": " << r.err;
+  }
+  EXPECT_EQ(read_bytes(at("x.DAT")), *big_gedcom_);
+  EXPECT_EQ(read_bytes(at("big.ged")), *big_gedcom_);
+  EXPECT_TRUE(fs::is_symlink(at("link.DAT")));
+  for (const char* name : {"x.DAT~", "link.DAT~", "big.DAT~", "NAME.TMP"}) EXPECT_FALSE(fs::exists(at(name))) << name;
+  expect_earlier_outputs_and_no_temporary_file("refused");
+}
+
+// Names, commands and options are shown with their control bytes escaped;
+// an output name that is a folder is an error naming it; a help text that
+// cannot be written is a failure.
+TEST_F(WholeOutputs, NamesAreShownSafelyAndSmallFailuresSaySo) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string err;
+  };
+  fs::create_directory(at("folder.DAT"));
+  for (const Case& c : std::initializer_list<Case>{
+           {{"import", "a\x1b[31mb", "out"}, 1, "lumconvert: a\\e[31mb.ged: cannot open: No such file or directory\n"},
+           {{"export", "new\nline\x7f\xff", "out"}, 1, "lumconvert: new\\nline\\x7f\\xff.DAT: cannot open: No such file or directory\n"},
+           {{"-\x1b]0;title\x07"}, 2, "lumconvert: unknown option '-\\e]0;title\\x07'\nlumconvert: try 'lumconvert --help'\n"},
+           {{"sh\x1bow", "x"}, 2, "lumconvert: unknown command 'sh\\eow'\nlumconvert: try 'lumconvert --help'\n"},
+           {{"import", "big", "out/"}, 1, "lumconvert: out/: is a folder; the output needs a file name\n"},
+           {{"import", "big", "folder"}, 1, "lumconvert: folder.DAT: is a folder; the output needs a file name\n"},
+           {{"import", "big", "Ærø"}, 0, "big.ged -> Ærø.DAT: 200,000 names, 100,000 families, 500,000 records\n"},
+       }) {
+    ChildResult r = lumconvert(folder_.path(), c.arguments);
+    EXPECT_EQ(r.status, c.status) << c.err;
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_FALSE(fs::exists(at("out/.DAT")));
+  for (const char* option : {"--help", "--version"}) {
+    ChildResult r = in_shell(shell_quoted(LUM_BINARY) + " " + option + " >/dev/full");
+    EXPECT_EQ(r.status, 1) << option;
+    EXPECT_EQ(r.err, "lumconvert: standard output: cannot write: No space left on device\n") << option;
+  }
+  ChildResult shown = in_shell(shell_quoted(LUM_BINARY) + " show big >/dev/full");
+  EXPECT_EQ(shown.status, 1);
+  EXPECT_EQ(shown.err, "lumconvert: standard output: cannot write: No space left on device\n");
+}
+
+// The export's summary counts the records it converted, not the header's.
+TEST_F(WholeOutputs, TheExportsSummaryCountsTheRecordsConverted) {
+  std::string data = read_bytes(at("big.DAT")).substr(0, 11 * kRecordLength);
+  write_bytes(at("short.DAT"), data);  // the header still counts 500,000
+  ChildResult r = lumconvert(folder_.path(), {"export", "short", "out"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "short.DAT -> out.GED: 10 records\n");
 }
 
 }  // namespace

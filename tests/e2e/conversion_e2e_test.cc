@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "export/export_fixtures.h"
+#include "platform/file_system.h"
 #include "support/command_output.h"
 #include "support/temporary_folder.h"
 #include "support/tmux_session.h"
@@ -103,11 +104,26 @@ std::vector<OpenFile> open_files(int pid) {
   return files;
 }
 
+// The file of that name, or the temporary file it is written to until it
+// takes the name.
 std::optional<OpenFile> find_open(const std::vector<OpenFile>& files, const std::string& name, int access) {
+  std::string temporary(1, '.');  // appended: GCC 12 at -O3 misjudges "literal" + std::string
+  temporary.append(name).append(".lumtmp-");
   for (const OpenFile& f : files) {
-    if (f.name == name && f.access == access) return f;
+    if ((f.name == name || f.name.rfind(temporary, 0) == 0) && f.access == access) return f;
   }
   return std::nullopt;
+}
+
+// A folder's entries by name, without the folders' lock file, which stays.
+std::vector<std::string> entries_of(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    std::string name = entry.path().filename().string();
+    if (name != kLockFileName) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // The process's state letter from /proc ('T' once stopped).
@@ -123,14 +139,15 @@ struct Moment {
   bool exporting;
   const char* marker;  // the file the pass has open, with its access
   int marker_access;
+  const char* before;  // the file the pass before has open for writing, if any
   std::vector<std::string> left;  // what Esc there leaves besides the inputs
 };
 
 const Moment kMoments[] = {
-    {"pass 1", false, "NAME.TMP", O_WRONLY, {}},
-    {"pass 2", false, "FAM.TMP", O_WRONLY, {"NAME.TMP"}},
-    {"pass 3", false, "out.DAT", O_RDWR, {"FAM.TMP", "NAME.TMP"}},
-    {"export", true, "out.GED", O_WRONLY, {}},
+    {"pass 1", false, "NAME.TMP", O_WRONLY, nullptr, {}},
+    {"pass 2", false, "FAM.TMP", O_WRONLY, "NAME.TMP", {"NAME.TMP"}},
+    {"pass 3", false, "out.DAT", O_RDWR, "FAM.TMP", {"FAM.TMP", "NAME.TMP"}},
+    {"export", true, "out.GED", O_WRONLY, nullptr, {}},
 };
 
 class ConversionE2e : public ::testing::Test {
@@ -151,14 +168,7 @@ class ConversionE2e : public ::testing::Test {
 
   static fs::path folder() { return inputs_->path(); }
 
-  static std::vector<std::string> files_in_folder() {
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder())) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  static std::vector<std::string> files_in_folder() { return entries_of(folder()); }
 
   static void type_name(TmuxSession& tmux, const std::string& prompt, const std::string& name) {
     ASSERT_TRUE(tmux.enter_name(prompt, name)) << prompt << name;
@@ -179,26 +189,47 @@ class ConversionE2e : public ::testing::Test {
     }
   }
 
+  static bool stopped(int pid, std::chrono::steady_clock::time_point deadline) {
+    kill(pid, SIGSTOP);
+    while (process_state(pid) != 'T') {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(100us);
+    }
+    return true;
+  }
+
   // Stops the program once the moment's file is open and the pass has far
-  // to go: true with the program stopped.
+  // to go: true with the program stopped. From the pass before on, the
+  // program goes on in small steps, stopped between them and looked at
+  // while it stands, so that however busy the machine, it cannot run far
+  // past the moment unseen: the test waits for states, not for a time.
   static bool stop_inside(int pid, const Moment& moment) {
     const long long gedcom_size = static_cast<long long>(fs::file_size(folder() / "big.ged"));
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (!find_open(open_files(pid), moment.marker, moment.marker_access)) continue;
-      kill(pid, SIGSTOP);
-      while (process_state(pid) != 'T' && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(1ms);
+    // The output under its name: the conversion is done, the moment missed.
+    const auto done = [&] { return fs::exists(folder() / (moment.exporting ? "out.GED" : "out.DAT")); };
+    if (moment.before != nullptr) {
+      while (std::chrono::steady_clock::now() < deadline) {
+        std::vector<OpenFile> files = open_files(pid);
+        if (find_open(files, moment.before, O_WRONLY) || find_open(files, moment.marker, moment.marker_access)) break;
+        if (done()) return false;
+        std::this_thread::sleep_for(100us);
       }
+    }
+    while (stopped(pid, deadline)) {
       std::vector<OpenFile> files = open_files(pid);
-      std::optional<OpenFile> marker = find_open(files, moment.marker, moment.marker_access);
-      if (!marker) break;
-      if (moment.exporting) {
-        if (marker->position < kRecords * kLeastBytesPerRecord - 2 * kBufferSize) return true;
-      } else if (std::optional<OpenFile> input = find_open(files, "big.ged", O_RDONLY)) {
-        if (input->position < gedcom_size - 2 * kBufferSize) return true;
+      if (std::optional<OpenFile> marker = find_open(files, moment.marker, moment.marker_access)) {
+        // Bytes still unread (or unwritten): the pass polls again.
+        if (moment.exporting) {
+          if (marker->position < kRecords * kLeastBytesPerRecord - 2 * kBufferSize) return true;
+        } else if (std::optional<OpenFile> input = find_open(files, "big.ged", O_RDONLY)) {
+          if (input->position < gedcom_size) return true;
+        }
+        break;
       }
-      break;
+      if (done()) break;
+      kill(pid, SIGCONT);
+      std::this_thread::sleep_for(200us);
     }
     kill(pid, SIGCONT);
     return false;
@@ -215,11 +246,27 @@ TEST_F(ConversionE2e, EachSignalInEachPassLeavesTheFilesAsEscAndEndsWithItsStatu
   for (const Moment& moment : kMoments) {
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
       const std::string what = std::string(moment.what) + ", signal " + std::to_string(signal_number);
-      TmuxSession tmux(LUM_BINARY, folder());
-      start(tmux, moment.exporting, "big", "out");
-      std::optional<int> pid = tmux.program_pid();
-      ASSERT_TRUE(pid) << what;
-      ASSERT_TRUE(stop_inside(*pid, moment)) << what << ": the pass was not caught under way";
+      // A machine too busy to see the pass under way is given another run:
+      // that one is then killed, and what it left removed.
+      std::unique_ptr<TmuxSession> running;
+      std::optional<int> pid;
+      for (int attempt = 0; attempt < 5 && !running; ++attempt) {
+        auto tmux = std::make_unique<TmuxSession>(LUM_BINARY, folder());
+        start(*tmux, moment.exporting, "big", "out");
+        pid = tmux->program_pid();
+        ASSERT_TRUE(pid) << what;
+        if (stop_inside(*pid, moment)) {
+          running = std::move(tmux);
+        } else {
+          kill(*pid, SIGKILL);
+          tmux->wait_for_exit(30000ms);
+          for (const std::string& name : files_in_folder()) {
+            if (std::find(inputs.begin(), inputs.end(), name) == inputs.end()) fs::remove(folder() / name);
+          }
+        }
+      }
+      ASSERT_TRUE(running) << what << ": the pass was not caught under way in five runs";
+      TmuxSession& tmux = *running;
       kill(*pid, signal_number);
       kill(*pid, SIGCONT);
       EXPECT_EQ(tmux.wait_for_exit(30000ms), 128 + signal_number) << what;
@@ -249,11 +296,7 @@ TEST_F(ConversionE2e, ASecondImportInTheSameFolderIsRefusedAndTheFirstGoesOn) {
   ASSERT_TRUE(second.wait_for_text_at(11, 7, "Another conversion is running in this folder, please wait for it."));
   ASSERT_TRUE(second.wait_for_text_at(12, 27, "Press any key to continue"));
   EXPECT_FALSE(second.screen().contains("Finding Individual Names"));
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(work.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  EXPECT_EQ(names, std::vector<std::string>{"family.ged"});
+  EXPECT_EQ(entries_of(work.path()), std::vector<std::string>{"family.ged"});
   second.send_text("x");
   ASSERT_TRUE(second.wait_for_text_at(14, 20, "Please enter selection:"));
 
@@ -286,7 +329,7 @@ TEST_F(ConversionE2e, AFlushFailingWhileAMessageWaitsKeepsTheMessageAndTheProgra
 
   TmuxSession tmux(wrapper.string(), work.path());
   start(tmux, false, "family", "out");
-  ASSERT_TRUE(tmux.wait_for_text_at(18, 20, "Unrecoverable error # 61  on line  101"));
+  ASSERT_TRUE(tmux.wait_for_text_at(18, 20, "Unrecoverable error # 82  on line  101"));
   PaneScreen screen = tmux.screen();
   EXPECT_EQ(screen.text(15, 20, 38), "Unrecoverable error # 62  on line  306");
   EXPECT_EQ(screen.text(16, 27, 25), "Press any key to continue");

@@ -131,7 +131,7 @@ TEST_F(FileSafety, NoOutputIsWrittenThroughALinkAndNoInputIsLost) {
     fs::path output;
     fs::path kept;  // the file the link leads to, unchanged
     std::string kept_bytes;
-    bool backup;  // the link is kept as output~; else the output is gone at the end
+    bool backup;  // the link is kept as output~; else the output is gone at the end or refused
   };
   auto import_family = [this] {
     start_import("family", "out");
@@ -150,32 +150,33 @@ TEST_F(FileSafety, NoOutputIsWrittenThroughALinkAndNoInputIsLost) {
          EXPECT_TRUE(completes());
        },
        work_ / "out.GED", victim(), kVictim, true},
+      // An output that is its own input is refused before anything is made.
       {"the data file a link to the GEDCOM input", [&] { fs::create_symlink("family.ged", work_ / "in.DAT"); },
        [&] {
          start_import("family", "in");
-         EXPECT_TRUE(completes());
+         EXPECT_TRUE(ends_with("Unrecoverable error # 81  on line  301", 15, 20));
        },
-       work_ / "in.DAT", work_ / "family.ged", gedcom_, true},
+       work_ / "in.DAT", work_ / "family.ged", gedcom_, false},
       {"the data file a hard link to the GEDCOM input",
        [&] { fs::create_hard_link(work_ / "family.ged", work_ / "hard.DAT"); },
        [&] {
          start_import("family", "hard");
-         EXPECT_TRUE(completes());
+         EXPECT_TRUE(ends_with("Unrecoverable error # 81  on line  301", 15, 20));
        },
-       work_ / "hard.DAT", work_ / "family.ged", gedcom_, true},
+       work_ / "hard.DAT", work_ / "family.ged", gedcom_, false},
       {"the GEDCOM file a link to the data file input", [&] { fs::create_symlink("family.DAT", work_ / "in.GED"); },
        [&] {
          start_export("family", "in");
-         EXPECT_TRUE(completes());
+         EXPECT_TRUE(ends_with("Unrecoverable error # 81  on line  603", 15, 20));
        },
-       work_ / "in.GED", work_ / "family.DAT", data_, true},
+       work_ / "in.GED", work_ / "family.DAT", data_, false},
       {"the GEDCOM file a hard link to the data file input",
        [&] { fs::create_hard_link(work_ / "family.DAT", work_ / "hard.GED"); },
        [&] {
          start_export("family", "hard");
-         EXPECT_TRUE(completes());
+         EXPECT_TRUE(ends_with("Unrecoverable error # 81  on line  603", 15, 20));
        },
-       work_ / "hard.GED", work_ / "family.DAT", data_, true},
+       work_ / "hard.GED", work_ / "family.DAT", data_, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -189,9 +190,15 @@ TEST_F(FileSafety, NoOutputIsWrittenThroughALinkAndNoInputIsLost) {
       EXPECT_FALSE(fs::equivalent(c.output, c.kept));
       EXPECT_EQ(type_of(fs::path(c.output.string() + "~")), link_type);
       EXPECT_TRUE(fs::equivalent(fs::path(c.output.string() + "~"), c.kept));
-    } else {
+    } else if (c.output.parent_path() == work_ && c.kept == victim()) {
       // The index file was made anew and deleted at the end, the link with it.
       EXPECT_EQ(type_of(c.output), fs::file_type::not_found);
+    } else {
+      // Refused: the link stays as it was, and nothing took a name.
+      EXPECT_EQ(type_of(c.output), link_type);
+      EXPECT_TRUE(fs::equivalent(c.output, c.kept));
+      EXPECT_FALSE(fs::exists(fs::path(c.output.string() + "~")));
+      EXPECT_EQ(leftover_temporary_files(work_), std::vector<std::string>{});
     }
     fs::remove(work_ / "out.DAT");
     fs::remove(work_ / "out.DAT~");
@@ -200,10 +207,7 @@ TEST_F(FileSafety, NoOutputIsWrittenThroughALinkAndNoInputIsLost) {
   start_import("family", "clean");
   ASSERT_TRUE(completes());
   EXPECT_EQ(slurp(work_ / "clean.DAT").size(), 19 * kRecordLength);
-  EXPECT_EQ(slurp(work_ / "in.DAT"), slurp(work_ / "clean.DAT"));
-  EXPECT_EQ(slurp(work_ / "hard.DAT"), slurp(work_ / "clean.DAT"));
-  EXPECT_EQ(slurp(work_ / "in.GED"), slurp(work_ / "out.GED"));
-  EXPECT_EQ(slurp(work_ / "hard.GED"), slurp(work_ / "out.GED"));
+  EXPECT_EQ(slurp(work_ / "out.GED~"), kVictim);  // the link's target, read through the backup
 }
 
 // An existing data file and GEDCOM file are renamed to name~ before the

@@ -16,7 +16,7 @@
 #include <sstream>
 #include <string>
 
-#include "shell/build_settings.h"
+#include "common/build_settings.h"
 #include "support/command_output.h"
 #include "support/temporary_folder.h"
 #include "support/tmux_session.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "export/export_fixtures.h"
+#include "common/build_settings.h"
 #include "platform/utf8.h"
-#include "shell/build_settings.h"
 #include "support/harness.h"
 
 namespace lum::testing {
@@ -202,7 +202,7 @@ TEST(ExportGedcom, EscDuringTheCharacterSetsReadOrTheLoopDeletesTheGedcomFileAnd
     std::vector<std::pair<std::string, std::string>> at_reads;
     h.memory()->set_fault([&](FsOperation op, const std::string& path) {
       if (op == FsOperation::kReadRecord && path == "FAMILY.DAT") {
-        at_reads.emplace_back(h.row(7), h.read_file("OUT.GED"));
+        at_reads.emplace_back(h.row(7), h.memory()->staged("OUT.GED"));
       }
       return error_code::kNone;
     });
@@ -431,11 +431,12 @@ TEST(ExportGedcom, AFullDiskShowsItsMessageAndDeletesThePartialGedcomFile) {
       EXPECT_EQ(h.text(11, 6, 67), "The disk is full, please provide more room for the conversion file.")
           << "write " << failing_write;
       EXPECT_EQ(h.text(12, 27, 25), "Press any key to continue");
-      EXPECT_TRUE(h.exists("OUT.GED"));
+      EXPECT_FALSE(h.exists("OUT.GED"));  // only its temporary file was written
     });
     h.any_key();
     h.run();
     EXPECT_FALSE(h.exists("OUT.GED")) << "write " << failing_write;
+    EXPECT_EQ(h.memory()->file_names(), std::vector<std::string>{"FAMILY.DAT"}) << "write " << failing_write;
     EXPECT_EQ(h.read_file("FAMILY.DAT"), data_before);
     EXPECT_EQ(h.row(4), std::string(32, ' ') + "Main Menu");
   }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ using testing::split_lines;
 constexpr std::size_t kHeaderLines = 16;
 constexpr std::size_t kCharLine = 13;
 
-class CancelAfter : public LinkedExportProgress {
+class CancelAfter : public ConversionProgress {
  public:
   explicit CancelAfter(long polls) : polls_(polls) {}
   bool cancel_requested() override { return polls_ >= 0 && polls_-- == 0; }
@@ -376,7 +377,7 @@ TEST(LinkedExport, AnExistingOutputIsKeptAsItsBackupAndTheDataFileIsNeverWritten
   fs.set_file("out.GED", "the user's file");
   fs.set_read_only("in.DAT");
   const Exported out = export_linked(fs);
-  ASSERT_TRUE(out.result.done()) << out.result.error.code.value << " at " << out.result.error.location.value;
+  ASSERT_TRUE(out.result.done()) << out.result.failure.code.value << " at " << out.result.failure.location.value;
   EXPECT_EQ(fs.file("out.GED~"), "the user's file");
   EXPECT_EQ(fs.file("in.DAT"), data);
   EXPECT_EQ(out.result.counts.individuals, 1);
@@ -390,9 +391,21 @@ TEST(LinkedExport, ACancellationInEitherReadLeavesNoOutput) {
     MemoryFileSystem fs;
     fs.set_file("in.DAT", data);
     const Exported out = export_linked(fs, {}, polls);
-    EXPECT_EQ(out.result.end, LinkedExportEnd::kCancelled) << polls;
+    EXPECT_EQ(out.result.end, JobEnd::kCancelled) << polls;
     EXPECT_FALSE(fs.has_file("out.GED")) << polls;
   }
+}
+
+// Another program converting in the GEDCOM file's folder: the export ends
+// as a busy folder, with nothing written.
+TEST(LinkedExport, ABusyFolderIsTheResultAndWritesNothing) {
+  MemoryFileSystem fs;
+  fs.set_file("in.DAT", data_file_bytes(" 1", {{.name = "A, B", .type = "BIRTH", .person = "000001"}}));
+  std::unique_ptr<FolderLock> other;
+  ASSERT_EQ(fs.lock_folders({""}, other), error_code::kNone);
+  const Exported out = export_linked(fs);
+  EXPECT_EQ(out.result.end, JobEnd::kFolderBusy);
+  EXPECT_EQ(fs.file_names(), (std::vector<std::string>{"in.DAT"}));
 }
 
 TEST(LinkedExport, AnErrorNamesItsFileAndStepAndLeavesNoOutput) {
@@ -405,9 +418,10 @@ TEST(LinkedExport, AnErrorNamesItsFileAndStepAndLeavesNoOutput) {
     int location;
   };
   for (const Case& c : {
-           Case{FsOperation::kOpenRecords, "in.DAT", error_code::kFileNotFound, "in.DAT", "open", 900},
+           Case{FsOperation::kOpenInput, "in.DAT", error_code::kFileNotFound, "in.DAT", "open", 900},
            {FsOperation::kReadRecord, "in.DAT", error_code::kDeviceIoError, "in.DAT", "read", 902},
-           {FsOperation::kRename, "out.GED", error_code::kPermissionDenied, "out.GED", "back up", 904},
+           // The earlier file moved to its backup when the new one takes the name.
+           {FsOperation::kRename, "out.GED", error_code::kPermissionDenied, "out.GED", "write", 912},
            {FsOperation::kOpenOutput, "out.GED", error_code::kPathNotFound, "out.GED", "create", 905},
            {FsOperation::kWriteLine, "out.GED", error_code::kDiskFull, "out.GED", "write", 606},
        }) {
@@ -418,12 +432,13 @@ TEST(LinkedExport, AnErrorNamesItsFileAndStepAndLeavesNoOutput) {
       return op == c.op && path == c.path ? c.code : error_code::kNone;
     });
     const Exported out = export_linked(fs);
-    EXPECT_EQ(out.result.end, LinkedExportEnd::kFailed) << c.action;
-    EXPECT_EQ(out.result.error.code, c.code) << c.action;
-    EXPECT_EQ(out.result.error.location.value, c.location) << c.action;
-    EXPECT_EQ(out.result.file, c.file) << c.action;
-    EXPECT_EQ(out.result.action, c.action);
-    EXPECT_FALSE(fs.has_file("out.GED") && fs.file("out.GED") != "old") << c.action << ": a partial output stays";
+    EXPECT_EQ(out.result.end, JobEnd::kFailed) << c.action;
+    EXPECT_EQ(out.result.failure.code, c.code) << c.action;
+    EXPECT_EQ(out.result.failure.location.value, c.location) << c.action;
+    EXPECT_EQ(out.result.failure.file, c.file) << c.action;
+    EXPECT_EQ(out.result.failure.action, c.action);
+    EXPECT_EQ(fs.file("out.GED"), "old") << c.action << ": the earlier output keeps its name";
+    EXPECT_EQ(fs.file_names(), (std::vector<std::string>{"in.DAT", "out.GED"})) << c.action;
   }
 }
 

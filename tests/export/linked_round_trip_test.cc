@@ -16,6 +16,7 @@
 #include "export/export_fixtures.h"
 #include "support/data_file_bytes.h"
 #include "support/command_output.h"
+#include "support/progress_recorder.h"
 #include "support/harness.h"
 #include "support/memory_file_system.h"
 #include "support/real_gedcom_files.h"
@@ -27,7 +28,7 @@ bool import_file(MemoryFileSystem& fs, const std::string& from, const std::strin
   FixedClock clock(Date{2024, 5, 6});
   std::FILE* err = std::tmpfile();
   const int status =
-      run_conversion(parse_command_line({"-q", "import", from, to}), CommandPlatform{fs, clock, err, false});
+      run_conversion(parse_command_line({"-q", "import", from, to}), CommandPlatform{fs, clock, err, false, stdout, stdin});
   std::fclose(err);
   return status == 0;
 }
@@ -67,9 +68,9 @@ RoundTrip round_trip(const std::string& gedcom) {
   if (!fs.has_file("one.DAT")) return trip;
   trip.first = fs.file("one.DAT");
   FixedClock clock(Date{2024, 5, 6});
-  LinkedExportProgress progress;
+  ProgressRecorder progress;
   trip.result = run_linked_export("one.DAT", "linked.GED", {}, fs, clock, progress);
-  EXPECT_TRUE(trip.result.done()) << trip.result.error.code.value << " at " << trip.result.error.location.value;
+  EXPECT_TRUE(trip.result.done()) << trip.result.failure.code.value << " at " << trip.result.failure.location.value;
   if (!trip.result.done()) return trip;
   trip.linked = fs.file("linked.GED");
   EXPECT_TRUE(import_file(fs, "linked.GED", "two.DAT"));

@@ -27,9 +27,14 @@ const std::string& data_file() {
   return bytes;
 }
 
+// The GEDCOM file of an earlier export under the output's name: it
+// survives every failure byte for byte.
+const std::string kEarlier = "0 HEAD\r\n0 TRLR\r\n";
+
 void prepare(Harness& h) {
   h.write_file("family.DAT", data_file());
   h.write_file("keep.txt", kUnrelated);
+  h.write_file("out.GED", kEarlier);
 }
 
 // Up to the GEDCOM file name; without it when an open of the data file fails.
@@ -52,15 +57,18 @@ void expect_inputs_unchanged(Harness& h, const std::string& what) {
   EXPECT_EQ(h.read_file("keep.txt"), kUnrelated) << what;
 }
 
-TEST(ExportFaults, ADiskFullAtEveryWriteDeletesThePartialGedcomFile) {
-  const CleanRun clean = clean_export(is_write);
+// A full disk at every write, at the fsync, at the renames and at the
+// folder's fsync: the earlier GEDCOM file keeps its name and bytes and no
+// temporary file is left, unless the failure came after the rename.
+TEST(ExportFaults, ADiskFullAtEveryWriteFsyncAndRenameLeavesTheEarlierGedcomFileAndNoTemporaryFile) {
+  const CleanRun clean = clean_export(is_write_sync_or_rename);
   ASSERT_GT(clean.operations.size(), 20u);
-  const long long writes = static_cast<long long>(clean.operations.size());
-  for (long long k = 1; k <= writes; ++k) {
-    const std::string what = "write " + std::to_string(k);
+  const long long operations = static_cast<long long>(clean.operations.size());
+  for (long long k = 1; k <= operations; ++k) {
+    const std::string what = "operation " + std::to_string(k);
     Harness h(Harness::Storage::kMemory);
     prepare(h);
-    FaultPlan plan(is_write, k, error_code::kDiskFull);
+    FaultPlan plan(is_write_sync_or_rename, k, error_code::kDiskFull);
     plan.install(*h.memory());
     h.any_key();
     type_export(h);
@@ -68,10 +76,14 @@ TEST(ExportFaults, ADiskFullAtEveryWriteDeletesThePartialGedcomFile) {
     h.any_key();
     h.then([&] {
       ASSERT_TRUE(plan.fired) << what;
-      EXPECT_EQ(plan.failed_path, "out.GED") << what;
       EXPECT_EQ(h.text(4, 33, 9), "Main Menu") << what;
-      EXPECT_EQ(plan.removed_after, std::vector<std::string>{"out.GED"}) << what;
-      EXPECT_EQ(h.memory()->file_names(), (std::vector<std::string>{"family.DAT", "keep.txt"})) << what;
+      EXPECT_EQ(plan.removed_after, std::vector<std::string>{}) << what;
+      Files expected{{"family.DAT", data_file()}, {"keep.txt", kUnrelated}, {"out.GED", kEarlier}};
+      if (failed_after_rename(plan, "out.GED")) {
+        expected["out.GED"] = clean.output;
+        expected["out.GED~"] = kEarlier;
+      }
+      EXPECT_EQ(all_files(*h.memory()), expected) << what;
       expect_inputs_unchanged(h, what);
     });
     expect_following_export_succeeds(h, clean, what);
@@ -79,8 +91,11 @@ TEST(ExportFaults, ADiskFullAtEveryWriteDeletesThePartialGedcomFile) {
   }
 }
 
-TEST(ExportFaults, OtherErrorsAtEveryOpenAndWriteAreUnrecoverableAndLeaveTheFiles) {
-  const CleanRun clean = clean_export(is_open_or_write);
+// Any other failure is unrecoverable and leaves no part of the GEDCOM file:
+// the earlier one keeps its name.
+TEST(ExportFaults, OtherErrorsAtEveryOpenWriteFsyncAndRenameAreUnrecoverableAndLeaveTheEarlierFile) {
+  auto chosen = [](FsOperation op) { return is_open_or_write(op) || is_sync_or_rename(op); };
+  const CleanRun clean = clean_export(chosen);
   ASSERT_GT(clean.operations.size(), 20u);
   const long long operations = static_cast<long long>(clean.operations.size());
   for (ErrorCode code : {error_code::kDeviceIoError, error_code::kPermissionDenied,
@@ -90,7 +105,7 @@ TEST(ExportFaults, OtherErrorsAtEveryOpenAndWriteAreUnrecoverableAndLeaveTheFile
       const std::string& path = clean.operations[static_cast<std::size_t>(k - 1)].second;
       Harness h(Harness::Storage::kMemory);
       prepare(h);
-      FaultPlan plan(is_open_or_write, k, code);
+      FaultPlan plan(chosen, k, code);
       plan.install(*h.memory());
       h.any_key();
       // The data file's opens come before the GEDCOM file is named.
@@ -101,7 +116,7 @@ TEST(ExportFaults, OtherErrorsAtEveryOpenAndWriteAreUnrecoverableAndLeaveTheFile
         ASSERT_TRUE(plan.fired) << what;
         EXPECT_EQ(h.text(4, 33, 9), "Main Menu") << what;
         EXPECT_EQ(plan.removed_after, std::vector<std::string>{}) << what;
-        EXPECT_EQ(all_files(*h.memory()), plan.files_at_fault) << what;
+        EXPECT_EQ(all_files(*h.memory()), expected_files_after(plan, "out.GED", false)) << what;
         expect_inputs_unchanged(h, what);
       });
       expect_following_export_succeeds(h, clean, what);

@@ -36,6 +36,14 @@ inline bool is_open_or_write(FsOperation op) {
 
 inline bool is_flush_or_close(FsOperation op) { return op == FsOperation::kFlush || op == FsOperation::kClose; }
 
+// The steps that put a staged output in place: its fsync, the renames of
+// the earlier file and of the temporary file, the folder's fsync.
+inline bool is_sync_or_rename(FsOperation op) { return op == FsOperation::kSync || op == FsOperation::kRename; }
+
+inline bool is_write_sync_or_rename(FsOperation op) { return is_write(op) || is_sync_or_rename(op); }
+
+inline bool is_temporary_file(const std::string& name) { return name.find(".lumtmp-") != std::string::npos; }
+
 using Files = std::map<std::string, std::string>;
 
 inline Files all_files(const MemoryFileSystem& fs) {
@@ -85,9 +93,47 @@ struct FaultPlan {
   }
 };
 
+// The failure came once the output had its name: only the folder's fsync
+// follows the rename.
+inline bool failed_after_rename(const FaultPlan& plan, const std::string& output) {
+  return plan.failed_operation == FsOperation::kSync && plan.failed_path != output;
+}
+
+// The files a run leaves when `plan` failed it and its clean-up ran: as
+// they were at the failure, but no temporary file is left. Where `kept`,
+// a staged output of the name `output` that was being written takes the
+// name as it stands, the earlier file as its backup. A failure of the
+// publishing itself leaves the earlier file at its name.
+inline Files expected_files_after(const FaultPlan& plan, const std::string& output, bool kept) {
+  Files files;
+  std::string staged;
+  bool has_staged = false;
+  for (const auto& [name, bytes] : plan.files_at_fault) {
+    if (!is_temporary_file(name)) {
+      files[name] = bytes;
+    } else if (name.rfind(".", 0) == 0 && name.compare(1, output.size(), output) == 0 &&
+               name.compare(1 + output.size(), 8, ".lumtmp-") == 0) {
+      staged = bytes;
+      has_staged = true;
+    }
+  }
+  const bool publishing = is_sync_or_rename(plan.failed_operation);
+  if (publishing && files.count(output + "~") != 0 && files.count(output) == 0) {
+    // The temporary file's rename failed: the earlier file has its name back.
+    files[output] = files[output + "~"];
+    files.erase(output + "~");
+  }
+  if (kept && has_staged && !publishing) {
+    if (files.count(output) != 0) files[output + "~"] = files[output];
+    files[output] = staged;
+  }
+  return files;
+}
+
 // The message blocks that the checks expect at the program's wait.
-inline void expect_disk_full_message(Harness& h, const std::string& what) {
-  EXPECT_EQ(h.text(11, 6, 67), "The disk is full, please provide more room for the conversion file.") << what;
+inline void expect_disk_full_message(Harness& h, const std::string& what,
+                                     const std::string& text = "The disk is full, please provide more room for the conversion file.") {
+  EXPECT_EQ(h.text(11, 6, static_cast<int>(text.size())), text) << what;
   EXPECT_EQ(h.text(12, 27, 25), "Press any key to continue") << what;
 }
 

@@ -109,19 +109,25 @@ TEST(Backups, AReplacedOrDeletedFileOfTheUsersSurvivesAsItsBackup) {
     c.prepare_and_type(h);
     h.then([&] {
       EXPECT_EQ(h.text(4, 33, 9), "Main Menu") << c.what;
-      EXPECT_EQ(h.read_file(c.name + "~"), c.old) << c.what;  // the older backup is replaced
-      EXPECT_EQ(h.exists(c.name), c.output_expected) << c.what;
       if (c.output_expected) {
+        // The backup is made when the new file takes the name; the older
+        // backup is replaced.
+        EXPECT_EQ(h.read_file(c.name + "~"), c.old) << c.what;
         EXPECT_NE(h.read_file(c.name), c.old) << c.what;
+      } else {
+        // No new file took the name: the user's file keeps it.
+        EXPECT_EQ(h.read_file(c.name), c.old) << c.what;
+        EXPECT_EQ(h.read_file(c.name + "~"), kOlderBackup) << c.what;
       }
+      for (const std::string& file : h.memory()->file_names()) EXPECT_FALSE(is_temporary_file(file)) << c.what;
     });
     h.run();
   }
 }
 
-// The rename that makes the backup fails: handled as the failed creation
-// at that step would be, and the user's file stays where it was, also after
-// a full disk, whose cleanup deletes only what the program created.
+// The rename that makes the backup, when the new file is to take the name,
+// fails: handled as any failure at that step, the user's file stays where
+// it was and no temporary file is left.
 TEST(Backups, AFailedBackupIsHandledAsItsStepAndDeletesNothingOfTheUsers) {
   struct Case {
     std::string what;
@@ -130,12 +136,12 @@ TEST(Backups, AFailedBackupIsHandledAsItsStepAndDeletesNothingOfTheUsers) {
     std::string message;  // "N", "D" or the unrecoverable row
   };
   for (const Case& c : std::initializer_list<Case>{
-           {"import, path not found", true, error_code::kPathNotFound, "N"},
            {"import, disk full", true, error_code::kDiskFull, "D"},
-           {"import, access refused", true, error_code::kPathFileAccessError, unrecoverable_row(ErrorCode{75}, Location{320})},
+           {"import, access refused", true, error_code::kPathFileAccessError, unrecoverable_row(ErrorCode{75}, Location{411})},
+           {"import, device error", true, error_code::kDeviceIoError, unrecoverable_row(ErrorCode{57}, Location{411})},
            {"export, bad file name", false, error_code::kBadFileName, "N"},
            {"export, disk full", false, error_code::kDiskFull, "D"},
-           {"export, access refused", false, error_code::kPathFileAccessError, unrecoverable_row(ErrorCode{75}, Location{620})},
+           {"export, access refused", false, error_code::kPathFileAccessError, unrecoverable_row(ErrorCode{75}, Location{615})},
        }) {
     Harness h(Harness::Storage::kMemory);
     const std::string name = c.import ? "out.DAT" : "out.GED";
@@ -161,6 +167,7 @@ TEST(Backups, AFailedBackupIsHandledAsItsStepAndDeletesNothingOfTheUsers) {
       } else {
         EXPECT_EQ(h.row(15), c.message) << c.what;
       }
+      EXPECT_EQ(h.read_file(name), old) << c.what;
     });
     h.any_key();
     if (c.message == "N") {
@@ -174,9 +181,9 @@ TEST(Backups, AFailedBackupIsHandledAsItsStepAndDeletesNothingOfTheUsers) {
     } else {
       h.then([&] {
         EXPECT_EQ(h.text(4, 33, 9), "Main Menu") << c.what;
-        EXPECT_EQ(plan.removed_after, std::vector<std::string>{}) << c.what;
         EXPECT_EQ(h.read_file(name), old) << c.what;
         EXPECT_FALSE(h.exists(name + "~")) << c.what;
+        for (const std::string& file : h.memory()->file_names()) EXPECT_FALSE(is_temporary_file(file)) << c.what;
       });
     }
     h.run();
@@ -184,21 +191,23 @@ TEST(Backups, AFailedBackupIsHandledAsItsStepAndDeletesNothingOfTheUsers) {
   }
 }
 
-// Something put at an output's name after it was backed up or removed and
-// before it is created (between the trial creation and pass 3, say) is not
-// written through but refused with error 75 at the creation's step.
-TEST(FreshOutputs, AFileThatAppearsAtAnOutputsNameJustBeforeItsCreationIsRefused) {
+// Something put at an output's name just before the output is created.
+// NAME.TMP and FAM.TMP, created in place, are never written through it but
+// refused with error 75 at the creation's step. The data file and the
+// GEDCOM file are written under a temporary name: what was put at their
+// name is kept as NAME~ when the complete file takes the name.
+TEST(FreshOutputs, AFileThatAppearsAtAnOutputsNameJustBeforeItsCreationIsRefusedOrKeptAsTheBackup) {
   struct Case {
     bool import;
     FsOperation creation;
     std::string name;
-    Location at;
+    Location at;  // where it is refused; 0: kept as the backup
   };
-  for (const Case& c : std::initializer_list<Case>{{true, FsOperation::kOpenOutput, "out.DAT", Location{301}},
+  for (const Case& c : std::initializer_list<Case>{{true, FsOperation::kOpenOutput, "out.DAT", Location{0}},
                                                    {true, FsOperation::kOpenOutput, "NAME.TMP", Location{304}},
                                                    {true, FsOperation::kOpenOutput, "FAM.TMP", Location{312}},
-                                                   {true, FsOperation::kOpenRecords, "out.DAT", Location{403}},
-                                                   {false, FsOperation::kOpenOutput, "out.GED", Location{603}}}) {
+                                                   {true, FsOperation::kOpenRecords, "out.DAT", Location{0}},
+                                                   {false, FsOperation::kOpenOutput, "out.GED", Location{0}}}) {
     const std::string what = c.name + " at " + std::to_string(c.at.value);
     Harness h(Harness::Storage::kMemory);
     h.write_file("family.ged", kGedcom);
@@ -214,10 +223,14 @@ TEST(FreshOutputs, AFileThatAppearsAtAnOutputsNameJustBeforeItsCreationIsRefused
     } else {
       type_export(h);
     }
-    h.then([&] { EXPECT_EQ(h.row(15), unrecoverable_row(ErrorCode{75}, c.at)) << what; });
-    h.any_key();
+    if (c.at.value != 0) {
+      h.then([&] { EXPECT_EQ(h.row(15), unrecoverable_row(ErrorCode{75}, c.at)) << what; });
+      h.any_key();
+    } else {
+      finish(h);
+    }
     h.run();
-    EXPECT_EQ(h.read_file(c.name), "planted") << what;
+    EXPECT_EQ(h.read_file(c.at.value != 0 ? c.name : c.name + "~"), "planted") << what;
     EXPECT_EQ(h.read_file("family.ged"), kGedcom) << what;
     EXPECT_EQ(h.read_file("family.DAT"), data_file()) << what;
   }

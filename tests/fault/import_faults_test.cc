@@ -49,9 +49,14 @@ const std::string kFixture = gedcom({
     "0 TRLR",
 });
 
+// The data file of an earlier import under the output's name: it survives
+// every failure byte for byte.
+const std::string kEarlier = std::string(256, 'e');
+
 void prepare(Harness& h) {
   h.write_file("family.ged", kFixture);
   h.write_file("keep.txt", kUnrelated);
+  h.write_file("out.DAT", kEarlier);
 }
 
 // Up to the data file name; without it when the GEDCOM file's open fails.
@@ -69,23 +74,28 @@ void expect_following_import_succeeds(Harness& h, const CleanRun& clean, const s
                                 {"family.ged", "keep.txt", "out.DAT"}, what);
 }
 
-// The cell of the disk-full row for the file whose write failed.
+// The cell of the disk-full row for the file whose write failed; the data
+// file's temporary file goes with the discarding of the open files.
 std::vector<std::string> deleted_after_disk_full(const std::string& failed_path) {
   if (failed_path == "NAME.TMP") return {"NAME.TMP"};
   if (failed_path == "FAM.TMP") return {"FAM.TMP", "NAME.TMP"};
-  if (failed_path == "out.DAT") return {"FAM.TMP", "NAME.TMP", "out.DAT"};
-  return {"(a write to " + failed_path + ")"};
+  return {"FAM.TMP", "NAME.TMP"};
 }
 
-TEST(ImportFaults, ADiskFullAtEveryWriteDeletesTheFilesOfItsStage) {
-  const CleanRun clean = clean_import(is_write);
+// A full disk at every write, at the data file's fsync, at the renames that
+// give it its name and at the folder's fsync: the earlier data file keeps
+// its name and bytes, and no temporary file is left; only a failure after
+// the rename finds the new file complete under the name.
+TEST(ImportFaults, ADiskFullAtEveryWriteFsyncAndRenameLeavesTheEarlierDataFileAndNoTemporaryFile) {
+  const CleanRun clean = clean_import(is_write_sync_or_rename);
   ASSERT_GT(clean.operations.size(), 10u);
   std::set<std::string> failed_files;
+  std::set<FsOperation> failed_kinds;
   for (long long k = 1; k <= static_cast<long long>(clean.operations.size()); ++k) {
-    const std::string what = "write " + std::to_string(k);
+    const std::string what = "operation " + std::to_string(k);
     Harness h(Harness::Storage::kMemory);
     prepare(h);
-    FaultPlan plan(is_write, k, error_code::kDiskFull);
+    FaultPlan plan(is_write_sync_or_rename, k, error_code::kDiskFull);
     plan.install(*h.memory());
     h.any_key();
     type_import(h);
@@ -94,21 +104,32 @@ TEST(ImportFaults, ADiskFullAtEveryWriteDeletesTheFilesOfItsStage) {
     h.then([&] {
       ASSERT_TRUE(plan.fired) << what;
       failed_files.insert(plan.failed_path);
+      failed_kinds.insert(plan.failed_operation);
       EXPECT_EQ(h.text(4, 33, 9), "Main Menu") << what;
       EXPECT_EQ(plan.removed_after, deleted_after_disk_full(plan.failed_path)) << what;
-      EXPECT_EQ(h.memory()->file_names(), (std::vector<std::string>{"family.ged", "keep.txt"})) << what;
-      EXPECT_EQ(h.read_file("family.ged"), kFixture) << what;
-      EXPECT_EQ(h.read_file("keep.txt"), kUnrelated) << what;
+      Files expected{{"family.ged", kFixture}, {"keep.txt", kUnrelated}, {"out.DAT", kEarlier}};
+      if (failed_after_rename(plan, "out.DAT")) {
+        expected["out.DAT"] = clean.output;
+        expected["out.DAT~"] = kEarlier;
+      }
+      EXPECT_EQ(all_files(*h.memory()), expected) << what;
     });
     expect_following_import_succeeds(h, clean, what);
     h.run();
   }
-  // The fixture reaches every stage that writes.
-  EXPECT_EQ(failed_files, (std::set<std::string>{"FAM.TMP", "NAME.TMP", "out.DAT"}));
+  // The fixture reaches every stage that writes, and every step of the publishing.
+  EXPECT_EQ(failed_files, (std::set<std::string>{"", "FAM.TMP", "NAME.TMP", "out.DAT", ".out.DAT.lumtmp-2"}));
+  EXPECT_EQ(failed_kinds, (std::set<FsOperation>{FsOperation::kWriteLine, FsOperation::kWriteRecord,
+                                                 FsOperation::kSync, FsOperation::kRename}));
 }
 
-TEST(ImportFaults, OtherErrorsAtEveryOpenAndWriteAreUnrecoverableAndLeaveTheFiles) {
-  const CleanRun clean = clean_import(is_open_or_write);
+// Any other failure is unrecoverable: the index files stay as written, and
+// so does a partial data file of pass 3, which takes its name as it stands
+// (the earlier one kept as out.DAT~); a failure before pass 3 or while the
+// data file is published leaves the earlier data file at its name.
+TEST(ImportFaults, OtherErrorsAtEveryOpenWriteFsyncAndRenameAreUnrecoverable) {
+  auto chosen = [](FsOperation op) { return is_open_or_write(op) || is_sync_or_rename(op); };
+  const CleanRun clean = clean_import(chosen);
   ASSERT_GT(clean.operations.size(), 15u);
   ASSERT_EQ(clean.operations.front(), std::make_pair(FsOperation::kOpenInput, std::string("family.ged")));
   for (ErrorCode code : {error_code::kDeviceIoError, error_code::kPermissionDenied,
@@ -117,7 +138,7 @@ TEST(ImportFaults, OtherErrorsAtEveryOpenAndWriteAreUnrecoverableAndLeaveTheFile
       const std::string what = "code " + std::to_string(code.value) + ", operation " + std::to_string(k);
       Harness h(Harness::Storage::kMemory);
       prepare(h);
-      FaultPlan plan(is_open_or_write, k, code);
+      FaultPlan plan(chosen, k, code);
       plan.install(*h.memory());
       h.any_key();
       // The first operation opens the GEDCOM file, before the data file is named.
@@ -127,9 +148,9 @@ TEST(ImportFaults, OtherErrorsAtEveryOpenAndWriteAreUnrecoverableAndLeaveTheFile
       h.then([&] {
         ASSERT_TRUE(plan.fired) << what;
         EXPECT_EQ(h.text(4, 33, 9), "Main Menu") << what;
-        // Nothing is deleted: what was written up to the failure stays.
+        // Nothing is deleted by name: what was written up to the failure stays.
         EXPECT_EQ(plan.removed_after, std::vector<std::string>{}) << what;
-        EXPECT_EQ(all_files(*h.memory()), plan.files_at_fault) << what;
+        EXPECT_EQ(all_files(*h.memory()), expected_files_after(plan, "out.DAT", true)) << what;
         EXPECT_EQ(h.read_file("family.ged"), kFixture) << what;
         EXPECT_EQ(h.read_file("keep.txt"), kUnrelated) << what;
       });

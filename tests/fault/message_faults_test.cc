@@ -55,7 +55,7 @@ TEST(MessageFaults, AFlushFailingUnderAMessageKeepsItReadableAndEndsInTheMenu) {
       {"disk full", "1family\rout\r", FsOperation::kWriteLine, "FAM.TMP", error_code::kDiskFull,
        error_code::kDeviceIoError, 11, "The disk is full, please provide more room for the conversion file."},
       // The data file is open at the GEDCOM file prompt.
-      {"no such file", "2family\rnowhere\\out\r", FsOperation::kRename, "nowhere/out.GED",
+      {"no such file", "2family\rnowhere\\out\r", FsOperation::kOpenOutput, "nowhere/out.GED",
        error_code::kPathNotFound, error_code::kDeviceIoError, 7, "No such file or directory found"},
   };
   for (const Case& c : cases) {

@@ -7,14 +7,13 @@
 
 #include "datafile/family_data_file.h"
 #include "platform/file_table.h"
-#include "platform/screen.h"
 #include "common/locations.h"
 #include "support/memory_file_system.h"
+#include "support/progress_recorder.h"
 
 namespace lum::testing {
 namespace {
 
-namespace rv = record_value;
 
 // The fields of one expected event record; what is not given is blank.
 struct Expected {
@@ -58,7 +57,7 @@ class EventRecordBuilderTest : public ::testing::Test {
   }
   // The event records written so far, after the header.
   std::vector<std::string> records() const {
-    const std::string& file = fs_.file("TEST.DAT");
+    const std::string& file = fs_.staged("TEST.DAT");
     std::vector<std::string> out;
     for (std::size_t at = 256; at + 256 <= file.size(); at += 256) out.push_back(file.substr(at, 256));
     return out;
@@ -74,8 +73,8 @@ class EventRecordBuilderTest : public ::testing::Test {
   MemoryFileSystem fs_;
   FileTable files_{fs_};
   FamilyDataFile data_{files_, 3};
-  Screen screen_;
-  EventRecordBuilder builder_{data_, screen_};
+  ProgressRecorder progress_;
+  EventRecordBuilder builder_{data_, progress_};
 };
 
 TEST_F(EventRecordBuilderTest, AnIndividualGetsOneRecordPerEventInBirthDeathBurialOrder) {
@@ -176,22 +175,12 @@ TEST_F(EventRecordBuilderTest, EveryValueStartsEmptyForTheNextRecord) {
   EXPECT_EQ(got[4], record_bytes({"", "", "000003", "BIRTH", "", "", "F-, E  ", "", "", ""}));
 }
 
-TEST_F(EventRecordBuilderTest, ProgressLineAfterEachRecord) {
+TEST_F(EventRecordBuilderTest, TellsTheCountAfterEachRecordWritten) {
   build({"0 @I1@ INDI", "1 BIRT"});
-  EXPECT_EQ(screen_.text(9, 40, 27), " 1  of  12  Records Written");
-  EXPECT_EQ(screen_.cell(9, 40).colour, Screen::kCyan);
-  EXPECT_EQ(screen_.cell(9, 66).colour, Screen::kCyan);
-  EXPECT_EQ(screen_.colour(), Screen::kYellow);
+  EXPECT_EQ(progress_.counts(), (std::vector<std::int64_t>{1}));
+  EXPECT_EQ(progress_.last_expected, 12);
   build({"0 @I2@ INDI", "1 BIRT", "1 DEAT"});
-  EXPECT_EQ(screen_.text(9, 40, 27), " 3  of  12  Records Written");
-}
-
-TEST(ShowRecordsWritten, CountsPastThirtyTwoBits) {
-  Screen screen;
-  show_records_written(screen, 4294967297, 5000000000);
-  // 44 characters from column 40: the last three wrap to row 10.
-  EXPECT_EQ(screen.text(9, 40, 41) + screen.text(10, 1, 3),
-            " 4294967297  of  5000000000  Records Written");
+  EXPECT_EQ(progress_.counts(), (std::vector<std::int64_t>{1, 2, 3}));
 }
 
 TEST_F(EventRecordBuilderTest, AFailedWriteNamesItsStep) {
@@ -210,7 +199,7 @@ TEST_F(EventRecordBuilderTest, AFailedWriteNamesItsStep) {
     return op == FsOperation::kWriteRecord ? error_code::kDiskFull : error_code::kNone;
   });
   for (const Case& c : cases) {
-    EventRecordBuilder builder(data_, screen_);
+    EventRecordBuilder builder(data_, progress_);
     for (const std::string& line : c.lines) builder.scan_line(line);
     try {
       builder.write_records();
@@ -226,9 +215,12 @@ TEST_F(EventRecordBuilderTest, AFailedWriteNamesItsStep) {
 struct ScanCase {
   const char* what;
   std::vector<std::string> lines;
-  int value;
+  const std::string& (*value)(const RecordValues&);
   std::string expected;
 };
+
+// The value of the named field, for a row of the table.
+#define FIELD(field) [](const RecordValues& v) -> const std::string& { return v.field; }
 
 void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.what; }
 
@@ -236,44 +228,68 @@ class LineScan : public EventRecordBuilderTest, public ::testing::WithParamInter
 
 TEST_P(LineScan, LeavesTheValue) {
   scan(GetParam().lines);
-  EXPECT_EQ(builder_.values()[GetParam().value], GetParam().expected) << GetParam().what;
+  EXPECT_EQ(GetParam().value(builder_.values()), GetParam().expected) << GetParam().what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineScan,
     ::testing::Values(
-        ScanCase{"first date kept", {"1 BIRT", "2 DATE 1900", "2 DATE 1901"}, 5, "1900"},
+        ScanCase{"first date kept", {"1 BIRT", "2 DATE 1900", "2 DATE 1901"}, FIELD(birth.date), "1900"},
         ScanCase{"first date kept across a second event line",
-                 {"1 DEAT", "2 DATE 1950", "1 DEAT", "2 DATE 1951"}, 11, "1950"},
-        ScanCase{"place before date: date not taken", {"1 BIRT", "2 PLAC Leeds", "2 DATE 1900"}, 5, ""},
-        ScanCase{"last place taken", {"1 BURI", "2 PLAC A", "1 BURI", "2 PLAC B"}, 15, "B"},
-        ScanCase{"date under another tag goes to the open event",
-                 {"1 MARR", "1 HUSB @I1@", "2 DATE 1920"}, rv::kMarriageDate, "1920"},
-        ScanCase{"no context, no date", {"1 NAME A", "2 DATE 1900"}, 5, ""},
-        ScanCase{"last note wins", {"1 NOTE first", "1 NOTE second"}, rv::kNote, "second"},
-        ScanCase{"last name wins", {"1 NAME A /B/", "1 NAME C /D/"}, rv::kName, "D, C "},
-        ScanCase{"last sex wins", {"1 SEX F", "1 SEX MALE"}, rv::kSex, "MALE"},
-        ScanCase{"family number bare", {"0 @F12@ FAM"}, rv::kNumber, "12"},
-        ScanCase{"father of a family has no prefix", {"0 @F1@ FAM", "1 FATH Jo /Li/"}, rv::kFather, "Li, Jo "},
-        ScanCase{"father without a record kind is not taken", {"1 FATH Jo /Li/"}, rv::kFather, ""},
+                 {"1 DEAT", "2 DATE 1950", "1 DEAT", "2 DATE 1951"}, FIELD(death.date), "1950"},
+        // An event's context: opened by the first line of its kind, closed
+        // by any level-1 line; its first date and place that are not empty.
+        ScanCase{"place before date: date kept", {"1 BIRT", "2 PLAC Leeds", "2 DATE 1900"}, FIELD(birth.date), "1900"},
+        ScanCase{"place before date: place kept", {"1 BIRT", "2 PLAC Leeds", "2 DATE 1900"}, FIELD(birth.place), "Leeds"},
+        ScanCase{"first place kept", {"1 BURI", "2 PLAC A", "2 PLAC B"}, FIELD(burial.place), "A"},
+        ScanCase{"first place that is not empty", {"1 BURI", "2 PLAC", "2 PLAC B", "2 PLAC C"}, FIELD(burial.place), "B"},
+        ScanCase{"a second event line of the kind opens no context",
+                 {"1 BURI", "2 PLAC A", "1 BURI", "2 PLAC B"}, FIELD(burial.place), "A"},
+        ScanCase{"a second birth's date is passed over", {"1 BIRT", "1 BIRT", "2 DATE 1901"}, FIELD(birth.date), ""},
+        ScanCase{"a second birth still marks the birth", {"1 BIRT", "1 BIRT"}, FIELD(birth.word), "BIRTH"},
+        ScanCase{"CHRA is of the CHR kind", {"1 CHR", "2 DATE 1800", "1 CHRA", "2 DATE 1801"}, FIELD(christening.date), "1800"},
+        ScanCase{"CHAN after an event keeps its date", {"1 BIRT", "1 CHAN", "2 DATE 3 MAR 2020"}, FIELD(birth.date), ""},
+        ScanCase{"CHAN after a marriage keeps its date",
+                 {"0 @F1@ FAM", "1 MARR", "2 DATE 1920", "1 CHAN", "2 DATE 2020"}, FIELD(marriage.date), "1920"},
+        ScanCase{"an OCCU between BIRT and its DATE", {"1 BIRT", "1 OCCU Smith", "2 DATE 1900"}, FIELD(birth.date), ""},
+        ScanCase{"date under another tag belongs to no event",
+                 {"1 MARR", "1 HUSB @I1@", "2 DATE 1920"}, FIELD(marriage.date), ""},
+        ScanCase{"a short level-1 line closes the context", {"1 DEAT", "1 X", "2 DATE 1950"}, FIELD(death.date), ""},
+        ScanCase{"the next event's lines are its own", {"1 BIRT", "1 DEAT", "2 DATE 1950"}, FIELD(death.date), "1950"},
+        ScanCase{"the next event's lines are not the first's", {"1 BIRT", "1 DEAT", "2 DATE 1950"}, FIELD(birth.date), ""},
+        ScanCase{"a level-2 line keeps the context", {"1 DEAT", "2 CAUS x", "2 PLAC Leeds"}, FIELD(death.place), "Leeds"},
+        ScanCase{"no context, no date", {"1 NAME A", "2 DATE 1900"}, FIELD(birth.date), ""},
+        ScanCase{"last note wins", {"1 NOTE first", "1 NOTE second"}, FIELD(note), "second"},
+        ScanCase{"first name wins", {"1 NAME A /B/", "1 NAME C /D/"}, FIELD(name), "B, A "},
+        ScanCase{"an empty first name wins", {"1 NAME", "1 NAME C /D/"}, FIELD(name), ", "},
+        // A shared note is read as a note.
+        ScanCase{"SNOTE is a note", {"1 SNOTE shared"}, FIELD(note), "shared"},
+        ScanCase{"a last SNOTE wins", {"1 NOTE a", "1 SNOTE b"}, FIELD(note), "b"},
+        ScanCase{"a last NOTE wins over SNOTE", {"1 SNOTE b", "1 NOTE a"}, FIELD(note), "a"},
+        ScanCase{"a bare SNOTE is an empty note", {"1 NOTE a", "1 SNOTE"}, FIELD(note), ""},
+        ScanCase{"the tag exactly SNOTE", {"1 NOTE a", "1 SNOTES b"}, FIELD(note), "a"},
+        ScanCase{"last sex wins", {"1 SEX F", "1 SEX MALE"}, FIELD(sex), "MALE"},
+        ScanCase{"family number bare", {"0 @F12@ FAM"}, FIELD(number), "12"},
+        ScanCase{"father of a family has no prefix", {"0 @F1@ FAM", "1 FATH Jo /Li/"}, FIELD(father), "Li, Jo "},
+        ScanCase{"father without a record kind is not taken", {"1 FATH Jo /Li/"}, FIELD(father), ""},
         ScanCase{"second family's parent replaces the first",
                  {"0 @I1@ INDI", "1 MOTH A", "2 MNUM @I2@", "1 FAMC @F1@", "1 MOTH B", "2 MNUM @I3@",
                   "1 FAMC @F2@"},
-                 rv::kMother, "M-, B"},
+                 FIELD(mother), "M-, B"},
         // Cuts that would be negative give empty texts.
-        ScanCase{"bare NOTE", {"1 NOTE first", "1 NOTE"}, rv::kNote, ""},
-        ScanCase{"bare SEX", {"1 SEX"}, rv::kSex, ""},
-        ScanCase{"short FNUM", {"2 FNUM"}, rv::kFatherNumber, "000000"},
-        ScanCase{"short INDI header", {"@ INDI"}, rv::kNumber, "000000"},
-        ScanCase{"short FAM header", {"@ FAM"}, rv::kNumber, ""},
-        ScanCase{"bare NAME", {"1 NAME"}, rv::kName, ", "},
-        ScanCase{"bare DATE leaves the date open", {"1 BIRT", "2 DATE", "2 DATE 1900"}, 5, "1900"},
+        ScanCase{"bare NOTE", {"1 NOTE first", "1 NOTE"}, FIELD(note), ""},
+        ScanCase{"bare SEX", {"1 SEX"}, FIELD(sex), ""},
+        ScanCase{"short FNUM", {"2 FNUM"}, FIELD(father_number), "000000"},
+        ScanCase{"short INDI header", {"@ INDI"}, FIELD(number), "000000"},
+        ScanCase{"short FAM header", {"@ FAM"}, FIELD(number), ""},
+        ScanCase{"bare NAME", {"1 NAME"}, FIELD(name), ", "},
+        ScanCase{"bare DATE leaves the date open", {"1 BIRT", "2 DATE", "2 DATE 1900"}, FIELD(birth.date), "1900"},
         // Person numbers: the text between the "@" signs without its letters.
-        ScanCase{"INDI number", {"0 @I12@ INDI"}, rv::kNumber, "000012"},
-        ScanCase{"INDI number after several letters", {"0 @IND12@ INDI"}, rv::kNumber, "000012"},
-        ScanCase{"INDI number without a letter", {"0 @12@ INDI"}, rv::kNumber, "000012"},
-        ScanCase{"FAM number after several letters", {"0 @FAM7@ FAM"}, rv::kNumber, "7"},
-        ScanCase{"MNUM number without a letter", {"2 MNUM @32@"}, rv::kMotherNumber, "000032"}));
+        ScanCase{"INDI number", {"0 @I12@ INDI"}, FIELD(number), "000012"},
+        ScanCase{"INDI number after several letters", {"0 @IND12@ INDI"}, FIELD(number), "000012"},
+        ScanCase{"INDI number without a letter", {"0 @12@ INDI"}, FIELD(number), "000012"},
+        ScanCase{"FAM number after several letters", {"0 @FAM7@ FAM"}, FIELD(number), "7"},
+        ScanCase{"MNUM number without a letter", {"2 MNUM @32@"}, FIELD(mother_number), "000032"}));
 
 TEST(ReorderName, PutsTheSurnameFirst) {
   struct Case {

@@ -27,10 +27,10 @@ class OtherProgram {
  public:
   explicit OtherProgram(Harness& h) {
     if (h.memory()) {
-      EXPECT_EQ(h.file_system().lock_folder(memory_lock_), error_code::kNone);
+      EXPECT_EQ(h.file_system().lock_folders({""}, memory_lock_), error_code::kNone);
       EXPECT_TRUE(memory_lock_);
     } else {
-      fd_ = ::open(h.folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      fd_ = ::open((h.folder() + "/" + kLockFileName).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
       EXPECT_GE(fd_, 0);
       EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
     }

@@ -17,13 +17,14 @@ std::vector<std::string> lines_read(const std::string& bytes) {
   fs.set_file("f.ged", bytes);
   FileTable files(fs);
   files.open_input(1, "f.ged", Location{0});
-  GedcomLineReader reader(files, 1);
+  LineDecoding decoding = LineDecoding::finding();
+  GedcomLineReader reader(files, 1, decoding);
   std::vector<std::string> lines;
   while (!files.at_end(1, Location{0})) lines.emplace_back(reader.next(Location{0}));
   return lines;
 }
 
-TEST(GedcomLineReader, RunsOfBlanksInTheHeadReadAsOneBlank) {
+TEST(GedcomLineReader, RunsOfBlanksInTheHeadAndBeforeTheValueReadAsOneBlank) {
   struct Case {
     std::string line;
     std::string read;
@@ -37,13 +38,32 @@ TEST(GedcomLineReader, RunsOfBlanksInTheHeadReadAsOneBlank) {
       {"10    NAME x", "10 NAME x"},
       {"2  @N1@  CONT x", "2 @N1@ CONT x"},
       {"  3 \t PLAC a  b  ", "3 PLAC a  b"},  // surrounding blanks go, inner ones stay
-      // Unchanged: a single blank, blanks in the value, no cross-reference.
+      // The run between the tag and its value; blanks inside the value stay.
+      {"2 DATE   1 JAN 1800", "2 DATE 1 JAN 1800"},
+      {"2 DATE\t1 JAN 1800", "2 DATE 1 JAN 1800"},
+      {"2  DATE \t 1 JAN 1800", "2 DATE 1 JAN 1800"},
+      {"1 NAME  Edward  /Wettin/", "1 NAME Edward  /Wettin/"},
+      {"1 HUSB   @I1@", "1 HUSB @I1@"},
+      {"0 @N1@ NOTE   text", "0 @N1@ NOTE text"},
+      {"1 _UID   x", "1 _UID x"},
+      {"1 CONCX  y", "1 CONCX y"},
+      // Tags of every length about the eight bytes looked at in one test.
+      {"1 NAME  b", "1 NAME b"},
+      {"1 ABCDEFG  x", "1 ABCDEFG x"},
+      {"1 ABCDEFGH  x", "1 ABCDEFGH x"},
+      {"1 ABCDEFGHIJ  x", "1 ABCDEFGHIJ x"},
+      {"1 ABCDEFGHIJ x", "1 ABCDEFGHIJ x"},
+      {"1 NAME\x01  x", "1 NAME\x01 x"},  // a control byte is part of the tag
+      {"1 NAME \x01x", "1 NAME \x01x"},
+      // CONC and CONT keep their run: their text may begin with blanks.
+      {"1 CONC   x", "1 CONC   x"},
+      {"2   CONT \t x", "2 CONT \t x"},
+      {"0 @N1@ CONC  x", "0 @N1@ CONC  x"},
+      // Unchanged: a single blank, no cross-reference.
       {"0 @I1@ INDI", "0 @I1@ INDI"},
-      {"1 NAME  Edward  /Wettin/", "1 NAME  Edward  /Wettin/"},
-      {"1 HUSB   @I1@", "1 HUSB   @I1@"},
-      {"0 @I1 @  INDI", "0 @I1 @  INDI"},
-      {"0  @I1  INDI", "0 @I1  INDI"},  // no closing "@": only the level's run
-      {"0 @@  INDI", "0 @@  INDI"},     // too short for a cross-reference
+      {"0 @I1 @  INDI", "0 @I1 @  INDI"},  // "@I1" is the tag, "@  INDI" its value
+      {"0  @I1  INDI", "0 @I1 INDI"},     // no closing "@": "@I1" is the tag
+      {"0 @@  INDI", "0 @@ INDI"},         // too short for a cross-reference
       {"0  @@@  INDI", "0 @@@ INDI"},
       {"0 @I1@", "0 @I1@"},
       {"0   @I1@", "0 @I1@"},
@@ -53,7 +73,6 @@ TEST(GedcomLineReader, RunsOfBlanksInTheHeadReadAsOneBlank) {
       {"1", "1"},
       {"12", "12"},
       {"", ""},
-      {"1 _UID   x", "1 _UID   x"},
       {"1 2", "1 2"},
   };
   for (const Case& c : cases) {
@@ -64,6 +83,15 @@ TEST(GedcomLineReader, RunsOfBlanksInTheHeadReadAsOneBlank) {
 TEST(GedcomLineReader, EveryLineOfAFileIsReadSo) {
   EXPECT_EQ(lines_read("\xEF\xBB\xBF" "0   HEAD\n1  SOUR x\r0  @I1@  INDI\r\n1 NAME a\n0 TRLR"),
             (std::vector<std::string>{"0 HEAD", "1 SOUR x", "0 @I1@ INDI", "1 NAME a", "0 TRLR"}));
+}
+
+// A cut that would begin inside a UTF-8 character begins after it.
+TEST(GedcomCuts, NeverBeginInsideACharacter) {
+  EXPECT_EQ(cut_between("0\xC2\xA9 @I2@ INDI", 2, 5), " @I2@");
+  EXPECT_EQ(cut_after("1\xE2\x82\xAC NAME x", 2), " NAME x");
+  EXPECT_EQ(cut_after("1 \xE2\x82\xAC", 3), "");
+  EXPECT_EQ(cut_after("1 NAME \xC3\xA9", 7), "\xC3\xA9");
+  EXPECT_EQ(cut("ab\xC3\xA9" "cd", 3, 2), "c");
 }
 
 // The fast compare must agree with memcmp for every count it has a path for

@@ -12,6 +12,7 @@
 #include "import/index_passes.h"
 #include "support/command_output.h"
 #include "support/harness.h"
+#include "support/progress_recorder.h"
 #include "support/real_gedcom_files.h"
 
 namespace lum::testing {
@@ -243,16 +244,16 @@ TEST(ImportGedcom, CountsPastSixteenBits) {
 
 // Pass 1 on its own, for the count it hands to pass 3.
 std::int64_t expected_records_of(const std::string& text) {
-  Screen screen;
-  ScriptedKeyboard keyboard(screen);
   MemoryFileSystem fs;
-  FixedClock clock(Date{1992, 3, 5});
-  Session session(screen, keyboard, fs, clock);
+  FileTable files(fs);
+  ProgressRecorder progress;
+  ImportState state{files, progress, stage::kNone, {}};
   fs.set_file("f.ged", text);
-  session.files.open_input(1, "f.ged", Location{0});
+  files.open_input(1, "f.ged", Location{0});
   NameIndex names;
-  NoteRecords notes;
-  return build_name_index(session, names, notes);
+  GedcomFindings findings;
+  build_name_index(state, "f.ged", names, findings);
+  return findings.expected_records;
 }
 
 TEST(ImportGedcom, CountsTheLinesThatAnnounceEventRecords) {
@@ -308,8 +309,8 @@ TEST(ImportResume, ABadDataFileNameIsUnrecoverable) {
   Harness h(Harness::Storage::kMemory);
   h.write_file("family.ged", joined(kFamilyLines));
   start_import(h, "bad*").then([&] {
-    // The name is first used to back up a file of that name.
-    EXPECT_EQ(h.row(15), std::string(19, ' ') + "Unrecoverable error # 64  on line  320");
+    // The name is first used to lock its folder.
+    EXPECT_EQ(h.row(15), std::string(19, ' ') + "Unrecoverable error # 64  on line  330");
   });
   h.any_key();
   h.run();
@@ -317,15 +318,19 @@ TEST(ImportResume, ABadDataFileNameIsUnrecoverable) {
   EXPECT_FALSE(h.exists("NAME.TMP"));
 }
 
-TEST(ImportResume, AnExistingDataFileIsKeptAsItsBackupEvenWhenEscFollows) {
-  Harness h(Harness::Storage::kMemory);
-  h.write_file("family.ged", joined(kFamilyLines));
-  h.write_file("out.DAT", std::string(512, 'x'));
-  start_import(h).key_when_shown(27, "Finding Individual Names");
-  h.run();
-  EXPECT_FALSE(h.exists("out.DAT"));
-  EXPECT_EQ(h.read_file("out.DAT~"), std::string(512, 'x'));
-  EXPECT_EQ(h.row(4), std::string(32, ' ') + "Main Menu");
+TEST(ImportResume, AnExistingDataFileKeepsItsNameWhenEscFollowsTheTrialCreation) {
+  for (const char* shown : {"Finding Individual Names", "Creating out.DAT file"}) {
+    Harness h(Harness::Storage::kMemory);
+    h.write_file("family.ged", joined(kFamilyLines));
+    h.write_file("out.DAT", std::string(512, 'x'));
+    start_import(h).key_when_shown(27, shown);
+    h.run();
+    EXPECT_EQ(h.read_file("out.DAT"), std::string(512, 'x')) << shown;
+    EXPECT_FALSE(h.exists("out.DAT~")) << shown;
+    EXPECT_FALSE(h.exists(".out.DAT.lumtmp-1")) << shown;
+    EXPECT_FALSE(h.exists(".out.DAT.lumtmp-2")) << shown;
+    EXPECT_EQ(h.row(4), std::string(32, ' ') + "Main Menu");
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -375,27 +380,86 @@ TEST(ImportErrors, AFileWithoutTrailerEndsInPassOneWithError62) {
   EXPECT_FALSE(h.exists("FAM.TMP"));
 }
 
-TEST(ImportErrors, ATrailerGoneBeforePassThreeLeavesTheProvisionalDataFile) {
+// Every pass reads the one file opened at the GEDCOM prompt. Changed in
+// place before a pass, it is an error of its own (80) and no data file is
+// written; given to another file, the name no longer matters.
+TEST(ImportErrors, AGedcomFileChangedDuringTheImportEndsItWithoutADataFile) {
+  struct Case {
+    const char* what;
+    FsOperation moment;
+    std::string at_path;
+    Location at;
+  };
+  // Found when a pass opens the file again, or before the data file takes its name.
+  for (const Case& c : {Case{"in pass 1", FsOperation::kOpenOutput, "NAME.TMP", Location{311}},
+                        Case{"in pass 2", FsOperation::kOpenOutput, "FAM.TMP", Location{400}},
+                        Case{"in pass 3", FsOperation::kWriteRecord, "out.DAT", Location{411}}}) {
+    for (bool in_place : {true, false}) {
+      Harness h(Harness::Storage::kMemory);
+      h.write_file("family.ged", joined(kFamilyLines));
+      h.write_file("out.DAT", std::string(256, 'e'));
+      MemoryFileSystem& fs = *h.memory();
+      bool changed = false;
+      fs.set_fault([&](FsOperation op, const std::string& path) {
+        if (!changed && op == c.moment && path == c.at_path) {
+          changed = true;
+          if (in_place) {
+            fs.contents("family.ged") += "0 @I9@ INDI\r\n";  // after the trailer: the passes read the same
+          } else {
+            fs.set_file("family.ged", joined({"0 @I1@ INDI", "1 NAME A"}));
+          }
+        }
+        return error_code::kNone;
+      });
+      const std::string what = std::string(c.what) + (in_place ? ", in place" : ", renamed over");
+      start_import(h).then([&] {
+        if (in_place) {
+          EXPECT_EQ(h.row(15), std::string(19, ' ') + "Unrecoverable error # 80  on line  " + std::to_string(c.at.value))
+              << what;
+        } else {
+          EXPECT_EQ(h.text(12, 29, 21), "Successful Completion") << what;
+        }
+      });
+      h.run();
+      EXPECT_TRUE(changed) << what;
+      if (in_place) {
+        EXPECT_EQ(h.read_file("out.DAT"), std::string(256, 'e')) << what;
+        EXPECT_FALSE(h.exists("out.DAT~")) << what;
+      } else {
+        EXPECT_EQ(data_file_count(h.read_file("out.DAT")), 7) << what;
+        EXPECT_EQ(h.read_file("out.DAT~"), std::string(256, 'e')) << what;
+      }
+    }
+  }
+}
+
+// An unrecoverable error in pass 3 leaves the data file as far as it was
+// written, under its name: the provisional header (count 1, blank title)
+// tells that it is not complete; the earlier file is its backup.
+TEST(ImportErrors, AnUnrecoverableErrorInPassThreeLeavesTheProvisionalDataFileUnderItsName) {
   Harness h(Harness::Storage::kMemory);
   h.write_file("family.ged", joined(kFamilyLines));
+  h.write_file("out.DAT", std::string(256, 'e'));
   MemoryFileSystem& fs = *h.memory();
-  int opens = 0;
+  bool pass_3 = false;
   fs.set_fault([&](FsOperation op, const std::string& path) {
-    // The third opening is pass 3's: the file has lost its trailer since.
-    if (op == FsOperation::kOpenInput && path == "family.ged" && ++opens == 3) {
-      fs.contents(path) = joined({"0 @I1@ INDI", "1 NAME A"});
-    }
-    return error_code::kNone;
+    if (op == FsOperation::kOpenRecords) pass_3 = true;
+    return pass_3 && op == FsOperation::kReadLine && path == "family.ged" ? error_code::kDeviceIoError
+                                                                          : error_code::kNone;
   });
   start_import(h).then([&] {
-    EXPECT_EQ(h.row(15), std::string(19, ' ') + "Unrecoverable error # 62  on line  406");
+    EXPECT_EQ(h.row(15), std::string(19, ' ') + "Unrecoverable error # 57  on line  406");
+    EXPECT_EQ(data_file_count(h.read_file("out.DAT")), 1);  // already in place while the message shows
   });
   h.run();
   std::string data = h.read_file("out.DAT");
   EXPECT_EQ(data.size(), kRecordLength);
   EXPECT_EQ(data_file_count(data), 1);
+  EXPECT_EQ(data.substr(21), std::string(235, ' '));
+  EXPECT_EQ(h.read_file("out.DAT~"), std::string(256, 'e'));
   EXPECT_EQ(h.read_file("NAME.TMP"), kFamilyNameIndex);
   EXPECT_EQ(h.read_file("FAM.TMP"), kFamilyFamilyIndex);
+  for (const std::string& name : fs.file_names()) EXPECT_EQ(name.find(".lumtmp-"), std::string::npos) << name;
 }
 
 TEST(ImportErrors, AFullDiskDeletesWhatTheImportHasWritten) {

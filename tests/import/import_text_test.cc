@@ -1,6 +1,7 @@
 // What the import does with the text of files that other programs write:
-// note records, runs of blanks in a line's head, UTF-16 and UTF-8
-// characters longer than the room left in a field.
+// note records, runs of blanks in a line's head and before a value, UTF-16,
+// the character sets a header names, UTF-8 characters longer than the room
+// left in a field, and person numbers that would collide.
 
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@ std::string joined(const std::vector<std::string>& lines) {
 struct Imported {
   bool completed = false;
   std::string data;        // the data file
+  std::string names_row;   // row 7 at the end: the names found
   std::string name_index;  // NAME.TMP, when the import is stopped where pass 3 begins
   std::string family_index;
 
@@ -47,6 +49,7 @@ Imported import_of(std::string_view gedcom) {
   h.run();
   result.completed = h.text(12, 29, 21) == "Successful Completion";
   result.data = h.read_file("out.DAT");
+  result.names_row = h.text(7, 1, 80);
   return result;
 }
 
@@ -67,6 +70,8 @@ std::string padded(std::string text, std::size_t width) {
 }
 
 constexpr Field kNote = event_field::kNote;
+constexpr Field kName = event_field::kName;
+constexpr Field kPlace = event_field::kEventPlace;
 
 // ---------------------------------------------------------------------------
 // Note records
@@ -159,7 +164,7 @@ const std::vector<std::string> kBlankRuns = {
     "1\tSEX M",
     "1  BIRT",
     "2 \t DATE 9 NOV 1841",
-    "2   PLAC   London",  // blanks in the value stay
+    "2   PLAC   London",
     "1 NOTE  two  blanks",
     "0 @I2@\tINDI",
     "1 NAME Alexandra /Glücksburg/",
@@ -189,8 +194,8 @@ TEST(ImportBlankRuns, EventsNamesAndPlacesAreFound) {
   EXPECT_EQ(got.field(1, event_field::kPersonNumber), "000001");
   EXPECT_EQ(got.field(1, event_field::kEventType), padded("BIRTH", 12));
   EXPECT_EQ(got.field(1, event_field::kEventDate), padded("9 NOV 1841", 15));
-  EXPECT_EQ(got.field(1, event_field::kEventPlace), padded("  London", 40));
-  EXPECT_EQ(got.field(1, kNote), padded(" two  blanks", 49));
+  EXPECT_EQ(got.field(1, event_field::kEventPlace), padded("London", 40));
+  EXPECT_EQ(got.field(1, kNote), padded("two  blanks", 49));  // blanks inside the value stay
   EXPECT_EQ(got.field(2, event_field::kEventType), padded("DEATH", 12));
   EXPECT_EQ(got.field(2, event_field::kName), padded("Glücksburg, Alexandra", 45));
   EXPECT_EQ(got.field(3, event_field::kEventType), padded("MARRIAGE", 12));
@@ -260,6 +265,236 @@ TEST(ImportUtf16, BothByteOrdersImportAsTheirUtf8Text) {
     EXPECT_TRUE(wide.completed) << (big ? "big-endian" : "little-endian");
     EXPECT_EQ(wide.data, plain.data) << (big ? "big-endian" : "little-endian");
   }
+}
+
+// ---------------------------------------------------------------------------
+// What a record's lines say, its record holds
+
+// One record's lines between a header and the trailer, and one field of its
+// first event record.
+struct RecordCase {
+  const char* what;
+  std::vector<std::string> lines;
+  Field field;
+  std::string value;
+};
+
+TEST(ImportRecordLines, EachEventTakesTheDateAndPlaceOfItsOwnLines) {
+  constexpr Field kDate = event_field::kEventDate;
+  const RecordCase cases[] = {
+      {"blanks before a date", {"0 @I1@ INDI", "1 BIRT", "2 DATE   1 JAN 1800"}, kDate, "1 JAN 1800"},
+      {"a tab before a place", {"0 @I1@ INDI", "1 BIRT", "2 PLAC\tLeeds"}, kPlace, "Leeds"},
+      {"blanks before a given name", {"0 @I1@ INDI", "1 NAME   Ann /Lee/", "1 BIRT"}, kName, "Lee, Ann "},
+      {"CONC keeps its blanks",
+       {"0 @I1@ INDI", "1 BIRT", "1 NOTE @N1@", "0 @N1@ NOTE a", "1 CONC   b"}, kNote, "a  b"},
+      {"CHAN after the event", {"0 @I1@ INDI", "1 DEAT Y", "1 CHAN", "2 DATE 11 JAN 2001"}, kDate, ""},
+      {"CHAN after a marriage",
+       {"0 @F1@ FAM", "1 MARR", "2 DATE 1920", "1 CHAN", "2 DATE 2020"}, kDate, "1920"},
+      {"the place before the date: the date", {"0 @I1@ INDI", "1 BIRT", "2 PLAC Leeds", "2 DATE 1900"}, kDate, "1900"},
+      {"the place before the date: the place",
+       {"0 @I1@ INDI", "1 BIRT", "2 PLAC Leeds", "2 DATE 1900"}, kPlace, "Leeds"},
+      {"a second BIRT: its date", {"0 @I1@ INDI", "1 BIRT", "2 DATE 1900", "1 BIRT", "2 DATE 1901"}, kDate, "1900"},
+      {"a second BIRT: its place", {"0 @I1@ INDI", "1 BIRT", "1 BIRT", "2 PLAC York"}, kPlace, ""},
+      {"an OCCU between BIRT and its DATE", {"0 @I1@ INDI", "1 BIRT", "1 OCCU Miller", "2 DATE 1900"}, kDate, ""},
+      {"the first NAME", {"0 @I1@ INDI", "1 NAME Ann /Lee/", "1 NAME Ann /Married/", "1 BIRT"}, kName, "Lee, Ann "},
+      {"SNOTE as NOTE", {"0 @I1@ INDI", "1 BIRT", "1 SNOTE shared text"}, kNote, "shared text"},
+      {"an SNOTE pointer to an SNOTE record",
+       {"0 @I1@ INDI", "1 BIRT", "1 SNOTE @N1@", "0 @N1@ SNOTE Shared", "1 CONT text"}, kNote, "Shared text"},
+      {"an SNOTE pointer to a NOTE record",
+       {"0 @I1@ INDI", "1 BIRT", "1 SNOTE @N1@", "0 @N1@ NOTE Plain"}, kNote, "Plain"},
+      {"a NOTE pointer to an SNOTE record",
+       {"0 @I1@ INDI", "1 BIRT", "1 NOTE @N1@", "0 @N1@ SNOTE Shared"}, kNote, "Shared"},
+      {"the first record wins",
+       {"0 @I1@ INDI", "1 BIRT", "1 NOTE @N1@", "0 @N1@ SNOTE First", "0 @N1@ NOTE Second"}, kNote, "First"},
+      {"the last NOTE or SNOTE line", {"0 @I1@ INDI", "1 BIRT", "1 SNOTE a", "1 NOTE b", "1 SNOTE c"}, kNote, "c"},
+  };
+  for (const RecordCase& c : cases) {
+    std::vector<std::string> lines = {"0 HEAD"};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    lines.push_back("0 TRLR");
+    Imported got = import_of(joined(lines));
+    ASSERT_TRUE(got.completed) << c.what;
+    EXPECT_EQ(got.field(1, c.field), padded(c.value, c.field.width)) << c.what;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Person numbers
+
+// Individuals with the given cross-references, each born, and a family of
+// the first two with a child, the third.
+std::string family_of(const std::vector<std::string>& xrefs) {
+  std::vector<std::string> lines = {"0 HEAD"};
+  for (std::size_t k = 0; k < xrefs.size(); ++k) {
+    lines.push_back("0 " + xrefs[k] + " INDI");
+    lines.push_back("1 NAME P" + std::to_string(k) + " /X/");
+    lines.push_back("1 BIRT");
+    if (k == 2) lines.push_back("1 FAMC @F1@");
+  }
+  lines.insert(lines.end(), {"0 @F1@ FAM", "1 HUSB " + xrefs[0], "1 WIFE " + xrefs[1], "1 MARR"});
+  lines.push_back("0 TRLR");
+  return joined(lines);
+}
+
+TEST(ImportPersonNumbers, NumbersThatWouldCollideAreGivenInOrder) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> xrefs;
+    std::vector<std::string> numbers;  // of the three individuals' birth records
+  };
+  const Case cases[] = {
+      {"seven digits", {"@I1234567@", "@I1234568@", "@I7@"}, {"000001", "000002", "000003"}},
+      {"letters only", {"@IA@", "@IB@", "@IC@"}, {"000001", "000002", "000003"}},
+      {"other letters", {"@I1@", "@P1@", "@I2@"}, {"000001", "000002", "000003"}},
+      {"unique", {"@I12@", "@P13@", "@I1234567@"}, {"000012", "000013", "123456"}},
+  };
+  for (const Case& c : cases) {
+    Imported got = import_of(family_of(c.xrefs));
+    ASSERT_TRUE(got.completed) << c.what;
+    ASSERT_EQ(got.records(), 4u) << c.what;
+    for (int n = 1; n <= 3; ++n) {
+      EXPECT_EQ(got.field(n, event_field::kPersonNumber), c.numbers[n - 1]) << c.what << ", record " << n;
+    }
+    // The parents through the same table, in the child's and the marriage record.
+    EXPECT_EQ(got.field(3, event_field::kFatherNumber), c.numbers[0]) << c.what;
+    EXPECT_EQ(got.field(3, event_field::kMotherNumber), c.numbers[1]) << c.what;
+    EXPECT_EQ(got.field(4, event_field::kPersonNumber), c.numbers[0]) << c.what;
+    EXPECT_EQ(got.field(4, event_field::kFatherNumber), c.numbers[1]) << c.what;
+  }
+}
+
+TEST(ImportPersonNumbers, TheSameCrossReferenceTwiceIsOneIndividual) {
+  // No collision: the numbers stay as they are.
+  Imported same = import_of(joined({"0 HEAD", "0 @I5@ INDI", "1 BIRT", "0 @I5@ INDI", "1 DEAT", "0 @I6@ INDI",
+                                    "1 BIRT", "0 TRLR"}));
+  ASSERT_TRUE(same.completed);
+  EXPECT_EQ(same.field(1, event_field::kPersonNumber), "000005");
+  EXPECT_EQ(same.field(2, event_field::kPersonNumber), "000005");
+  EXPECT_EQ(same.field(3, event_field::kPersonNumber), "000006");
+  // With a collision, it keeps the number of its first line.
+  Imported both = import_of(joined({"0 HEAD", "0 @I5@ INDI", "1 BIRT", "0 @P6@ INDI", "1 BIRT", "0 @I5@ INDI",
+                                    "1 DEAT", "0 @I6@ INDI", "1 BIRT", "0 TRLR"}));
+  ASSERT_TRUE(both.completed);
+  const std::vector<std::string> numbers = {"000001", "000002", "000001", "000003"};
+  for (int n = 1; n <= 4; ++n) EXPECT_EQ(both.field(n, event_field::kPersonNumber), numbers[n - 1]) << n;
+}
+
+// ---------------------------------------------------------------------------
+// Character sets
+
+// A small file in the given header lines, its one individual named and born
+// with the given bytes.
+std::string individual_in(const std::vector<std::string>& header, const std::string& name,
+                          const std::string& place, const std::string& note = "") {
+  std::vector<std::string> lines = {"0 HEAD", "1 SOUR Test"};
+  lines.insert(lines.end(), header.begin(), header.end());
+  for (const std::string& line : std::vector<std::string>{"0 @I1@ INDI", "1 NAME " + name, "1 BIRT", "2 PLAC " + place}) {
+    lines.push_back(line);
+  }
+  if (!note.empty()) lines.push_back("1 NOTE " + note);
+  lines.push_back("0 TRLR");
+  return joined(lines);
+}
+
+TEST(ImportCharacterSets, AnselMarksFollowTheirBaseInNormalisationFormC) {
+  const std::string file = individual_in({"1 CHAR ANSEL"}, "Ren\xE2" "ee /M\xE8" "uller/",
+                                         // Ł, c with cedilla, o with two marks, Æ with acute (composed
+                                         // to Ǽ), a mark left at the line's end
+                                         "\xA1\xF0" "c\xE2\xE8" "o\xE2\xA5\xE2",
+                                         // a mark before a byte ANSEL leaves undefined follows its U+FFFD
+                                         "x\xE2\x80" "y");
+  Imported got = import_of(file);
+  ASSERT_TRUE(got.completed);
+  EXPECT_EQ(got.field(1, kName), padded("M\xC3\xBCller, Ren\xC3\xA9" "e ", 45));
+  EXPECT_EQ(got.field(1, kPlace), padded("\xC5\x81\xC3\xA7\xC3\xB3\xCC\x88\xC7\xBC", 40));
+  EXPECT_EQ(got.field(1, kNote), padded("x\xEF\xBF\xBD\xCC\x81y", 49));
+  // The index files hold the text as UTF-8 too.
+  EXPECT_EQ(index_files_of(file).name_index, joined({"@I1@", "1 NAME Ren\xC3\xA9" "e /M\xC3\xBCller/"}));
+}
+
+TEST(ImportCharacterSets, Windows1252AndCodePage437) {
+  Imported ansi = import_of(individual_in({"1 CHAR ANSI"}, "J\xFCrgen /M\xFCller/", "\x80 \x81 \x9C"));
+  ASSERT_TRUE(ansi.completed);
+  EXPECT_EQ(ansi.field(1, kName), padded("M\xC3\xBCller, J\xC3\xBCrgen ", 45));
+  // The five bytes Windows-1252 leaves undefined are U+FFFD.
+  EXPECT_EQ(ansi.field(1, kPlace), padded("\xE2\x82\xAC \xEF\xBF\xBD \xC5\x93", 40));
+  Imported pc = import_of(individual_in({"1 CHAR IBMPC"}, "J\x81rgen /M\x81ller/", "\xE1\x84"));
+  ASSERT_TRUE(pc.completed);
+  EXPECT_EQ(pc.field(1, kName), padded("M\xC3\xBCller, J\xC3\xBCrgen ", 45));
+  EXPECT_EQ(pc.field(1, kPlace), padded("\xC3\x9F\xC3\xA4", 40));
+}
+
+TEST(ImportCharacterSets, UnlessEveryLineIsValidUtf8TheHeadersFirstCharLineDecides) {
+  // "M\xE8uller": ANSEL "Müller", Windows-1252 "Mèuller", code page 437 "MΦuller".
+  const std::string ansel = "M\xC3\xBCller, ";
+  const std::string cp1252 = "M\xC3\xA8uller, ";
+  const std::string cp437 = "M\xCE\xA6uller, ";
+  struct Case {
+    std::vector<std::string> header;
+    std::string name;
+  };
+  const Case cases[] = {
+      {{"1 CHAR ANSEL"}, ansel},
+      {{"1   CHAR   ansel"}, ansel},  // read as every line is read, the value in any case
+      {{"1 CHAR Windows-1252"}, cp1252},
+      {{"1 CHAR latin1"}, cp1252},
+      {{"1 CHAR MS-DOS"}, cp437},
+      {{"1 CHAR IBM PC"}, cp437},
+      {{"1 CHAR ANSI", "1 CHAR ANSEL"}, cp1252},  // the first one
+      {{"2 CHAR ANSEL"}, cp1252},                  // only level 1
+      {{"1 CHARSET ANSEL"}, cp1252},               // the tag exactly CHAR
+      {{"1 CHAR"}, cp1252},                        // no value: UTF-8, other bytes Windows-1252
+      {{"1 CHAR UTF-8"}, cp1252},
+      {{"1 CHAR ASCII"}, cp1252},
+      {{}, cp1252},
+      {{"0 @U1@ SUBM", "1 CHAR ANSEL"}, cp1252},  // after the header's end
+  };
+  for (const Case& c : cases) {
+    Imported got = import_of(individual_in(c.header, "A /M\xE8uller/", "x"));
+    ASSERT_TRUE(got.completed);
+    EXPECT_EQ(got.field(1, kName), padded(c.name + "A ", 45)) << c.header.size() << " " << (c.header.empty() ? "" : c.header.back());
+  }
+}
+
+TEST(ImportCharacterSets, AFileOfValidUtf8IsReadAsUtf8WhateverItsHeaderSays) {
+  // ü in UTF-8 in a name and a place; bytes that are ANSEL's © and hook o.
+  const std::string utf8 = individual_in({"1 CHAR UTF-8"}, "J\xC3\xBCrgen /M\xC3\xBCller/", "K\xC3\xB6ln");
+  for (const char* declared : {"ANSEL", "ANSI", "IBMPC"}) {
+    const std::string file = individual_in({std::string("1 CHAR ") + declared}, "J\xC3\xBCrgen /M\xC3\xBCller/",
+                                           "K\xC3\xB6ln");
+    Imported got = import_of(file);
+    ASSERT_TRUE(got.completed) << declared;
+    EXPECT_EQ(got.data, import_of(utf8).data) << declared;
+    EXPECT_EQ(got.field(1, kName), padded("M\xC3\xBCller, J\xC3\xBCrgen ", 45)) << declared;
+    EXPECT_EQ(index_files_of(file).name_index, joined({"@I1@", "1 NAME J\xC3\xBCrgen /M\xC3\xBCller/"})) << declared;
+  }
+  // Valid UTF-8 but one stray byte after the individual: the header decides.
+  Imported stray = import_of(individual_in({"1 CHAR ANSEL"}, "J\xC3\xBCrgen /M\xC3\xBCller/", "x", "\xE8" "a"));
+  ASSERT_TRUE(stray.completed);
+  EXPECT_EQ(stray.field(1, kName), padded("M\xC2\xA9\xC6\xA1ller, J\xC2\xA9\xC6\xA1rgen ", 45));
+  EXPECT_EQ(stray.field(1, kNote), padded("\xC3\xA4", 49));
+}
+
+TEST(ImportCharacterSets, AHeaderLineBeyondAsciiBeforeTheCharLineIsReadInTheHeadersSet) {
+  // "\xC3" is ANSEL's ©: the line stands before the "1 CHAR" line.
+  const std::string plain = individual_in({"1 CHAR ANSEL"}, "Ren\xE2" "ee /Roy/", "x");
+  const std::string marked = individual_in({"1 COPR \xC3 1997", "1 NAME \xE8" "a", "1 CHAR ANSEL"},
+                                           "Ren\xE2" "ee /Roy/", "x");
+  Imported got = import_of(marked);
+  ASSERT_TRUE(got.completed);
+  EXPECT_EQ(got.field(1, kName), padded("Roy, Ren\xC3\xA9" "e ", 45));
+  EXPECT_EQ(index_files_of(marked).name_index, joined({"1 NAME \xC3\xA4", "@I1@", "1 NAME Ren\xC3\xA9" "e /Roy/"}));
+  // Read again from the first line: the names are counted once.
+  std::string plain_row = import_of(plain).names_row;
+  plain_row[40] = '2';
+  EXPECT_EQ(got.names_row, plain_row);
+}
+
+TEST(ImportCharacterSets, FieldCutsCountTheDecodedBytes) {
+  // 39 letters and an ANSEL é: two bytes in UTF-8, one more than the field has.
+  Imported got = import_of(individual_in({"1 CHAR ANSEL"}, "A", std::string(39, 'a') + "\xE2" "e"));
+  ASSERT_TRUE(got.completed);
+  EXPECT_EQ(got.field(1, kPlace), std::string(39, 'a') + " ");
 }
 
 // ---------------------------------------------------------------------------

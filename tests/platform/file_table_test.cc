@@ -64,6 +64,7 @@ class PosixFilesTest : public ::testing::Test {
     }
     EXPECT_EQ(code_of([&] { files->read_line(1, line, kAt); }), error_code::kInputPastEndOfFile);
     files->close(1, kAt);
+    files->end_run();  // the next reading is a run of its own
     return lines;
   }
 
@@ -159,10 +160,10 @@ TEST_F(PosixFilesTest, RecordsAreReadBackWithWritesInAnyOrderAndZerosBeyondTheEn
   files->read_record(4, 5, got.data(), kAt);
   EXPECT_EQ(got, std::string(256, '\0'));
   EXPECT_EQ(code_of([&] { files->read_record(4, 0, got.data(), kAt); }), error_code::kBadRecordNumber);
-  files->close(4, kAt);
+  // Staged: the name appears only when the file is published.
+  EXPECT_FALSE(stdfs::exists(stdfs::path(folder) / "D.DAT"));
+  files->publish(4, kAt);
   EXPECT_EQ(get("D.DAT"), h + b + b);
-  // An existing file is never opened for writing again, only for reading.
-  EXPECT_EQ(code_of([&] { files->open_records(4, "D.DAT", true, kAt); }), error_code::kPathFileAccessError);
   files->open_records(4, "D.DAT", false, kAt);
   EXPECT_EQ(files->record_count(4, kAt), 3u);
   files->close(4, kAt);
@@ -215,31 +216,33 @@ TEST_F(PosixFilesTest, OutputsAreCreatedAnewAndNeverThroughWhatIsAtTheirName) {
        }) {
     c.plant();
     EXPECT_EQ(code_of([&] { files->open_output(1, "OUT.GED", kAt); }), error_code::kPathFileAccessError) << c.what;
-    EXPECT_EQ(code_of([&] { files->open_records(2, "OUT.GED", true, kAt); }), error_code::kPathFileAccessError)
-        << c.what;
+    // A staged output takes the name only when published, what was there
+    // moved to the backup (a link itself, never its target).
+    files->open_staged_output(1, "OUT.GED", kAt);
+    files->write_line(1, "0 HEAD", kAt);
     if (c.backed_up == stdfs::file_type::none) {
-      EXPECT_EQ(code_of([&] { files->back_up("OUT.GED", kAt); }), error_code::kPathFileAccessError) << c.what;
+      EXPECT_EQ(code_of([&] { files->publish(1, kAt); }), error_code::kPathFileAccessError) << c.what;
       EXPECT_TRUE(stdfs::is_directory(out)) << c.what;
       stdfs::remove(out);
     } else {
-      files->back_up("OUT.GED", kAt);
+      files->publish(1, kAt);
       EXPECT_EQ(stdfs::symlink_status(backup).type(), c.backed_up) << c.what;
-      files->open_output(1, "OUT.GED", kAt);
-      files->write_line(1, "0 HEAD", kAt);
-      files->close(1, kAt);
       EXPECT_EQ(stdfs::symlink_status(out).type(), stdfs::file_type::regular) << c.what;
       EXPECT_EQ(get("OUT.GED"), "0 HEAD\r\n") << c.what;
       stdfs::remove(out);
+      stdfs::remove(backup);
     }
     EXPECT_EQ(get("outside/notes.txt"), kept) << c.what;
+    EXPECT_EQ(leftover_temporary_files(folder), std::vector<std::string>{}) << c.what;
   }
   // Nothing at the name is nothing to back up or remove; an older backup is replaced.
-  files->back_up("OUT.GED", kAt);
   files->remove_if_present("OUT.GED", kAt);
+  put("OUT.GED~", "oldest");
   put("OUT.GED", "newer");
-  files->back_up("OUT.GED", kAt);
+  files->open_staged_output(1, "OUT.GED", kAt);
+  files->publish(1, kAt);
   EXPECT_EQ(get("OUT.GED~"), "newer");
-  EXPECT_FALSE(stdfs::exists(out));
+  EXPECT_EQ(get("OUT.GED"), "");
 }
 
 // Neither a FIFO nor a device nor a socket nor a folder is read: each would

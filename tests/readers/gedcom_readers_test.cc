@@ -28,6 +28,7 @@
 #include "platform/posix_file_system.h"
 #include "support/real_gedcom_files.h"
 #include "support/command_output.h"
+#include "support/progress_recorder.h"
 #include "support/data_file_bytes.h"
 #include "support/harness.h"
 #include "support/temporary_folder.h"
@@ -496,9 +497,9 @@ class LinkedExportRead : public ::testing::Test {
     std::fclose(file);
     PosixFileSystem system;
     FixedClock clock(Date{2024, 5, 6});
-    LinkedExportProgress progress;
+    ProgressRecorder progress;
     const LinkedExportResult result = run_linked_export(data.string(), out.string(), {}, system, clock, progress);
-    EXPECT_TRUE(result.done()) << result.error.code.value << " at " << result.error.location.value;
+    EXPECT_TRUE(result.done()) << result.failure.code.value << " at " << result.failure.location.value;
     return out;
   }
 

@@ -2,17 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/file_name_field.h"
+#include "common/disk_full_cleanup.h"
 #include "common/locations.h"
+#include "shell/file_name_field.h"
 #include "support/harness.h"
+#include "support/temporary_folder.h"
 
 namespace lum::testing {
 namespace {
 
 using R = ResumePoint;
 
-// What each cell of the decision table says: N with its prompt, D with its
-// files ("" the operation's output file), or U.
+// What each cell of the decision table says: N with its prompt, D, or U.
+// Which files D deletes is the job's table (tests/import, tests/export).
 std::string cell(const RecoveryPlan& plan) {
   switch (plan.recovery) {
     case Recovery::kUnrecoverable: return "U";
@@ -25,11 +27,8 @@ std::string cell(const RecoveryPlan& plan) {
         case R::kStart: return "N:start?";
       }
       return "N?";
-    case Recovery::kDiskFull: {
-      std::string text = "D";
-      for (const std::string& f : plan.files_to_delete) text += ":" + (f.empty() ? std::string("output") : f);
-      return text;
-    }
+    case Recovery::kDiskFull:
+      return "D";
   }
   return "?";
 }
@@ -39,15 +38,15 @@ TEST(HandleError, EveryCodeAndStageHasItsCell) {
   const std::vector<std::string> row64 = {"U", "N:import-gedcom", "N:export-data", "N:export-gedcom", "U", "U", "U", "U"};
   const std::vector<std::string> row76 = {"U", "N:import-gedcom", "N:export-data", "N:export-gedcom", "U", "U",
                                           "N:import-data", "U"};
-  const std::vector<std::string> row61 = {"U", "U", "U", "D:output", "D:NAME.TMP", "D:FAM.TMP:NAME.TMP",
-                                          "D:FAM.TMP:NAME.TMP:output",
-                                          "D:FAM.TMP:NAME.TMP:output"};
+  const std::vector<std::string> row61 = {"U", "U", "U", "D", "D", "D", "D", "D"};
   const std::vector<std::string> other(8, "U");
   struct Row {
     ErrorCode code;
     const std::vector<std::string>& cells;
   };
-  const std::vector<Row> table = {{ErrorCode{53}, row53}, {ErrorCode{64}, row64}, {ErrorCode{76}, row76}, {ErrorCode{61}, row61}, {ErrorCode{5}, other},  {ErrorCode{7}, other},
+  const std::vector<Row> table = {{ErrorCode{53}, row53}, {ErrorCode{64}, row64}, {ErrorCode{76}, row76}, {ErrorCode{61}, row61},
+                                  // A file-size limit and a closed pipe are cleaned up as a full disk.
+                                  {ErrorCode{82}, row61}, {ErrorCode{83}, row61}, {ErrorCode{80}, other}, {ErrorCode{81}, other}, {ErrorCode{5}, other},  {ErrorCode{7}, other},
                                   {ErrorCode{52}, other}, {ErrorCode{54}, other}, {ErrorCode{55}, other}, {ErrorCode{57}, other}, {ErrorCode{62}, other}, {ErrorCode{63}, other},
                                   {ErrorCode{67}, other}, {ErrorCode{70}, other}, {ErrorCode{71}, other}, {ErrorCode{72}, other}, {ErrorCode{75}, other}, {ErrorCode{99}, other}};
   for (const Row& row : table) {
@@ -83,13 +82,14 @@ class TwoPrompts : public Operation {
     s_.screen.locate(5, 14, CursorStyle::kEntry);
     output_ = file_name_field(s_) + ".GED";
     s_.error_stage = stage::kExportWriteGedcom;
-    s_.files.open_output(1, output_, Location{602});
+    s_.files.open_staged_output(1, output_, Location{602});
     log_.push_back("created " + output_);
     s_.files.write_line(1, "0 HEAD", Location{603});
     if (fail_with_) throw ProgramError{fail_with_, Location{604}};
+    s_.files.publish(1, Location{605});
     return_to_menu();
   }
-  std::string output_file_name() const override { return output_; }
+  JobResult clean_up_after_disk_full(int) override { return delete_after_disk_full(s_.files, {output_}); }
 
   ErrorCode fail_with_;
 
@@ -132,32 +132,55 @@ TEST(HandleError, NoSuchFileShowsItsBlockAndResumesAtThePrompt) {
 }
 
 TEST(HandleError, DiskFullDeletesTheFilesOfItsCellAndReturnsToTheMenu) {
-  ProbeHarness h(Harness::Storage::kTemporaryFolder, error_code::kDiskFull);
-  h.write_file("real.DAT", "x");
-  h.write_file("NAME.TMP", "keep: not in this cell");
-  h.any_key().keys("2").type("real").type("out").then([&] {
-    EXPECT_EQ(h.text(11, 6, 67), "The disk is full, please provide more room for the conversion file.");
-    EXPECT_EQ(h.text(12, 27, 25), "Press any key to continue");
-    EXPECT_TRUE(h.exists("out.GED"));
-  });
-  h.any_key().then([&] { EXPECT_EQ(h.text(4, 33, 9), "Main Menu"); });
-  h.run();
-  EXPECT_FALSE(h.exists("out.GED"));
-  EXPECT_TRUE(h.exists("NAME.TMP"));
-  EXPECT_TRUE(h.exists("real.DAT"));
+  // A file-size limit and a closed pipe in the same place, in their own words.
+  for (const auto& [code, message] : std::initializer_list<std::pair<ErrorCode, std::string>>{
+           {error_code::kDiskFull, "The disk is full, please provide more room for the conversion file."},
+           {error_code::kFileTooLarge, "The file is too large for the system's file-size limit."},
+           {error_code::kPipeClosed, "The pipe the conversion wrote to was closed."}}) {
+    // A copy: clang 14 lets no lambda capture a structured binding.
+    const std::string words = message;
+    ProbeHarness h(Harness::Storage::kTemporaryFolder, code);
+    h.write_file("real.DAT", "x");
+    h.write_file("NAME.TMP", "keep: not in this cell");
+    h.any_key().keys("2").type("real").type("out").then([&] {
+      EXPECT_EQ(h.row(11), std::string(5, ' ') + words);
+      EXPECT_EQ(h.text(12, 27, 25), "Press any key to continue");
+      // Only its temporary file was written, which goes with the cleanup.
+      EXPECT_FALSE(h.exists("out.GED"));
+      EXPECT_EQ(leftover_temporary_files(h.folder()).size(), 1u);
+    });
+    h.any_key().then([&] { EXPECT_EQ(h.text(4, 33, 9), "Main Menu"); });
+    h.run();
+    EXPECT_FALSE(h.exists("out.GED"));
+    EXPECT_EQ(leftover_temporary_files(h.folder()), std::vector<std::string>{});
+    EXPECT_TRUE(h.exists("NAME.TMP"));
+    EXPECT_TRUE(h.exists("real.DAT"));
+  }
 }
 
-TEST(HandleError, DiskFullCleanupSkipsMissingFilesAndSurvivesAFailingDelete) {
-  for (int stage_value : {stage::kImportFamilyIndex, stage::kImportDataFile}) {
+// An operation whose job leaves NAME.TMP to delete after a full disk.
+struct DeletesNameIndex : Operation {
+  explicit DeletesNameIndex(Session& s) : s_(s) {}
+  void run(ResumePoint) override {}
+  JobResult clean_up_after_disk_full(int stage) override {
+    last_stage = stage;
+    return delete_after_disk_full(s_.files, {"NAME.TMP"});
+  }
+  Session& s_;
+  int last_stage = -1;
+};
+
+TEST(HandleError, DiskFullCleanupIsTheOperationsAfterTheMessageAndSurvivesAFailingDelete) {
+  {
     Harness h(Harness::Storage::kMemory);
-    h.write_file("FAM.TMP", "x");
-    h.write_file("other.txt", "y");
-    h.keys(" ");
+    h.write_file("NAME.TMP", "x");
+    h.keys(" ").then([&] { EXPECT_TRUE(h.exists("NAME.TMP")); });  // still there while the message shows
     Session session = h.session();
-    session.error_stage = stage_value;
-    EXPECT_THROW(handle_error(session, nullptr, ProgramError{error_code::kDiskFull, Location{1}}), ReturnToMenu);
-    EXPECT_FALSE(h.exists("FAM.TMP"));
-    EXPECT_TRUE(h.exists("other.txt"));
+    DeletesNameIndex operation(session);
+    session.error_stage = stage::kImportFamilyIndex;
+    EXPECT_THROW(handle_error(session, &operation, ProgramError{error_code::kDiskFull, Location{1}}), ReturnToMenu);
+    EXPECT_FALSE(h.exists("NAME.TMP"));
+    EXPECT_EQ(operation.last_stage, stage::kImportFamilyIndex);
     EXPECT_EQ(session.error_stage, 0);
   }
 
@@ -168,13 +191,14 @@ TEST(HandleError, DiskFullCleanupSkipsMissingFilesAndSurvivesAFailingDelete) {
   });
   h.keys("  ");
   Session session = h.session();
+  DeletesNameIndex operation(session);
   session.error_stage = stage::kImportNameIndex;
-  EXPECT_THROW(handle_error(session, nullptr, ProgramError{error_code::kDiskFull, Location{1}}), ReturnToMenu);
+  EXPECT_THROW(handle_error(session, &operation, ProgramError{error_code::kDiskFull, Location{1}}), ReturnToMenu);
   EXPECT_EQ(h.row(15), "                   Unrecoverable error # 70  on line  110");
   EXPECT_TRUE(h.keyboard().empty());  // both messages were shown, each once
 }
 
-TEST(HandleError, UnrecoverableShowsCodeAndLocationAndLeavesFilesAlone) {
+TEST(HandleError, UnrecoverableShowsCodeAndLocationAndLeavesNoPartialOutput) {
   ProbeHarness h(Harness::Storage::kTemporaryFolder, error_code::kInputPastEndOfFile);
   h.write_file("real.DAT", "x");
   h.any_key().keys("2").type("real").type("out").then([&] {
@@ -184,8 +208,9 @@ TEST(HandleError, UnrecoverableShowsCodeAndLocationAndLeavesFilesAlone) {
   });
   h.any_key().then([&] { EXPECT_EQ(h.text(4, 33, 9), "Main Menu"); });
   h.run();
-  // The menu's reset closed the file, writing what it held.
-  EXPECT_EQ(h.read_file("out.GED"), "0 HEAD\r\n");
+  // The output never took its name; the reset removed its temporary file.
+  EXPECT_FALSE(h.exists("out.GED"));
+  EXPECT_EQ(leftover_temporary_files(h.folder()), std::vector<std::string>{});
 }
 
 TEST(HandleError, AnErrorAtStageZeroIsUnrecoverable) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/build_settings.h"
+#include "common/build_settings.h"
 #include "support/harness.h"
 
 namespace lum::testing {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace lum::testing {
 
@@ -19,5 +20,9 @@ class TemporaryFolder {
  private:
   std::filesystem::path path_;
 };
+
+// The staged outputs' temporary files (".NAME.lumtmp-…") in a folder, by
+// name: a run that ended, however it ended, leaves none.
+std::vector<std::string> leftover_temporary_files(const std::filesystem::path& folder);
 
 }  // namespace lum::testing

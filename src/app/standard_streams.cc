@@ -1,0 +1,123 @@
+#include "app/standard_streams.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/interruption.h"
+#include "platform/posix_file_system.h"
+
+namespace lum {
+namespace {
+
+// Lines to a stream the program does not own: closing it only flushes.
+class StreamOutput : public OutputFile {
+ public:
+  explicit StreamOutput(std::FILE* out) : out_(out) {}
+  ErrorCode write_line(std::string_view line) override {
+    if (std::fwrite(line.data(), 1, line.size(), out_) != line.size() || std::fwrite("\r\n", 1, 2, out_) != 2) {
+      return error_code_from_errno(errno);
+    }
+    return error_code::kNone;
+  }
+  ErrorCode flush() override {
+    if (std::fflush(out_) != 0 || std::ferror(out_) != 0) return error_code_from_errno(errno);
+    return error_code::kNone;
+  }
+  ErrorCode close() override { return flush(); }
+  void discard() override {}
+  ErrorCode publish() override { return flush(); }
+
+ private:
+  std::FILE* out_;
+};
+
+}  // namespace
+
+ErrorCode StandardOutputFileSystem::open_output(const std::string& path, std::unique_ptr<OutputFile>& file) {
+  if (path != name_) return files_.open_output(path, file);
+  file = std::make_unique<StreamOutput>(out_);
+  return error_code::kNone;
+}
+
+ErrorCode StandardOutputFileSystem::stage_output(const std::string& path, std::unique_ptr<OutputFile>& file) {
+  if (path != name_) return files_.stage_output(path, file);
+  file = std::make_unique<StreamOutput>(out_);
+  return error_code::kNone;
+}
+
+ErrorCode StandardOutputFileSystem::remove(const std::string& path) {
+  return path == name_ ? error_code::kNone : files_.remove(path);
+}
+
+ErrorCode StandardOutputFileSystem::rename(const std::string& from, const std::string& to) {
+  return from == name_ ? error_code::kFileNotFound : files_.rename(from, to);
+}
+
+PathKind StandardOutputFileSystem::kind(const std::string& path) {
+  return path == name_ ? PathKind::kMissing : files_.kind(path);
+}
+
+ErrorCode StandardOutputFileSystem::state(const std::string& path, bool follow_link, FileState& state) {
+  return path == name_ ? error_code::kFileNotFound : files_.state(path, follow_link, state);
+}
+
+// Standard output is the one output of a run that names it: no folder is
+// written into.
+ErrorCode StandardOutputFileSystem::lock_folders(const std::vector<std::string>& folders,
+                                                 std::unique_ptr<FolderLock>& lock) {
+  if (name_.empty()) return files_.lock_folders(folders, lock);
+  lock = std::make_unique<FolderLock>();
+  return error_code::kNone;
+}
+
+std::unique_ptr<StandardInputCopy> StandardInputCopy::make(const std::string& folder, std::FILE* in,
+                                                           std::string& problem) {
+  std::string name = (folder.empty() ? std::string() : folder + "/") + ".lumconvert-stdin-XXXXXX";
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    problem = name.substr(0, name.size() - 6) + "XXXXXX: cannot create: " + std::strerror(errno);
+    return nullptr;
+  }
+  std::unique_ptr<StandardInputCopy> copy(new StandardInputCopy(name));
+  char buffer[1 << 16];
+  for (;;) {
+    // A signal stops the copy as it would stop the import.
+    if (pending_interrupt() != 0) break;
+    std::size_t got = std::fread(buffer, 1, sizeof buffer, in);
+    if (got == 0) {
+      if (std::ferror(in) != 0) {
+        if (errno == EINTR) {
+          std::clearerr(in);
+          continue;
+        }
+        problem = std::string("standard input: cannot read: ") + std::strerror(errno);
+        ::close(fd);
+        return nullptr;
+      }
+      break;
+    }
+    for (std::size_t done = 0; done < got;) {
+      ssize_t wrote = ::write(fd, buffer + done, got - done);
+      if (wrote < 0) {
+        if (errno == EINTR) continue;
+        problem = name + ": cannot write: " + std::strerror(errno);
+        ::close(fd);
+        return nullptr;
+      }
+      done += static_cast<std::size_t>(wrote);
+    }
+  }
+  if (::close(fd) != 0) {
+    problem = name + ": cannot close: " + std::strerror(errno);
+    return nullptr;
+  }
+  return copy;
+}
+
+StandardInputCopy::~StandardInputCopy() { ::unlink(path_.c_str()); }
+
+}  // namespace lum

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+// "-" on the command line: standard input as the import's GEDCOM file,
+// standard output as the export's.
+
+namespace lum {
+
+inline constexpr const char* kStandardStreamName = "-";
+
+// The command line's files: those of `files`, except that the output named
+// `name` ("" for none) is `out`. Nothing is there to back up under that
+// name, and what went out cannot be taken back, so its removal does nothing;
+// publishing it only flushes it, and it is in no folder to lock.
+class StandardOutputFileSystem : public FileSystem {
+ public:
+  StandardOutputFileSystem(FileSystem& files, std::FILE* out, std::string name)
+      : files_(files), out_(out), name_(std::move(name)) {}
+
+  ErrorCode open_source(const std::string& path, std::shared_ptr<InputSource>& source) override {
+    return files_.open_source(path, source);
+  }
+  ErrorCode open_output(const std::string& path, std::unique_ptr<OutputFile>& file) override;
+  ErrorCode stage_output(const std::string& path, std::unique_ptr<OutputFile>& file) override;
+  ErrorCode stage_records(const std::string& path, std::unique_ptr<RecordFile>& file) override {
+    return files_.stage_records(path, file);
+  }
+  ErrorCode remove(const std::string& path) override;
+  ErrorCode rename(const std::string& from, const std::string& to) override;
+  PathKind kind(const std::string& path) override;
+  ErrorCode state(const std::string& path, bool follow_link, FileState& state) override;
+  ErrorCode list_directory(const std::string& path, std::vector<std::string>& names) override {
+    return files_.list_directory(path, names);
+  }
+  ErrorCode lock_folders(const std::vector<std::string>& folders, std::unique_ptr<FolderLock>& lock) override;
+
+ private:
+  FileSystem& files_;
+  std::FILE* out_;
+  std::string name_;
+};
+
+// Standard input copied into a new file in a folder, for the import's
+// passes to read it three times; the file is removed when this ends.
+class StandardInputCopy {
+ public:
+  // Copies `in` whole into a new file in `folder` ("" for the current one).
+  // Null, with what went wrong in `problem`, when it cannot.
+  static std::unique_ptr<StandardInputCopy> make(const std::string& folder, std::FILE* in, std::string& problem);
+  ~StandardInputCopy();
+  StandardInputCopy(const StandardInputCopy&) = delete;
+  StandardInputCopy& operator=(const StandardInputCopy&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  explicit StandardInputCopy(std::string path) : path_(std::move(path)) {}
+  std::string path_;
+};
+
+}  // namespace lum

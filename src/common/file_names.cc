@@ -1,0 +1,16 @@
+#include "common/file_names.h"
+
+namespace lum {
+
+std::string with_extension(std::string name, std::string_view extension) {
+  if (!has_extension(name)) name.append(extension);
+  return name;
+}
+
+bool has_extension(std::string_view path) {
+  std::size_t slash = path.find_last_of('/');
+  std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return last.size() > 1 && last.find('.', 1) != std::string_view::npos;
+}
+
+}  // namespace lum

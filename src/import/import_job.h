@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/conversion_progress.h"
+#include "common/job_result.h"
+#include "import/import_state.h"
+#include "platform/file_table.h"
+
+namespace lum {
+
+// A GEDCOM file becomes a new family data file, in three steps that a front
+// end calls in order. A step that fails can be called again (with another
+// name) and the job goes on from there with everything else as it was: the
+// GEDCOM file stays open while the data file is named again.
+class ImportJob {
+ public:
+  ImportJob(FileTable& files, ConversionProgress& progress) : state_{files, progress, stage::kNone, {}} {}
+
+  // Opens the GEDCOM file (its name with extension) for reading.
+  JobResult open_gedcom_file(const std::string& name);
+  // Takes the conversion locks of the data file's folder and of the current
+  // one (NAME.TMP's and FAM.TMP's) before anything in them changes
+  // (kFolderBusy, nothing changed, while another program holds one), and
+  // proves that the data file can be created there. A file of its name stays
+  // as it is until the data file is complete.
+  JobResult prepare_data_file(const std::string& name);
+  // The three passes; ends with the data file given its name (an earlier
+  // file of that name kept as NAME~), every file closed, the index files
+  // deleted and the locks given up. Cancelled in a pass: that pass's
+  // clean-up. An unrecoverable failure in pass 3 gives the partial data
+  // file its name as it stands.
+  JobResult convert();
+
+  // After a full disk at `stage`: every file closed without writing what it
+  // held, then the files that stage leaves deleted. A failing deletion is
+  // the result's failure.
+  JobResult clean_up_after_disk_full(int stage);
+  // The files a full disk at `stage` leaves to delete, in order.
+  std::vector<std::string> files_after_disk_full(int stage) const;
+
+  // The file operation under way: that of the last failure after one.
+  int stage() const { return state_.stage; }
+  const JobCounts& counts() const { return state_.counts; }
+  // The GEDCOM file under the name it was found by, and the data file.
+  const std::string& gedcom_file() const { return gedcom_file_; }
+  const std::string& data_file() const { return data_file_; }
+
+ private:
+  ImportState state_;
+  std::unique_ptr<FolderLock> folder_lock_;
+  std::string gedcom_file_;
+  std::string data_file_;
+};
+
+}  // namespace lum
