@@ -296,26 +296,24 @@ LinkedTables::Id LinkedTables::known(std::uint64_t key) const {
 
 void LinkedTables::prepare(const Record& record, const Record* previous, Step step) const {
   using namespace event_field;
-  {
-    for (const Field field : {kPersonNumber, kFatherNumber, kMotherNumber}) {
-      const std::uint64_t key = number_key(record.get(field));
-      if (key == kBlankNumber) continue;
-      if (previous != nullptr && number_key(previous->get(field)) == key) continue;
-      if (step == Step::kFirst) {
-        if (const int value = six_digit_value(key); value >= 0) {
-          if (!by_digits_.empty()) prefetch(&by_digits_[static_cast<std::size_t>(value)]);
-        } else if (!index_.empty()) {
-          prefetch(&index_[slot_of(key, index_.size() - 1)]);
-        }
-        continue;
+  for (const Field field : {kPersonNumber, kFatherNumber, kMotherNumber}) {
+    const std::uint64_t key = number_key(record.get(field));
+    if (key == kBlankNumber) continue;
+    if (previous != nullptr && number_key(previous->get(field)) == key) continue;
+    if (step == Step::kFirst) {
+      if (const int value = six_digit_value(key); value >= 0) {
+        if (!by_digits_.empty()) prefetch(&by_digits_[static_cast<std::size_t>(value)]);
+      } else if (!index_.empty()) {
+        prefetch(&index_[slot_of(key, index_.size() - 1)]);
       }
-      const Id id = known(key);
-      if (id == kNone) continue;  // a new person, made at the end of the table
-      if (step == Step::kSecond) {
-        prefetch_person(id);
-      } else if (const Person& p = people_[id]; p.has_candidate) {
-        prefetch(names_.data() + p.best.offset);
-      }
+      continue;
+    }
+    const Id id = known(key);
+    if (id == kNone) continue;  // a new person, made at the end of the table
+    if (step == Step::kSecond) {
+      prefetch_person(id);
+    } else if (const Person& p = people_[id]; p.has_candidate) {
+      prefetch(names_.data() + p.best.offset);
     }
   }
 }

@@ -174,13 +174,13 @@ class LinkedTables {
   std::size_t marriage_families_ = 0;
   std::uint32_t unnumbered_people_ = 0;
 
-  // A number of six digits, as the import writes every number, -> person:
-  // a million ids (4 MB) stay in the cache, where a hash of as many numbers
-  // would not.
+  // A number of six digits, as the import writes them, -> person: one
+  // fetch from a million ids (4 MB, taken at the first such number), a
+  // quarter of the room of a hash of a million numbers, and no probing.
   static constexpr std::size_t kSixDigitNumbers = 1'000'000;
   std::vector<Id> by_digits_;
-  // Any other number -> person, by open addressing; the key beside the id spares a
-  // fetch of the person at every probe.
+  // Any other number -> person, by open addressing; the key beside the id
+  // spares a fetch of the person at every probe.
   struct Slot {
     std::uint64_t key = 0;
     Id id = kNone;
