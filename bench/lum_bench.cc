@@ -353,29 +353,29 @@ void print_size(std::uint64_t n, const SizeResult& r) {
       ratio_text(im.index_passes_seconds, r2.seconds, "two reads", 2));
   row("three reads (baseline)", r3.seconds, ged, r.records, r3.peak_mib, "");
   row("whole import", im.seconds, ged, r.records, im.peak_mib,
-      ratio_text(im.seconds, r3.seconds, "three reads", 3));
+      ratio_text(im.seconds, r3.seconds, "three reads", 2));
   row("record copy (baseline)", cp.seconds, dat, r.records, cp.peak_mib, "");
   row("whole export", ex.seconds, dat, r.records, ex.peak_mib,
-      ratio_text(ex.seconds, cp.seconds, "record copy", 2));
+      ratio_text(ex.seconds, cp.seconds, "record copy", 1.5));
   const Figures& pc = r.exporting_pc.f;
   row("export, PC characters", pc.seconds, dat, r.records, pc.peak_mib,
-      ratio_text(pc.seconds, cp.seconds, "record copy", 2));
+      ratio_text(pc.seconds, cp.seconds, "record copy", 1.5));
   const Figures& li = r.linked.f;
   row("linked export", li.seconds, dat, r.records, li.peak_mib,
       ratio_text(li.seconds, ex.seconds, "whole export", 2));
   if (r.cli_import.f.ok || r.cli_export.f.ok) {
     const Figures &ci = r.cli_import.f, &ce = r.cli_export.f, &cl = r.cli_linked.f;
     row("command-line import", ci.seconds, ged, r.records, ci.peak_mib,
-        ratio_text(ci.seconds, r3.seconds, "three reads", 3));
+        ratio_text(ci.seconds, r3.seconds, "three reads", 2));
     row("command-line export", ce.seconds, dat, r.records, ce.peak_mib,
-        ratio_text(ce.seconds, cp.seconds, "record copy", 2));
+        ratio_text(ce.seconds, cp.seconds, "record copy", 1.5));
     row("command-line linked", cl.seconds, dat, r.records, cl.peak_mib,
         ratio_text(cl.seconds, ce.seconds, "cli export", 2));
     std::printf("  command line: the program started as a child; its outputs %s the in-process run's\n",
                 r.cli_same ? "have the sizes of" : "DIFFER IN SIZE FROM");
   }
-  std::printf("  memory: passes 1-2 %.1f MB (limit 200 MB at 1,000,000), whole import %.1f MB "
-              "(limit 300 MB at 1,000,000), export %.1f MB (constant), linked export %.1f MB "
+  std::printf("  memory: passes 1-2 %.1f MB (limit 150 MB at 1,000,000), whole import %.1f MB "
+              "(limit 150 MB at 1,000,000), export %.1f MB (constant), linked export %.1f MB "
               "(limit 300 MB at 1,000,000)\n",
               im.index_passes_peak_mib, im.peak_mib, ex.peak_mib, li.peak_mib);
 }

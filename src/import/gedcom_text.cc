@@ -18,7 +18,9 @@ std::string_view GedcomLineReader::next(Location at) {
     first_ = false;
     if (begins_with(line, kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
   }
-  line = trim_blanks(decoding_.decode(line, text_room_));
+  line = decoding_.decode(line, text_room_);
+  // Most lines have no blank or tab at either end to take off.
+  if (!line.empty() && (is_blank(line.front()) || is_blank(line.back()))) line = trim_blanks(line);
   line = single_blanks(line);
   if (decoding_.in_header()) decoding_.note_line(line);
   return line;

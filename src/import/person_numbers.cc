@@ -31,7 +31,7 @@ std::uint64_t PersonNumbers::key_of(std::string_view cross_reference, std::uint3
   return key;
 }
 
-void PersonNumbers::note(std::string_view cross_reference) {
+void PersonNumbers::mark_number(std::string_view cross_reference) {
   std::uint32_t digits = 0;
   const std::uint64_t key = key_of(cross_reference, digits);
   if (digits == kNotDigits) {
@@ -45,21 +45,105 @@ void PersonNumbers::note(std::string_view cross_reference) {
   word |= bit;
 }
 
-bool PersonNumbers::may_collide() {
-  if (!repeated_ && has_repeat(other_keys_)) repeated_ = true;
+bool PersonNumbers::marked_a_repeat() {
+  const bool repeat = repeated_ || has_repeat(other_keys_);
+  repeated_ = false;
   seen_digits_ = {};
   other_keys_ = {};
-  collecting_ = repeated_;
-  return repeated_;
+  return repeat;
+}
+
+void PersonNumbers::note(std::string_view cross_reference) {
+  ++noted_;
+  longest_ = std::max(longest_, cross_reference.size());
+  mark_number(cross_reference);
+}
+
+bool PersonNumbers::may_collide() {
+  const bool repeat = marked_a_repeat();
+  collecting_ = repeat;
+  short_ = repeat && longest_ <= kShortText;
+  // At most four fifths full for pass 1's lines: pass 2 reads the same ones.
+  if (short_) short_slots_.assign(noted_ + noted_ / 4 + 16, ShortSlot{});
+  return repeat;
+}
+
+std::array<char, PersonNumbers::kShortText + 1> PersonNumbers::short_key(std::string_view cross_reference) {
+  std::array<char, kShortText + 1> key{};
+  key[0] = static_cast<char>(cross_reference.size());
+  // An empty one may have no bytes to copy from at all.
+  if (!cross_reference.empty()) std::memcpy(key.data() + 1, cross_reference.data(), cross_reference.size());
+  return key;
+}
+
+PersonNumbers::ShortSlot& PersonNumbers::short_slot(const std::array<char, kShortText + 1>& key) {
+  std::uint64_t head = 0;
+  std::uint32_t tail = 0;
+  std::memcpy(&head, key.data(), sizeof head);
+  std::memcpy(&tail, key.data() + sizeof head, sizeof tail);
+  std::uint64_t hash = (head ^ (static_cast<std::uint64_t>(tail) << 29)) * 0x9E3779B97F4A7C15ull;
+  hash ^= hash >> 32;
+  hash *= 0xD6E8FEB86659FD93ull;
+  hash ^= hash >> 32;
+  const std::size_t size = short_slots_.size();
+  // Any size will do: a division costs little beside the slot's cache miss.
+  std::size_t s = static_cast<std::size_t>(hash % size);
+  for (;; s = s + 1 == size ? 0 : s + 1) {
+    ShortSlot& slot = short_slots_[s];
+    if (slot.order == 0 || slot.key == key) return slot;
+  }
+}
+
+void PersonNumbers::add_short(std::string_view cross_reference) {
+  if (distinct_ + 1 > short_slots_.size() / 5 * 4) {
+    // More lines than pass 1 had: room made as for twice as many.
+    std::vector<ShortSlot> old = std::move(short_slots_);
+    short_slots_.assign(old.size() * 2, ShortSlot{});
+    for (const ShortSlot& slot : old) {
+      if (slot.order != 0) short_slot(slot.key) = slot;
+    }
+  }
+  const std::array<char, kShortText + 1> key = short_key(cross_reference);
+  ShortSlot& slot = short_slot(key);
+  if (slot.order != 0) return;  // the same individual on a later line
+  slot.key = key;
+  slot.order = ++distinct_;
+  mark_number(cross_reference);  // its number, among the distinct ones
 }
 
 void PersonNumbers::collect(std::string_view cross_reference) {
-  if (collecting_) cross_references_.add_line(cross_reference);
+  if (!collecting_) return;
+  if (short_ && cross_reference.size() > kShortText) {
+    // Longer than any pass 1 saw, which read the same lines: never so in
+    // practice, but then the texts so far, in their order, go where all
+    // lines go, and so does the rest.
+    std::vector<const ShortSlot*> in_order(distinct_);
+    for (const ShortSlot& slot : short_slots_) {
+      if (slot.order != 0) in_order[slot.order - 1] = &slot;
+    }
+    for (const ShortSlot* slot : in_order) {
+      cross_references_.add_line(std::string_view(slot->key.data() + 1, static_cast<unsigned char>(slot->key[0])));
+    }
+    short_ = false;
+    short_slots_ = {};
+    distinct_ = 0;
+    marked_a_repeat();  // the lines' numbers are compared at the end
+  }
+  if (short_) {
+    add_short(cross_reference);
+  } else {
+    cross_references_.add_line(cross_reference);
+  }
 }
 
 void PersonNumbers::finish_collecting() {
   if (!collecting_) return;
   collecting_ = false;
+  if (short_) {
+    renumbered_ = marked_a_repeat();
+    if (!renumbered_) short_slots_ = {};
+    return;
+  }
   const std::size_t lines = cross_references_.line_count();
   order_.assign(lines, 0);
   std::vector<std::uint64_t> keys;
@@ -81,6 +165,17 @@ void PersonNumbers::finish_collecting() {
 
 std::uint32_t PersonNumbers::order_of(std::string_view cross_reference) {
   if (!renumbered_) return 0;
+  if (short_) {
+    if (cross_reference.size() > kShortText) return 0;  // none so long was collected
+    return short_slot(short_key(cross_reference)).order;
+  }
+  // Pass 3 meets the individuals' lines in the order pass 2 collected them:
+  // the line after the last one met is tried first, read in sequence,
+  // before a look-up that reads the table at random.
+  if (next_line_ < order_.size() && cross_references_.line(next_line_) == cross_reference) {
+    const std::uint32_t order = order_[next_line_++];
+    if (order != 0) return order;  // the text's first line
+  }
   const LineIndex::Cursor found = cross_references_.find(cross_reference, 0);
   return found.line == LineIndex::kNone ? 0 : order_[found.line];
 }

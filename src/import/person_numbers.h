@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,13 +46,38 @@ class PersonNumbers {
   static std::uint64_t key_of(std::string_view cross_reference, std::uint32_t& digits);
   static constexpr std::uint32_t kNotDigits = 1'000'000;
 
+  // A cross-reference of up to kShortText bytes, as nearly all are, is held
+  // whole in its slot of an open table beside its number, so that a look-up
+  // reads one slot and no text: pass 3 looks up most records' numbers and
+  // their parents', at random in a table far larger than the caches.
+  static constexpr std::size_t kShortText = 11;
+  struct ShortSlot {
+    std::array<char, kShortText + 1> key;  // the length, then the bytes, then zeros
+    std::uint32_t order;                   // 0: a free slot
+  };
+  static std::array<char, kShortText + 1> short_key(std::string_view cross_reference);
+  ShortSlot& short_slot(const std::array<char, kShortText + 1>& key);
+  void add_short(std::string_view cross_reference);
+  // A number into seen_digits_ or other_keys_ (repeated_ when the bit was
+  // set); then whether any came twice, the marks forgotten.
+  void mark_number(std::string_view cross_reference);
+  bool marked_a_repeat();
+
+  std::size_t noted_ = 0;                    // pass 1's lines
+  std::size_t longest_ = 0;                  // and their longest cross-reference
   std::vector<std::uint64_t> seen_digits_;   // a bit per six-digit number
   std::vector<std::uint64_t> other_keys_;    // numbers that are not six digits
   bool repeated_ = false;
   bool collecting_ = false;
   bool renumbered_ = false;
+  // Pass 2's cross-references: in the short table when pass 1 found none
+  // longer than kShortText bytes, else every line in cross_references_.
+  bool short_ = false;
+  std::vector<ShortSlot> short_slots_;
+  std::uint32_t distinct_ = 0;
   LineIndex cross_references_;               // pass 2's, repeats included
   std::vector<std::uint32_t> order_;         // per line: the number of its first line
+  std::size_t next_line_ = 0;                // pass 3: the line after the last one met in order
 };
 
 }  // namespace lum

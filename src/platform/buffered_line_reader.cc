@@ -76,16 +76,32 @@ ErrorCode BufferedLineReader::read_line(std::string& line) {
   return code;
 }
 
-// Most lines lie in the buffer whole, line end included: they are handed out
-// in place, without a copy.
+// Most lines lie in the buffer whole with their line end and at least one
+// byte after it (which tells a CR LF from a lone CR): they are handed out in
+// place, without a copy, on a few tests. The rest, and a buffer to refill,
+// go the careful way.
 ErrorCode BufferedLineReader::read_line(std::string_view& line) {
+  const char* start = buffer_.data();
+  if (pos_ < len_) {
+    const char* from = start + pos_;
+    const char* end = find_line_end(from, start + len_);
+    const auto at = static_cast<std::size_t>(end - start);
+    if (at + 1 < len_) {
+      line = std::string_view(from, static_cast<std::size_t>(end - from));
+      pos_ = at + 1 + static_cast<std::size_t>(end[0] == '\r' && end[1] == '\n');
+      return error_code::kNone;
+    }
+  }
+  return read_line_carefully(line);
+}
+
+ErrorCode BufferedLineReader::read_line_carefully(std::string_view& line) {
   line = {};
-  if (pos_ >= len_) {  // tested here: refill() is a call, and most lines need none
+  if (pos_ >= len_) {
     ErrorCode code;
     if (!refill(code)) return code != error_code::kNone ? code : error_code::kInputPastEndOfFile;
   }
-  const char* start = buffer_.data();
-  const std::size_t end = static_cast<std::size_t>(find_line_end(start + pos_, start + len_) - start);
+  const std::size_t end = line_end();
   const bool held_whole = end != len_ && (buffer_[end] == '\n' || end + 1 < len_);
   if (!held_whole) return read_spanning_line(line);
   line = std::string_view(buffer_.data() + pos_, end - pos_);

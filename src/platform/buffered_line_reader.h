@@ -39,6 +39,9 @@ class BufferedLineReader : public InputFile {
   // Where the line that starts at pos_ ends in the buffer: the next CR or
   // LF, or len_ when the buffer holds neither.
   std::size_t line_end() const;
+  // read_line() beyond its usual case: a refill, a line end at the
+  // buffer's end, a line spanning refills.
+  ErrorCode read_line_carefully(std::string_view& line);
   // A line that the buffer does not hold whole with its line end (it
   // spans refills, or its CR is the buffer's last byte), gathered in spill_
   // up to kMaxLineLength.

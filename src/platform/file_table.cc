@@ -205,10 +205,10 @@ void FileTable::read_line(int number, std::string& line, Location at) {
   check(slot.input->read_line(line), at, "read", slot.name);
 }
 
-void FileTable::read_line(int number, std::string_view& line, Location at) {
+void FileTable::fail_reading(int number, ErrorCode code, Location at) {
   Slot& slot = open_slot(number, at);
   if (!slot.input) fail(error_code::kBadFileMode, at);
-  check(slot.input->read_line(line), at, "read", slot.name);
+  fail(code, at, "read", slot.name);
 }
 
 bool FileTable::at_end(int number, Location at) {

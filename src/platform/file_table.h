@@ -56,7 +56,15 @@ class FileTable {
 
   void read_line(int number, std::string& line, Location at);
   // Without a copy; the view is valid until the file's next read or close.
-  void read_line(int number, std::string_view& line, Location at);
+  // Inline: every line of every pass comes through here, and nearly every
+  // one is read without a failure.
+  void read_line(int number, std::string_view& line, Location at) {
+    InputFile* input = number >= 1 && number <= kMaxFiles ? slots_[static_cast<std::size_t>(number)].input.get()
+                                                          : nullptr;
+    if (input == nullptr) fail_reading(number, error_code::kNone, at);
+    const ErrorCode code = input->read_line(line);
+    if (code != error_code::kNone) fail_reading(number, code, at);
+  }
   bool at_end(int number, Location at);
   void write_line(int number, std::string_view line, Location at);
   void read_record(int number, std::int64_t n, char* record, Location at);
@@ -116,6 +124,9 @@ class FileTable {
 
   Slot& free_slot(int number, Location at);
   Slot& open_slot(int number, Location at);
+  // The failure of a line's read: the file number's, when no input is open
+  // under it, else `code`.
+  [[noreturn]] void fail_reading(int number, ErrorCode code, Location at);
   // The host path to read a PC name from, and its PC form as found.
   std::string resolve_for_reading(std::string_view pc_name, std::string& found_pc_name,
                                   Location at);

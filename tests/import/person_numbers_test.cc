@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,55 @@ TEST(PersonNumbers, InTheOrderOfEachCrossReferencesFirstLineByItsExactText) {
   EXPECT_EQ(numbers.order_of("@X7@"), 3u);
   EXPECT_EQ(numbers.order_of("@i1@"), 0u);  // not in the table
   EXPECT_EQ(numbered({"@I1@", "@I2@"}).order_of("@I1@"), 0u);
+}
+
+// Short cross-references are held whole in the table's slots, longer ones
+// as lines: both number alike, and so does a table that pass 2 hands more
+// (or longer) cross-references than pass 1 counted.
+TEST(PersonNumbers, EveryWayOfHoldingTheCrossReferencesNumbersAlike) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> noted;      // pass 1
+    std::vector<std::string> collected;  // pass 2
+  };
+  std::vector<std::string> many{"@P1@"};
+  for (int n = 1; n <= 200; ++n) many.push_back("@I" + std::to_string(n) + "@");
+  many.push_back("@I7@");
+  const Case cases[] = {
+      {"short", {"@I1@", "@P1@", "@I1@", "@X7@", ""}, {"@I1@", "@P1@", "@I1@", "@X7@", ""}},
+      {"long", {"@I1@", "@P1@", "@I1@", "@X7@", "", "@I0000000001@"},
+       {"@I1@", "@P1@", "@I1@", "@X7@", "", "@I0000000001@"}},
+      {"more lines than pass 1's", {"@I1@", "@P1@"}, many},
+      {"a longer one than pass 1's", {"@I1@", "@P1@"}, {"@I1@", "@P1@", "@I1@", "@I0000000001@", "@X7@", "@P1@"}},
+  };
+  for (const Case& c : cases) {
+    PersonNumbers numbers;
+    for (const std::string& xref : c.noted) numbers.note(xref);
+    ASSERT_TRUE(numbers.may_collide()) << c.what;
+    for (const std::string& xref : c.collected) numbers.collect(xref);
+    numbers.finish_collecting();
+    ASSERT_TRUE(numbers.renumbered()) << c.what;
+    std::vector<std::string> first_lines;
+    for (const std::string& xref : c.collected) {
+      if (std::find(first_lines.begin(), first_lines.end(), xref) == first_lines.end()) first_lines.push_back(xref);
+    }
+    // Looked up out of order and twice, as parents are.
+    for (int round = 0; round < 2; ++round) {
+      for (std::size_t n = first_lines.size(); n-- > 0;) {
+        EXPECT_EQ(numbers.order_of(first_lines[n]), n + 1) << c.what << " " << first_lines[n];
+      }
+    }
+    EXPECT_EQ(numbers.order_of("@I9999@"), 0u) << c.what;
+    EXPECT_EQ(numbers.order_of("@I0000000002@"), 0u) << c.what;
+    EXPECT_EQ(numbers.order_of(std::string("@I1@\0", 5)), 0u) << c.what;
+  }
+  // An empty cross-reference, a view of no bytes at all ("@ INDI" cut).
+  PersonNumbers numbers;
+  for (std::string_view xref : {std::string_view("@I1@"), std::string_view("@P1@"), std::string_view()}) numbers.note(xref);
+  ASSERT_TRUE(numbers.may_collide());
+  for (std::string_view xref : {std::string_view("@I1@"), std::string_view("@P1@"), std::string_view()}) numbers.collect(xref);
+  numbers.finish_collecting();
+  EXPECT_EQ(numbers.order_of(std::string_view()), 3u);
 }
 
 }  // namespace
