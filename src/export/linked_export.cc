@@ -1,8 +1,8 @@
 #include "export/linked_export.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
-#include <deque>
 #include <new>
 #include <string>
 #include <vector>
@@ -25,6 +25,12 @@ constexpr Id kNone = LinkedTables::kNone;
 constexpr int kGedcomFile = 1;
 constexpr int kDataFile = 2;
 constexpr std::int64_t kFirstEventRecord = 2;
+// The first read's records pass through a ring: read, fetched ahead for in
+// steps kTablesAhead records apart, then added.
+constexpr std::uint64_t kTablesAhead = 8;
+constexpr std::uint64_t kTablesRing = 32;  // more than 3 * kTablesAhead
+// How far ahead of its turn the writing read begins to fetch for a record.
+constexpr Id kWriteAhead = 16;
 
 // Stopped at a poll; the clean-up follows.
 struct Cancelled {};
@@ -56,33 +62,35 @@ bool is_hebrew_date_without_year(std::string_view date) {
 // first. Each record is read once; one too far ahead is read on its own.
 class RecordWindow {
  public:
-  RecordWindow(FamilyDataFile& file) : file_(file) {}
+  RecordWindow(FamilyDataFile& file) : file_(file), held_(kMostAhead) {}
 
   // Record `index` among the event records (from 0). Valid until the next
   // call that reads far ahead or releases it.
   const Record& at(Id index) {
-    if (index >= first_ && index - first_ < held_.size()) return held_[index - first_];
+    if (index >= first_ && index - first_ < count_) return slot(index);
     if (index < first_ || index - first_ >= kMostAhead) {
       read(index, far_);
       return far_;
     }
-    while (held_.size() <= index - first_) {
-      held_.emplace_back();
-      read(first_ + static_cast<Id>(held_.size()) - 1, held_.back());
-    }
-    return held_[index - first_];
+    for (; count_ <= index - first_; ++count_) read(first_ + count_, slot(first_ + count_));
+    return slot(index);
   }
   // Every record before `index` is done with.
   void release_before(Id index) {
-    while (first_ < index && !held_.empty()) {
-      held_.pop_front();
-      ++first_;
+    if (index > first_) {
+      const Id done = std::min(index - first_, count_);
+      first_ += done;
+      count_ -= done;
     }
-    if (held_.empty()) first_ = index;
+    if (count_ == 0) first_ = index;
   }
 
  private:
-  static constexpr std::size_t kMostAhead = 4096;  // 1 MiB of records
+  // Held in a ring, whose room is taken once (1 MiB).
+  static constexpr Id kMostAhead = 4096;
+  static_assert((kMostAhead & (kMostAhead - 1)) == 0);
+
+  Record& slot(Id index) { return held_[index & (kMostAhead - 1)]; }
 
   void read(Id index, Record& into) {
     file_.read_event_record(kFirstEventRecord + index, loc::kLinkedReadForWriting);
@@ -91,8 +99,9 @@ class RecordWindow {
   }
 
   FamilyDataFile& file_;
-  std::deque<Record> held_;
+  std::vector<Record> held_;
   Id first_ = 0;
+  Id count_ = 0;
   Record far_;
 };
 
@@ -174,14 +183,33 @@ class LinkedExport {
     // test classifies: they are skipped unread.
     const std::uint64_t last = std::min<std::uint64_t>(static_cast<std::uint64_t>(count) + 1, held);
     if (last > kNone - 1) throw ProgramError{error_code::kOutOfMemory, loc::kOutOfMemory};
-    for (std::uint64_t n = kFirstEventRecord; n <= last; ++n) {
-      poll();
-      data_.read_event_record(static_cast<std::int64_t>(n), loc::kLinkedReadForTables);
-      Record& record = data_.current();
-      blank_line_breaks(record);
+    // Each record goes through the tables' steps of fetching ahead, a few
+    // records apart, before it is added.
+    using Step = LinkedTables::Step;
+    const std::uint64_t total = last >= kFirstEventRecord ? last - kFirstEventRecord + 1 : 0;
+    std::array<Record, kTablesRing> ring;
+    auto at = [&](std::uint64_t k) -> Record& { return ring[k % kTablesRing]; };
+    auto before = [&](std::uint64_t k) -> const Record* { return k == 0 ? nullptr : &at(k - 1); };
+    for (std::uint64_t k = 0; k < total + 3 * kTablesAhead; ++k) {
+      if (k < total) {
+        poll();
+        files_.read_record(kDataFile, static_cast<std::int64_t>(kFirstEventRecord + k), at(k).data(),
+                           loc::kLinkedReadForTables);
+        blank_line_breaks(at(k));
+        tables_.prepare(at(k), before(k), Step::kFirst);
+      }
+      if (k >= kTablesAhead && k - kTablesAhead < total) {
+        tables_.prepare(at(k - kTablesAhead), before(k - kTablesAhead), Step::kSecond);
+      }
+      if (k >= 2 * kTablesAhead && k - 2 * kTablesAhead < total) {
+        tables_.prepare(at(k - 2 * kTablesAhead), before(k - 2 * kTablesAhead), Step::kThird);
+      }
+      if (k < 3 * kTablesAhead || k - 3 * kTablesAhead >= total) continue;
+      const std::uint64_t added = k - 3 * kTablesAhead;
+      const Record& record = at(added);
       tables_.add(record);
-      if (classification_of(record.get(event_field::kEventType)) != nullptr) look_at_characters(record);
-      progress_.records_read(1, static_cast<std::int64_t>(n - 1), count);
+      if (tables_.item(added).role != LinkedTables::RecordRole::kSkipped) look_at_characters(record);
+      progress_.records_read(1, static_cast<std::int64_t>(added + 1), count);
     }
     tables_.finish();
   }
@@ -219,6 +247,7 @@ class LinkedExport {
     const Id records = static_cast<Id>(tables_.record_count());
     for (Id i = 0; i < records; ++i) {
       poll();
+      tables_.prepare_writing(std::size_t{i} + kWriteAhead);
       concerns_output_ = false;
       action_ = "read";
       const Record& record = window.at(i);
@@ -233,13 +262,15 @@ class LinkedExport {
       window.release_before(i + 1);
       progress_.records_read(2, static_cast<std::int64_t>(i) + 1, counts_.records);
     }
-    for (Id p = 0; p < tables_.person_count(); ++p) {
+    const Id people = static_cast<Id>(tables_.person_count());
+    for (Id p = 0; p < people; ++p) {
       if (tables_.first_own_record(p) != kNone) continue;
       poll();
       write_individual(p, window);
     }
     for (Id f = static_cast<Id>(tables_.marriage_family_count()); f < tables_.family_count(); ++f) {
       poll();
+      tables_.prepare_family(f + kWriteAhead);
       write_family(f, nullptr);
     }
     files_.write_line(kGedcomFile, "0 TRLR", loc::kLinkedWriteTrailer);
@@ -251,7 +282,10 @@ class LinkedExport {
   }
 
   // The line so far: a tag and then text of the data file, read as UTF-8.
-  void start(std::string_view text) { line_.assign(text); }
+  void start(std::string_view text) {
+    line_.clear();
+    line_.append(text);
+  }
   void add(std::string_view data_file_text) {
     if (utf8_) {
       line_.append(data_file_text);
@@ -285,19 +319,21 @@ class LinkedExport {
     }
 
     event_count_ = 0;
-    notes_.clear();
+    note_count_ = 0;
     for (Id r = tables_.first_own_record(person); r != kNone; r = tables_.next_own_record(r)) {
       const Record& record = window.at(r);
-      const ClassificationTest* test = classification_of(record.get(event_field::kEventType));
-      const std::string_view event_line = right_trimmed(test->event_line);
+      const std::string_view event_line = right_trimmed(kClassificationTests[tables_.item(r).test].event_line);
       const std::string_view date = right_trimmed(record.get(event_field::kEventDate));
       const std::string_view place = right_trimmed(record.get(event_field::kEventPlace));
       if (event_count_ == events_.size()) events_.emplace_back();
       std::string& event = events_[event_count_];
-      event.assign(event_line).append(1, '\0').append(date).append(1, '\0').append(place);
+      event.clear();
+      event.append(event_line).append(1, '\0').append(date).append(1, '\0').append(place);
       const std::string_view note = right_trimmed(record.get(event_field::kNote));
-      if (!note.empty() && std::find(notes_.begin(), notes_.end(), note) == notes_.end()) {
-        notes_.emplace_back(note);
+      const auto notes_end = notes_.begin() + static_cast<std::ptrdiff_t>(note_count_);
+      if (!note.empty() && std::find(notes_.begin(), notes_end, note) == notes_end) {
+        if (note_count_ == notes_.size()) notes_.emplace_back();
+        notes_[note_count_++].assign(note);
       }
       const auto written = events_.begin() + static_cast<std::ptrdiff_t>(event_count_);
       if (std::find(events_.begin(), written, event) != written) continue;
@@ -306,9 +342,9 @@ class LinkedExport {
       write(at);
       write_date_and_place(date, place, at);
     }
-    for (const std::string& note : notes_) {
+    for (std::size_t n = 0; n < note_count_; ++n) {
       start("1 NOTE ");
-      add(note);
+      add(notes_[n]);
       write(at);
     }
     for (Id f : tables_.child_of(person)) write_family_pointer("1 FAMC @F", f, at);
@@ -413,6 +449,7 @@ class LinkedExport {
   LinkedTables::NumberText number_{};
   // The events and notes written for the person, their room reused.
   std::size_t event_count_ = 0;
+  std::size_t note_count_ = 0;
   std::vector<std::string> events_;
   std::vector<std::string> notes_;
 };

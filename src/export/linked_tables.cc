@@ -16,10 +16,39 @@ constexpr std::uint64_t kUnnumbered = std::uint64_t{1} << 63;
 
 constexpr std::uint64_t kBlankNumber = 0x202020202020ull;
 
+// A number field's six bytes.
 std::uint64_t number_key(std::string_view field) {
-  std::uint64_t key = 0;
-  std::memcpy(&key, field.data(), std::min<std::size_t>(field.size(), 6));
-  return key;
+  std::uint32_t low = 0;
+  std::uint16_t high = 0;
+  std::memcpy(&low, field.data(), 4);
+  std::memcpy(&high, field.data() + 4, 2);
+  return low | std::uint64_t{high} << 32;
+}
+
+// The value of a number of six digits, as the import writes them, or -1;
+// the digits tested and added up all at once, a byte each.
+int six_digit_value(std::uint64_t key) {
+  constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0ull;
+  constexpr std::uint64_t kZeros = 0x303030303030ull;
+  constexpr std::uint64_t kSixes = 0x060606060606ull;
+  // Every byte 0x30 to 0x39: its high half 3, and still 3 once 6 is added
+  // to its low half.
+  if ((key >> 48) != 0 || (key & kHighHalves) != kZeros || ((key + kSixes) & kHighHalves) != kZeros) return -1;
+  const std::uint64_t digits = key - kZeros;  // the first digit in the lowest byte
+  const std::uint64_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FFull;
+  return static_cast<int>((pairs & 0xFF) * 10000 + ((pairs >> 16) & 0xFF) * 100 + ((pairs >> 32) & 0xFF));
+}
+
+// Asks for the cache line of `at` without waiting for it.
+void prefetch(const void* at) {
+#if defined(__GNUC__)
+  __builtin_prefetch(at);
+  // An effect the compiler must keep: else it may take a function that only
+  // fetches ahead for one that does nothing, and drop the calls to it.
+  asm volatile("" : : "r"(at));
+#else
+  (void)at;
+#endif
 }
 
 // Numbers differ mostly in their last digits, the key's high bytes: every
@@ -33,11 +62,69 @@ std::size_t slot_of(std::uint64_t key, std::size_t mask) {
   return static_cast<std::size_t>(key) & mask;
 }
 
+// A couple (the husband's and the wife's person, either kNone) -> a family,
+// by open addressing.
+class PairIndex {
+ public:
+  explicit PairIndex(std::size_t expected) {
+    std::size_t room = 1024;
+    while (room < expected * 2) room *= 2;
+    slots_.assign(room, Slot{});
+  }
+  Id find(std::uint64_t key) const {
+    for (std::size_t slot = slot_of(key, mask());; slot = (slot + 1) & mask()) {
+      if (slots_[slot].id == kNone || slots_[slot].key == key) return slots_[slot].id;
+    }
+  }
+  // The family held for the key, else `id`, now held.
+  Id add(std::uint64_t key, Id id) {
+    std::size_t slot = slot_of(key, mask());
+    for (; slots_[slot].id != kNone; slot = (slot + 1) & mask()) {
+      if (slots_[slot].key == key) return slots_[slot].id;
+    }
+    slots_[slot] = {key, id};
+    if (++held_ * 2 > slots_.size()) grow();
+    return id;
+  }
+  void prefetch(std::uint64_t key) const { lum::prefetch(&slots_[slot_of(key, mask())]); }
+
+ private:
+  struct Slot {
+    std::uint64_t key = 0;
+    Id id = kNone;
+  };
+  std::size_t mask() const { return slots_.size() - 1; }
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& held : old) {
+      if (held.id == kNone) continue;
+      std::size_t slot = slot_of(held.key, mask());
+      while (slots_[slot].id != kNone) slot = (slot + 1) & mask();
+      slots_[slot] = held;
+    }
+  }
+  std::vector<Slot> slots_;
+  std::size_t held_ = 0;
+};
+
+// How far ahead of its turn a claim's couple, or a person being ordered
+// for writing, is fetched.
+constexpr std::size_t kClaimsAhead = 16;
+constexpr LinkedTables::Id kOrderAhead = 16;
+
 }  // namespace
 
 std::string_view right_trimmed(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+  // Eight blanks at a time: padding is most of many fields.
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  std::size_t end = text.size();
+  for (std::uint64_t word = 0; end >= 8; end -= 8) {
+    std::memcpy(&word, text.data() + end - 8, 8);
+    if (word != kBlanks) break;
+  }
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return end == 0 ? std::string_view() : text.substr(0, end);
 }
 
 const ClassificationTest* classification_of(std::string_view event_type) {
@@ -78,6 +165,7 @@ void LinkedTables::add(const Record& record) {
   next_own_.push_back(kNone);
   const ClassificationTest* test = classification_of(record.get(kEventType));
   if (test == nullptr) return;
+  const auto test_place = static_cast<std::uint8_t>(test - kClassificationTests.data());
 
   const std::string_view relatives = record.get(kRelatives);
   if (test->writer == ExportWriter::kMarriage) {
@@ -103,7 +191,7 @@ void LinkedTables::add(const Record& record) {
         offer_name(family.wife, name, false);
       }
     }
-    items_[index] = {RecordRole::kMarriage, static_cast<Id>(families_.size())};
+    items_[index] = {RecordRole::kMarriage, test_place, static_cast<Id>(families_.size())};
     families_.push_back(family);
     ++marriage_families_;
     return;
@@ -113,7 +201,7 @@ void LinkedTables::add(const Record& record) {
   if (person == kNone) person = new_person(kUnnumbered | ++unnumbered_people_);
   const Id father = person_for_number(record.get(kFatherNumber));
   const Id mother = person_for_number(record.get(kMotherNumber));
-  items_[index] = {RecordRole::kPersonEvent, person};
+  items_[index] = {RecordRole::kPersonEvent, test_place, person};
   {
     Person& p = people_[person];
     if (p.first_own == kNone) {
@@ -166,26 +254,86 @@ void LinkedTables::add(const Record& record) {
 LinkedTables::Id LinkedTables::person_for_number(std::string_view number_field) {
   const std::uint64_t key = number_key(number_field);
   if (key == kBlankNumber) return kNone;
+  if (const int value = six_digit_value(key); value >= 0) {
+    if (by_digits_.empty()) by_digits_.assign(kSixDigitNumbers, kNone);
+    if (by_digits_[value] == kNone) {
+      const Id made = new_person(key);
+      by_digits_[value] = made;
+    }
+    return by_digits_[value];
+  }
   // A person's records follow one another, with the same parents: the
   // numbers just looked up are looked up again.
   for (const Slot& recent : recent_) {
     if (recent.key == key && recent.id != kNone) return recent.id;
   }
-  const Id id = look_up(key);
+  Id id = known(key);
+  if (id == kNone) {
+    id = new_person(key);
+    if (index_.empty()) index_.assign(1024, Slot{});
+    if (++hashed_people_ * 2 > index_.size()) {
+      grow_index();
+    } else {
+      place(key, id);
+    }
+  }
   recent_[recent_next_] = {key, id};
   recent_next_ = (recent_next_ + 1) % recent_.size();
   return id;
 }
 
-LinkedTables::Id LinkedTables::look_up(std::uint64_t key) {
-  if (index_.empty()) index_.assign(1024, Slot{});
+LinkedTables::Id LinkedTables::known(std::uint64_t key) const {
+  if (const int value = six_digit_value(key); value >= 0) {
+    return by_digits_.empty() ? kNone : by_digits_[value];
+  }
+  if (index_.empty()) return kNone;
   const std::size_t mask = index_.size() - 1;
   for (std::size_t slot = slot_of(key, mask);; slot = (slot + 1) & mask) {
     const Slot& held = index_[slot];
-    if (held.id == kNone) break;
-    if (held.key == key) return held.id;
+    if (held.id == kNone || held.key == key) return held.id;
   }
-  return new_person(key);
+}
+
+void LinkedTables::prepare(const Record& record, const Record* previous, Step step) const {
+  using namespace event_field;
+  for (const Field field : {kPersonNumber, kFatherNumber, kMotherNumber}) {
+    const std::uint64_t key = number_key(record.get(field));
+    if (key == kBlankNumber) continue;
+    if (previous != nullptr && number_key(previous->get(field)) == key) continue;
+    if (step == Step::kFirst) {
+      if (const int value = six_digit_value(key); value >= 0) {
+        if (!by_digits_.empty()) prefetch(&by_digits_[static_cast<std::size_t>(value)]);
+      } else if (!index_.empty()) {
+        prefetch(&index_[slot_of(key, index_.size() - 1)]);
+      }
+      continue;
+    }
+    const Id id = known(key);
+    if (id == kNone) continue;  // a new person, made at the end of the table
+    if (step == Step::kSecond) {
+      prefetch_person(id);
+    } else if (const Person& p = people_[id]; p.has_candidate) {
+      prefetch(names_.data() + p.best.offset);
+    }
+  }
+}
+
+void LinkedTables::prefetch_person(Id id) const {
+  const Person& p = people_[id];
+  prefetch(&p);
+  prefetch(&p.role_sex);  // a person may straddle two cache lines
+}
+
+void LinkedTables::prepare_writing(std::size_t record) const {
+  if (record < items_.size() && items_[record].role == RecordRole::kMarriage) prepare_family(items_[record].id);
+}
+
+void LinkedTables::prepare_family(Id family) const {
+  if (family >= families_.size()) return;
+  const Family& f = families_[family];
+  if (f.husband != kNone) prefetch(&individuals_[f.husband]);
+  if (f.wife != kNone) prefetch(&individuals_[f.wife]);
+  for (const Id child : children(family)) prefetch(&individuals_[child]);
 }
 
 LinkedTables::Id LinkedTables::new_person(std::uint64_t key) {
@@ -193,13 +341,6 @@ LinkedTables::Id LinkedTables::new_person(std::uint64_t key) {
   Person person;
   person.key = key;
   people_.push_back(person);
-  if ((key & kUnnumbered) != 0) return id;
-  if (index_.empty()) index_.assign(1024, Slot{});
-  if ((people_.size() - unnumbered_people_) * 2 > index_.size()) {
-    grow_index();
-  } else {
-    place(key, id);
-  }
   return id;
 }
 
@@ -214,7 +355,8 @@ void LinkedTables::place(std::uint64_t key, Id id) {
 void LinkedTables::grow_index() {
   index_.assign(index_.size() * 2, Slot{});
   for (Id id = 0; id < people_.size(); ++id) {
-    if ((people_[id].key & kUnnumbered) == 0) place(people_[id].key, id);
+    const std::uint64_t key = people_[id].key;
+    if ((key & kUnnumbered) == 0 && six_digit_value(key) < 0) place(key, id);
   }
 }
 
@@ -304,6 +446,15 @@ void LinkedTables::offer_name(Id person, std::string_view text, bool closed) {
 
 void LinkedTables::set_own_name(Id person, std::string_view text) {
   Person& p = people_[person];
+  if (!p.has_others) {
+    // The usual case: the name others gave it is its own, or a longer cut
+    // of it, which stays; else its own replaces it.
+    const std::string_view own_text = text.substr(0, std::min<std::size_t>(text.size(), UINT8_MAX));
+    if (!p.has_candidate || !text_of(p.best).starts_with(own_text)) p.best = store(own_text, false);
+    p.has_candidate = true;
+    p.own_name_length = static_cast<std::uint8_t>(own_text.size());
+    return;
+  }
   std::vector<Candidate> set;
   const Candidate own = store(text, false);
   const std::string_view own_text = text_of(own);
@@ -326,71 +477,164 @@ void LinkedTables::set_own_name(Id person, std::string_view text) {
   }
 }
 
-void LinkedTables::finish() {
-  // The first family of each couple, and of each lone husband or wife.
-  std::unordered_map<std::uint64_t, Id> couples;
-  couples.reserve(marriage_families_);
-  for (Id f = 0; f < marriage_families_; ++f) {
-    couples.emplace(pair_key(families_[f].husband, families_[f].wife), f);
+// The people renumbered in the order they are written (those with records
+// of their own by their first, then the others by first appearance), each
+// with only what writing needs and its chosen name, the names end to end in
+// that order: the writing read then takes people and names one after
+// another, not from anywhere in the tables. What only the first read
+// needed is let go.
+void LinkedTables::order_for_writing() {
+  const Id people = static_cast<Id>(people_.size());
+  std::vector<Id> order;  // new number -> old
+  order.reserve(people);
+  {
+    std::vector<Id> owner(items_.size(), kNone);
+    for (Id p = 0; p < people; ++p) {
+      if (people_[p].first_own != kNone) owner[people_[p].first_own] = p;
+    }
+    for (const Id p : owner) {
+      if (p != kNone) order.push_back(p);
+    }
   }
-  auto couple = [&](Id husband, Id wife) {
-    auto it = couples.find(pair_key(husband, wife));
-    return it == couples.end() ? kNone : it->second;
-  };
+  for (Id p = 0; p < people; ++p) {
+    if (people_[p].first_own == kNone) order.push_back(p);
+  }
 
-  std::unordered_map<std::uint64_t, Id> made;
-  links_.reserve(claims_.size());
-  for (Id k = 0; k < claims_.size(); ++k) {
+  std::size_t name_bytes = 0;
+  for (Id p = 0; p < people; ++p) {
+    if (const auto chosen = chosen_name(p)) name_bytes += chosen->length;
+  }
+  std::string names;
+  names.reserve(name_bytes);
+  std::vector<Id> new_of(people);
+  individuals_.resize(people);
+  for (Id n = 0; n < people; ++n) {
+    if (n + kOrderAhead < people) prefetch_person(order[n + kOrderAhead]);
+    if (n + kOrderAhead / 2 < people) {
+      if (const Person& ahead = people_[order[n + kOrderAhead / 2]]; ahead.has_candidate) {
+        prefetch(names_.data() + ahead.best.offset);
+      }
+    }
+    const Id old = order[n];
+    new_of[old] = n;
+    const Person& p = people_[old];
+    Individual& written = individuals_[n];
+    written.key = p.key;
+    written.first_own = p.first_own;
+    written.sex = p.first_own != kNone ? p.own_sex : p.role_sex;
+    if (const auto chosen = chosen_name(old)) {
+      written.named = true;
+      written.closed = chosen->closed;
+      written.name_offset = names.size();
+      written.name_length = chosen->length;
+      names.append(text_of(*chosen));
+    }
+  }
+  std::vector<Id>().swap(order);
+  std::vector<Person>().swap(people_);
+  std::vector<Id>().swap(by_digits_);
+  std::vector<Slot>().swap(index_);
+  others_.clear();
+  names_.swap(names);
+  std::string().swap(names);
+
+  for (RecordItem& item : items_) {
+    if (item.role == RecordRole::kPersonEvent) item.id = new_of[item.id];
+  }
+  auto renumber = [&](Id& person) {
+    if (person != kNone) person = new_of[person];
+  };
+  for (Family& family : families_) {
+    renumber(family.husband);
+    renumber(family.wife);
+  }
+  for (Claim& claim : claims_) {
+    renumber(claim.child);
+    renumber(claim.father);
+    renumber(claim.mother);
+  }
+}
+
+void LinkedTables::finish() {
+  order_for_writing();
+
+  // The first family of each couple, and of each lone husband or wife.
+  PairIndex couples(marriage_families_);
+  for (Id f = 0; f < marriage_families_; ++f) couples.add(pair_key(families_[f].husband, families_[f].wife), f);
+
+  // Each child's families, in the order of the claims.
+  std::vector<Link> links;
+  links.reserve(claims_.size());
+  PairIndex made(0);
+  for (std::size_t k = 0; k < claims_.size(); ++k) {
+    if (k + kClaimsAhead < claims_.size()) {
+      const Claim& ahead = claims_[k + kClaimsAhead];
+      couples.prefetch(pair_key(ahead.father, ahead.mother));
+    }
     const Claim& claim = claims_[k];
-    if (Id f = couple(claim.father, claim.mother); f != kNone) {
-      links_.push_back({f, claim.child, k});
+    if (const Id f = couples.find(pair_key(claim.father, claim.mother)); f != kNone) {
+      links.push_back({f, claim.child});
       continue;
     }
     if (claim.father != kNone && claim.mother != kNone) {
       // A natural father's and an adoptive mother's one-parent families:
       // the import gives the child of both these two parents.
-      const Id his = couple(claim.father, kNone);
-      const Id hers = couple(kNone, claim.mother);
+      const Id his = couples.find(pair_key(claim.father, kNone));
+      const Id hers = couples.find(pair_key(kNone, claim.mother));
       if (his != kNone && hers != kNone) {
-        links_.push_back({his, claim.child, k});
-        links_.push_back({hers, claim.child, k});
+        links.push_back({his, claim.child});
+        links.push_back({hers, claim.child});
         continue;
       }
     }
-    auto [it, added] = made.emplace(pair_key(claim.father, claim.mother), static_cast<Id>(families_.size()));
-    if (added) families_.push_back({claim.father, claim.mother, kNone});
-    links_.push_back({it->second, claim.child, k});
+    const Id next = static_cast<Id>(families_.size());
+    const Id f = made.add(pair_key(claim.father, claim.mother), next);
+    if (f == next) families_.push_back({claim.father, claim.mother, kNone});
+    links.push_back({f, claim.child});
   }
   std::vector<Claim>().swap(claims_);
 
-  // Each child once in each family, then by first appearance.
-  std::sort(links_.begin(), links_.end(), [](const Link& a, const Link& b) {
-    return a.family != b.family ? a.family < b.family : a.child != b.child ? a.child < b.child : a.order < b.order;
-  });
-  links_.erase(std::unique(links_.begin(), links_.end(),
-                           [](const Link& a, const Link& b) { return a.family == b.family && a.child == b.child; }),
-               links_.end());
-  std::sort(links_.begin(), links_.end(), [](const Link& a, const Link& b) {
-    return a.family != b.family ? a.family < b.family : a.order < b.order;
-  });
-
-  const std::size_t people = people_.size();
+  const std::size_t people = individuals_.size();
   const std::size_t families = families_.size();
+  // By family, each family's in the order of the claims (a counting sort
+  // keeps it), each child once, at its first appearance.
   family_offsets_.assign(families + 1, 0);
-  family_children_.resize(links_.size());
-  child_offsets_.assign(people + 1, 0);
-  child_families_.resize(links_.size());
-  for (const Link& link : links_) {
-    ++family_offsets_[link.family + 1];
-    ++child_offsets_[link.child + 1];
-  }
+  for (const Link& link : links) ++family_offsets_[link.family + 1];
   for (std::size_t i = 0; i < families; ++i) family_offsets_[i + 1] += family_offsets_[i];
+  family_children_.resize(links.size());
+  {
+    std::vector<Id> at(family_offsets_.begin(), family_offsets_.end() - 1);
+    for (const Link& link : links) family_children_[at[link.family]++] = link.child;
+  }
+  std::vector<Link>().swap(links);
+  {
+    std::vector<Id> last_family(people, kNone);
+    std::size_t out = 0;
+    for (std::size_t f = 0; f < families; ++f) {
+      const std::size_t begin = family_offsets_[f];
+      const std::size_t end = family_offsets_[f + 1];
+      family_offsets_[f] = static_cast<Id>(out);
+      for (std::size_t i = begin; i < end; ++i) {
+        const Id child = family_children_[i];
+        if (last_family[child] == f) continue;
+        last_family[child] = static_cast<Id>(f);
+        family_children_[out++] = child;
+      }
+    }
+    family_offsets_[families] = static_cast<Id>(out);
+    family_children_.resize(out);
+    family_children_.shrink_to_fit();
+  }
+
+  // Each child's families, in family order.
+  child_offsets_.assign(people + 1, 0);
+  for (const Id child : family_children_) ++child_offsets_[child + 1];
   for (std::size_t i = 0; i < people; ++i) child_offsets_[i + 1] += child_offsets_[i];
+  child_families_.resize(family_children_.size());
   {
     std::vector<Id> at(child_offsets_.begin(), child_offsets_.end() - 1);
-    for (std::size_t i = 0; i < links_.size(); ++i) {
-      family_children_[i] = links_[i].child;
-      child_families_[at[links_[i].child]++] = links_[i].family;  // links_ run in family order
+    for (Id f = 0; f < families; ++f) {
+      for (const Id child : children(f)) child_families_[at[child]++] = f;
     }
   }
 
@@ -409,7 +653,7 @@ void LinkedTables::finish() {
 LinkedTables::RecordItem LinkedTables::item(std::size_t record) const { return items_[record]; }
 
 std::string_view LinkedTables::number_text(Id person, NumberText& room) const {
-  const std::uint64_t key = people_[person].key;
+  const std::uint64_t key = individuals_[person].key;
   if ((key & kUnnumbered) != 0) {
     room[0] = 'N';
     const auto end = std::to_chars(room.data() + 1, room.data() + room.size(), key & 0xFFFFFFFFu).ptr;
@@ -419,7 +663,7 @@ std::string_view LinkedTables::number_text(Id person, NumberText& room) const {
   return right_trimmed(std::string_view(room.data(), 6));
 }
 
-std::optional<LinkedTables::NameText> LinkedTables::name(Id person) const {
+std::optional<LinkedTables::Candidate> LinkedTables::chosen_name(Id person) const {
   const Person& p = people_[person];
   // Own records whose Names are all blank: it has no name.
   if (!p.has_candidate || (p.first_own != kNone && p.own_name_length == kNoOwnName)) return std::nullopt;
@@ -430,12 +674,13 @@ std::optional<LinkedTables::NameText> LinkedTables::name(Id person) const {
       if (c.length > chosen.length || (c.length == chosen.length && c.closed && !chosen.closed)) chosen = c;
     }
   }
-  return NameText{text_of(chosen), chosen.closed};
+  return chosen;
 }
 
-char LinkedTables::sex(Id person) const {
-  const Person& p = people_[person];
-  return p.first_own != kNone ? p.own_sex : p.role_sex;
+std::optional<LinkedTables::NameText> LinkedTables::name(Id person) const {
+  const Individual& i = individuals_[person];
+  if (!i.named) return std::nullopt;
+  return NameText{std::string_view(names_).substr(i.name_offset, i.name_length), i.closed};
 }
 
 std::span<const Id> LinkedTables::child_of(Id person) const {

@@ -29,7 +29,8 @@ class LinkedTables {
   enum class RecordRole : std::uint8_t { kSkipped, kPersonEvent, kMarriage };
   struct RecordItem {
     RecordRole role = RecordRole::kSkipped;
-    Id id = kNone;  // the person of a person-event record, the family of a marriage record
+    std::uint8_t test = 0;  // the test its EventType passed, in kClassificationTests
+    Id id = kNone;          // the person of a person-event record, the family of a marriage record
   };
 
   // A text that names someone, without the blanks that pad its field.
@@ -51,7 +52,24 @@ class LinkedTables {
   // The next event record, in the file's order, with CR, LF and NUL already
   // blanks. A record that no prefix test classifies is skipped.
   void add(const Record& record);
-  // Once every record is added: the children placed in their families.
+  // Fetching ahead. In a file of random order the people a record names
+  // are anywhere in the tables, and each lookup waits for memory; begun some
+  // records before their turn, in steps (the slots of the numbers, then the
+  // people in them, then the texts that name them), the fetches overlap and
+  // arrive in time. None of this changes what the tables give.
+  enum class Step : std::uint8_t { kFirst, kSecond, kThird };
+  // For adding this record: each step some records after the one before.
+  // `previous` is the record before it, or null: the people both name are
+  // fetched for once.
+  void prepare(const Record& record, const Record* previous, Step step) const;
+  // For writing what the record at `record` begins, or family `family`.
+  // (Once the tables are finished, people are written in their order.)
+  void prepare_writing(std::size_t record) const;
+  void prepare_family(Id family) const;
+
+  // Once every record is added: the people numbered in the order they are
+  // written, the children placed in their families. What follows is for
+  // the finished tables.
   void finish();
 
   std::size_t record_count() const { return items_.size(); }
@@ -60,17 +78,17 @@ class LinkedTables {
   // order: kNone after the last.
   Id next_own_record(Id record) const { return next_own_[record]; }
 
-  std::size_t person_count() const { return people_.size(); }
+  std::size_t person_count() const { return individuals_.size(); }
   // As the cross-reference writes it: the field's text as stored, or "N<k>"
   // for the k-th person-event record with a blank number; formed in `room`.
   using NumberText = std::array<char, 16>;
   std::string_view number_text(Id person, NumberText& room) const;
   // The first own record, kNone for a person only named by others' records.
-  Id first_own_record(Id person) const { return people_[person].first_own; }
+  Id first_own_record(Id person) const { return individuals_[person].first_own; }
   std::optional<NameText> name(Id person) const;
   // The first non-blank Sex of its own records; M or F by its first role
   // when it has none; 0 for no SEX line.
-  char sex(Id person) const;
+  char sex(Id person) const { return individuals_[person].sex; }
   // Each family it is a child of and each it is a spouse in, in family order.
   std::span<const Id> child_of(Id person) const;
   std::span<const Id> spouse_in(Id person) const;
@@ -82,7 +100,7 @@ class LinkedTables {
   const Family& family(Id id) const { return families_[id]; }
   // Its children, each once, by first appearance.
   std::span<const Id> children(Id family) const;
-  std::size_t child_link_count() const { return links_.size(); }
+  std::size_t child_link_count() const { return family_children_.size(); }
 
  private:
   struct Candidate {
@@ -107,6 +125,17 @@ class LinkedTables {
     char role_sex = 0;
   };
 
+  // A person as the finished tables keep it.
+  struct Individual {
+    std::uint64_t key = 0;
+    std::uint64_t name_offset = 0;  // in names_
+    Id first_own = kNone;
+    std::uint8_t name_length = 0;
+    bool named = false;
+    bool closed = false;
+    char sex = 0;
+  };
+
   // A person-event record names its person's parents: the child's family
   // is found once every marriage is known.
   struct Claim {
@@ -117,11 +146,14 @@ class LinkedTables {
   struct Link {
     Id family;
     Id child;
-    Id order;
   };
 
+  void order_for_writing();
+  std::optional<Candidate> chosen_name(Id person) const;
   Id person_for_number(std::string_view number_field);
-  Id look_up(std::uint64_t key);
+  // The person of a number already seen, else kNone.
+  Id known(std::uint64_t key) const;
+  void prefetch_person(Id id) const;
   Id new_person(std::uint64_t key);
   void take_role(Id person, char sex);
   void offer_name(Id person, std::string_view text, bool closed);
@@ -136,18 +168,25 @@ class LinkedTables {
 
   std::vector<RecordItem> items_;
   std::vector<Id> next_own_;
-  std::vector<Person> people_;
+  std::vector<Person> people_;           // while records are added
+  std::vector<Individual> individuals_;  // once finished, in the order written
   std::vector<Family> families_;
   std::size_t marriage_families_ = 0;
   std::uint32_t unnumbered_people_ = 0;
 
-  // Number -> person, by open addressing; the key beside the id spares a
-  // fetch of the person at every probe.
+  // A number of six digits, as the import writes them, -> person: one
+  // fetch from a million ids (4 MB, taken at the first such number), a
+  // quarter of the room of a hash of a million numbers, and no probing.
+  static constexpr std::size_t kSixDigitNumbers = 1'000'000;
+  std::vector<Id> by_digits_;
+  // Any other number -> person, by open addressing; the key beside the id
+  // spares a fetch of the person at every probe.
   struct Slot {
     std::uint64_t key = 0;
     Id id = kNone;
   };
   std::vector<Slot> index_;
+  std::size_t hashed_people_ = 0;
   std::array<Slot, 4> recent_{};
   std::size_t recent_next_ = 0;
 
@@ -158,7 +197,6 @@ class LinkedTables {
   std::unordered_map<Id, std::vector<Candidate>> others_;
 
   std::vector<Claim> claims_;
-  std::vector<Link> links_;  // by family, then first appearance
   std::vector<Id> child_offsets_, child_families_;
   std::vector<Id> spouse_offsets_, spouse_families_;
   std::vector<Id> family_offsets_, family_children_;
