@@ -28,7 +28,7 @@ std::string usage_text() {
          "       lumconvert import GEDCOM DATA       GEDCOM file to LUM data file\n"
          "       lumconvert export DATA GEDCOM       LUM data file to GEDCOM file\n"
          "       lumconvert export --linked DATA GEDCOM\n"
-         "                                          one individual per person, with families\n"
+         "                                           one individual per person, with families\n"
          "       lumconvert show DATA                a LUM data file as CSV on standard output\n"
          "\n"
          "Names are paths as the shell gives them. A name without an extension gets\n"
