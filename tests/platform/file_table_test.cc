@@ -243,6 +243,17 @@ TEST_F(PosixFilesTest, OutputsAreCreatedAnewAndNeverThroughWhatIsAtTheirName) {
   files->publish(1, kAt);
   EXPECT_EQ(get("OUT.GED~"), "newer");
   EXPECT_EQ(get("OUT.GED"), "");
+  // The backup is given as a second name of the earlier file; where the
+  // backup already is that file, nothing of the step stays behind.
+  stdfs::remove(stdfs::path(folder) / "OUT.GED~");
+  stdfs::create_hard_link(out, backup);
+  files->open_staged_output(1, "OUT.GED", kAt);
+  files->write_line(1, "0 TRLR", kAt);
+  files->publish(1, kAt);
+  EXPECT_EQ(get("OUT.GED"), "0 TRLR\r\n");
+  EXPECT_EQ(get("OUT.GED~"), "");
+  EXPECT_EQ(stdfs::hard_link_count(backup), 1u);
+  EXPECT_EQ(leftover_temporary_files(folder), std::vector<std::string>{});
 }
 
 // Neither a FIFO nor a device nor a socket nor a folder is read: each would
