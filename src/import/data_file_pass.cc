@@ -34,6 +34,10 @@ class BuilderSink : public RecordSink {
  public:
   explicit BuilderSink(EventRecordBuilder& builder) : builder_(builder) {}
   void store(std::string_view line) override { builder_.scan_line(line); }
+  void store_individual(std::string_view line) override { builder_.scan_individual_line(line); }
+  void store_parent_number(std::string_view line, std::size_t family_index_line) override {
+    builder_.scan_parent_number_line(line, family_index_line);
+  }
   void close_record() override { builder_.write_records(); }
 
  private:
@@ -49,6 +53,7 @@ void assemble_records(ImportState& state, const std::string& gedcom_file, const 
   files.open_input(kFamilyIndexIn, kFamilyIndexFile, loc::kAssemblyOpenFamilyIndex);
   FamilyIndex families(std::vector<std::string>{});
   read_family_index(files, families);
+  findings.numbers.family_index_read(families.line_count());
 
   state.stage = stage::kImportAssembly;
   FamilyDataFile data(files, kDataFile);

@@ -183,7 +183,8 @@ void EventRecordBuilder::scan_line(std::string_view line) {
 
 void EventRecordBuilder::scan_header(std::string_view line) {
   if (ends_with(line, "@ INDI")) {
-    assign_person_number(values_.number, cut_between(line, 2, 5));
+    assign_person_number(values_.number, cut_between(line, 2, 5),
+                         opening_individual_ ? Numbered::kNextIndividual : Numbered::kByText);
     individual_ = true;
   }
   if (ends_with(line, "@ FAM")) {
@@ -230,13 +231,38 @@ void EventRecordBuilder::scan_level_two(std::string_view line) {
     if (begins_with(line, "2 DATE") && open->date.empty()) open->date = cut_after(line, 7);
     if (begins_with(line, "2 PLAC") && open->place.empty()) open->place = cut_after(line, 7);
   }
-  if (begins_with(line, "2 FNUM")) assign_person_number(values_.father_number, cut_after(line, 7));
-  if (begins_with(line, "2 MNUM")) assign_person_number(values_.mother_number, cut_after(line, 7));
+  const Numbered parent = parent_line_ != PersonNumbers::kNoLine ? Numbered::kParent : Numbered::kByText;
+  if (begins_with(line, "2 FNUM")) assign_person_number(values_.father_number, cut_after(line, 7), parent);
+  if (begins_with(line, "2 MNUM")) assign_person_number(values_.mother_number, cut_after(line, 7), parent);
 }
 
-void EventRecordBuilder::assign_person_number(std::string& out, std::string_view cross_reference) {
+void EventRecordBuilder::scan_individual_line(std::string_view line) {
+  opening_individual_ = true;
+  scan_line(line);
+  opening_individual_ = false;
+}
+
+void EventRecordBuilder::scan_parent_number_line(std::string_view line, std::size_t family_index_line) {
+  parent_line_ = family_index_line;
+  scan_line(line);
+  parent_line_ = PersonNumbers::kNoLine;
+}
+
+void EventRecordBuilder::assign_person_number(std::string& out, std::string_view cross_reference, Numbered by) {
   if (numbers_ != nullptr && numbers_->renumbered()) {
-    if (const std::uint32_t order = numbers_->order_of(cross_reference)) {
+    std::uint32_t order = 0;
+    switch (by) {
+      case Numbered::kByText:
+        order = numbers_->order_of(cross_reference);
+        break;
+      case Numbered::kNextIndividual:
+        order = numbers_->order_of_next_individual(cross_reference);
+        break;
+      case Numbered::kParent:
+        order = numbers_->order_of_parent(cross_reference, parent_line_);
+        break;
+    }
+    if (order != 0) {
       assign_padded_number(out, std::to_string(order));
       return;
     }

@@ -91,6 +91,11 @@ class EventRecordBuilder {
 
   // One line of the current record, in the order the lines are stored.
   void scan_line(std::string_view line);
+  // The same for a GEDCOM line that opens an individual's record (not the
+  // trailer), and for a "2 FNUM " or "2 MNUM " line made of FAM.TMP's line
+  // `family_index_line`: their numbers are found without a look-up.
+  void scan_individual_line(std::string_view line);
+  void scan_parent_number_line(std::string_view line, std::size_t family_index_line);
 
   // The record has closed: one event record per event it mentions (a family
   // always gives its marriage record), the progress line after each, then
@@ -106,7 +111,9 @@ class EventRecordBuilder {
   void scan_level_one(std::string_view line);
   void scan_level_two(std::string_view line);
   void assign_note(std::string_view value);
-  void assign_person_number(std::string& out, std::string_view cross_reference);
+  // Where a number is found when individuals are numbered in order.
+  enum class Numbered { kByText, kNextIndividual, kParent };
+  void assign_person_number(std::string& out, std::string_view cross_reference, Numbered by);
   void open_event(EventContext context, std::string_view word);
   void write_current(Location at);
   void start_next_record();
@@ -123,6 +130,9 @@ class EventRecordBuilder {
   bool named_ = false;  // the first "1 NAME" line gives the name
   bool individual_ = false;
   bool family_ = false;
+  // For the line being scanned.
+  bool opening_individual_ = false;
+  std::size_t parent_line_ = PersonNumbers::kNoLine;
 };
 
 }  // namespace lum

@@ -22,6 +22,7 @@ void FamilyIndex::lookup(std::string_view sought, Parents& parents) {
   parents.father_xref.clear();
   parents.mother_entry.clear();
   parents.mother_xref.clear();
+  parents.father_line = parents.mother_line = kNoLine;
   const std::size_t n = line_count();
   if (n == 0) return;
   const LineIndex::Cursor hit = lines_.find(sought, position_);
@@ -60,12 +61,15 @@ void FamilyIndex::read_parent_entries(LineIndex::Cursor at, Parents& parents) {
     if (!father && !begins_with(l, "1 M")) break;
     std::string& entry = father ? parents.father_entry : parents.mother_entry;
     std::string& xref = father ? parents.father_xref : parents.mother_xref;
+    std::size_t& xref_line = father ? parents.father_line : parents.mother_line;
     entry = l;
     if (position_ == n) {  // an entry without its cross-reference line
       xref.clear();
+      xref_line = kNoLine;
       position_ = 0;
       return;
     }
+    xref_line = position_;
     xref = read_line();
     ++entries;
   }

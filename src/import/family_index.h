@@ -31,6 +31,8 @@ namespace lum {
 // search among them; the entries are read in at most five steps.
 class FamilyIndex {
  public:
+  static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
+
   // FAM.TMP's lines in file order (more may follow through add_line).
   explicit FamilyIndex(const std::vector<std::string>& lines);
   // One more line of FAM.TMP; none may be added after the first look-up.
@@ -41,6 +43,8 @@ class FamilyIndex {
   // the sought text is not found or the family has no entries.
   struct Parents {
     std::string father_entry, father_xref, mother_entry, mother_xref;
+    // The lines the cross-references were read from; kNoLine for none.
+    std::size_t father_line = kNoLine, mother_line = kNoLine;
   };
   Parents lookup(std::string_view sought);
   // The same into `parents`, whose texts keep their storage from one look-up

@@ -29,15 +29,26 @@ bool announces_event_record(std::string_view line) {
          begins_with(line, "1 BURI") || ends_with(line, "@ FAM");
 }
 
+// FAM.TMP as pass 2 writes it, its lines counted.
+struct FamilyIndexOut {
+  FileTable& files;
+  std::size_t lines = 0;
+  void write(std::string_view line, Location at) {
+    files.write_line(kFamilyIndexOut, line, at);
+    ++lines;
+  }
+};
+
 // Writes the parent entry of `sought` when the NameIndex holds it.
-void name_lookup(FileTable& files, NameIndex& names, std::string_view sought,
+void name_lookup(FamilyIndexOut& out, NameIndex& names, PersonNumbers& numbers, std::string_view sought,
                  std::string_view prefix, std::string& entry) {
   NameIndex::Found found = names.lookup(sought);
   if (!found.found) return;
   entry.assign(prefix);
   entry.append(found.name);
-  files.write_line(kFamilyIndexOut, entry, loc::kNameLookupWriteEntry);
-  files.write_line(kFamilyIndexOut, sought, loc::kNameLookupWriteXref);
+  out.write(entry, loc::kNameLookupWriteEntry);
+  numbers.parent_found(out.lines, found.line);
+  out.write(sought, loc::kNameLookupWriteXref);
 }
 
 }  // namespace
@@ -71,7 +82,7 @@ void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findi
       files.write_line(kNameIndexOut, xref, loc::kNameIndexWriteXref);
       names.add_line(xref);
       // The trailer, even ending so, opens no individual's record in pass 3.
-      if (!begins_with(line, "0 TRLR")) numbers.note(xref);
+      if (!begins_with(line, "0 TRLR")) numbers.note(xref, names.line_count() - 1);
     }
     if (!begins_at_level_0_or_1(line)) {
       // Only the tests of a line's end can hold.
@@ -126,6 +137,7 @@ void build_family_index(ImportState& state, NameIndex& names, const std::string&
   PersonNumbers& numbers = findings.numbers;
   const bool collect_numbers = numbers.may_collide();
   GedcomLineReader gedcom(files, kGedcomPass2, findings.decoding);
+  FamilyIndexOut out{files};
   std::string entry;
   for (bool more = true; more;) {
     if (progress.cancel_requested()) {
@@ -139,17 +151,17 @@ void build_family_index(ImportState& state, NameIndex& names, const std::string&
     if (ends_with(line, "@ FAM")) {
       // The line becomes the family's cross-reference, also for the tests below.
       line = cut_between(line, 2, 4);
-      files.write_line(kFamilyIndexOut, line, loc::kFamilyIndexWriteFamily);
+      out.write(line, loc::kFamilyIndexWriteFamily);
       ++families_found;
       state.counts.families = families_found;
       progress.families_found(families_found);
     }
-    if (begins_with(line, "1 HUSB")) name_lookup(files, names, cut_after(line, 7), "1 FATH ", entry);
-    if (begins_with(line, "1 WIFE")) name_lookup(files, names, cut_after(line, 7), "1 MOTH ", entry);
+    if (begins_with(line, "1 HUSB")) name_lookup(out, names, numbers, cut_after(line, 7), "1 FATH ", entry);
+    if (begins_with(line, "1 WIFE")) name_lookup(out, names, numbers, cut_after(line, 7), "1 MOTH ", entry);
   }
-  files.write_line(kFamilyIndexOut, "0 TRLR", loc::kFamilyIndexWriteTrailer);
+  out.write("0 TRLR", loc::kFamilyIndexWriteTrailer);
   files.close_all(loc::kFamilyIndexClose);
-  numbers.finish_collecting();
+  numbers.finish_collecting(out.lines);
 }
 
 }  // namespace lum

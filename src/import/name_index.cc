@@ -15,7 +15,7 @@ NameIndex::Found NameIndex::lookup(std::string_view sought) {
     position_ = 1;
     return {};
   }
-  Found found{true, {}};
+  Found found{true, hit.line, {}};
   position_ = hit.line + 1;
   if (position_ < lines) {
     const std::string_view after = lines_.text(lines_.next(hit));

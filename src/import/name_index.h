@@ -19,6 +19,8 @@ class NameIndex {
 
   struct Found {
     bool found = false;
+    // The line found (the cross-reference's).
+    std::size_t line = 0;
     // The individual's name: its name line without the first seven
     // characters; empty when the line after the cross-reference is no
     // "1 NAME" line (an individual without a name).

@@ -56,8 +56,28 @@ bool PersonNumbers::marked_a_repeat() {
   return repeat;
 }
 
-void PersonNumbers::note(std::string_view cross_reference) {
+void PersonNumbers::LineSet::add(std::size_t line) {
+  if (line / 64 >= words_.size()) words_.resize(line / 64 + 1);
+  words_[line / 64] |= std::uint64_t{1} << (line % 64);
+}
+
+void PersonNumbers::LineSet::count_ranks() {
+  ranks_.assign(words_.size(), 0);
+  std::uint32_t before = 0;
+  for (std::size_t w = 0; w < words_.size(); ++w) {
+    ranks_[w] = before;
+    before += static_cast<std::uint32_t>(__builtin_popcountll(words_[w]));
+  }
+}
+
+std::size_t PersonNumbers::LineSet::rank(std::size_t line) const {
+  const std::uint64_t below = (std::uint64_t{1} << (line % 64)) - 1;
+  return ranks_[line / 64] + static_cast<std::size_t>(__builtin_popcountll(words_[line / 64] & below));
+}
+
+void PersonNumbers::note(std::string_view cross_reference, std::size_t name_index_line) {
   ++noted_;
+  if (name_index_line != kNoLine) noted_lines_.add(name_index_line);
   longest_ = std::max(longest_, cross_reference.size());
   mark_number(cross_reference);
 }
@@ -66,6 +86,11 @@ bool PersonNumbers::may_collide() {
   const bool repeat = marked_a_repeat();
   collecting_ = repeat;
   short_ = repeat && longest_ <= kShortText;
+  if (repeat) {
+    noted_lines_.count_ranks();
+  } else {
+    noted_lines_ = {};
+  }
   // At most four fifths full for pass 1's lines: pass 2 reads the same ones.
   if (short_) short_slots_.assign(noted_ + noted_ / 4 + 16, ShortSlot{});
   return repeat;
@@ -97,7 +122,7 @@ PersonNumbers::ShortSlot& PersonNumbers::short_slot(const std::array<char, kShor
   }
 }
 
-void PersonNumbers::add_short(std::string_view cross_reference) {
+std::uint32_t PersonNumbers::add_short(std::string_view cross_reference) {
   if (distinct_ + 1 > short_slots_.size() / 5 * 4) {
     // More lines than pass 1 had: room made as for twice as many.
     std::vector<ShortSlot> old = std::move(short_slots_);
@@ -108,10 +133,11 @@ void PersonNumbers::add_short(std::string_view cross_reference) {
   }
   const std::array<char, kShortText + 1> key = short_key(cross_reference);
   ShortSlot& slot = short_slot(key);
-  if (slot.order != 0) return;  // the same individual on a later line
+  if (slot.order != 0) return slot.order;  // the same individual on a later line
   slot.key = key;
   slot.order = ++distinct_;
   mark_number(cross_reference);  // its number, among the distinct ones
+  return slot.order;
 }
 
 void PersonNumbers::collect(std::string_view cross_reference) {
@@ -129,40 +155,75 @@ void PersonNumbers::collect(std::string_view cross_reference) {
     }
     short_ = false;
     short_slots_ = {};
+    lines_before_long_ = line_orders_.size();
+    distinct_before_long_ = distinct_;
     distinct_ = 0;
     marked_a_repeat();  // the lines' numbers are compared at the end
   }
   if (short_) {
-    add_short(cross_reference);
+    line_orders_.push_back(add_short(cross_reference));
   } else {
     cross_references_.add_line(cross_reference);
+    line_orders_.push_back(0);  // known at the end
   }
 }
 
-void PersonNumbers::finish_collecting() {
+void PersonNumbers::parent_found(std::size_t family_index_line, std::size_t name_index_line) {
+  if (!collecting_) return;
+  parent_lines_.add(family_index_line);
+  parent_orders_.push_back(noted_lines_.has(name_index_line)
+                               ? static_cast<std::uint32_t>(noted_lines_.rank(name_index_line))
+                               : kUnknown);
+}
+
+void PersonNumbers::finish_collecting(std::size_t family_index_lines) {
   if (!collecting_) return;
   collecting_ = false;
+  noted_lines_ = {};
   if (short_) {
     renumbered_ = marked_a_repeat();
-    if (!renumbered_) short_slots_ = {};
+  } else {
+    number_long_lines();
+  }
+  if (!renumbered_) {
+    short_slots_ = {};
+    cross_references_ = LineIndex();
+    xref_orders_ = {};
+    line_orders_ = {};
+    parent_lines_ = {};
+    parent_orders_ = {};
     return;
   }
+  // Each parent found: the number of the line that pass 1 found it on.
+  for (std::uint32_t& order : parent_orders_) {
+    order = order < line_orders_.size() ? line_orders_[order] : kUnknown;
+  }
+  parent_lines_.count_ranks();
+  family_index_lines_ = family_index_lines;
+}
+
+void PersonNumbers::number_long_lines() {
   const std::size_t lines = cross_references_.line_count();
-  order_.assign(lines, 0);
+  xref_orders_.assign(lines, 0);
   std::vector<std::uint64_t> keys;
   std::uint32_t next = 0;
   for (std::size_t n = 0; n < lines; ++n) {
     const std::string_view text = cross_references_.line(n);
     // The same cross-reference on a later line is the same individual.
-    if (cross_references_.find(text, 0).line != n) continue;
-    order_[n] = ++next;
+    const std::size_t first = cross_references_.find(text, 0).line;
+    if (first != n) {
+      xref_orders_[n] = xref_orders_[first];
+      continue;
+    }
+    xref_orders_[n] = ++next;
     std::uint32_t digits = 0;
     keys.push_back(key_of(text, digits));
   }
   renumbered_ = has_repeat(keys);
-  if (!renumbered_) {
-    cross_references_ = LineIndex();
-    order_ = {};
+  // The lines after the table turned long are its lines after the distinct
+  // ones that the short table held until then.
+  for (std::size_t p = lines_before_long_; p < line_orders_.size(); ++p) {
+    line_orders_[p] = xref_orders_[distinct_before_long_ + (p - lines_before_long_)];
   }
 }
 
@@ -172,15 +233,30 @@ std::uint32_t PersonNumbers::order_of(std::string_view cross_reference) {
     if (cross_reference.size() > kShortText) return 0;  // none so long was collected
     return short_slot(short_key(cross_reference)).order;
   }
-  // Pass 3 meets the individuals' lines in the order pass 2 collected them:
-  // the line after the last one met is tried first, read in sequence,
-  // before a look-up that reads the table at random.
-  if (next_line_ < order_.size() && cross_references_.line(next_line_) == cross_reference) {
-    const std::uint32_t order = order_[next_line_++];
-    if (order != 0) return order;  // the text's first line
-  }
   const LineIndex::Cursor found = cross_references_.find(cross_reference, 0);
-  return found.line == LineIndex::kNone ? 0 : order_[found.line];
+  return found.line == LineIndex::kNone ? 0 : xref_orders_[found.line];
+}
+
+// Read in sequence, where a look-up would read the table at random.
+std::uint32_t PersonNumbers::order_of_next_individual(std::string_view cross_reference) {
+  if (!renumbered_) return 0;
+  if (next_line_ < line_orders_.size()) return line_orders_[next_line_++];
+  return order_of(cross_reference);
+}
+
+void PersonNumbers::family_index_read(std::size_t lines) {
+  if (lines == family_index_lines_) return;
+  parent_lines_ = {};
+  parent_orders_ = {};
+}
+
+std::uint32_t PersonNumbers::order_of_parent(std::string_view cross_reference, std::size_t family_index_line) {
+  if (!renumbered_) return 0;
+  if (family_index_line != kNoLine && parent_lines_.has(family_index_line)) {
+    const std::uint32_t order = parent_orders_[parent_lines_.rank(family_index_line)];
+    if (order != kUnknown) return order;
+  }
+  return order_of(cross_reference);
 }
 
 }  // namespace lum

@@ -22,21 +22,42 @@ namespace lum {
 // pass 2 hand over the cross-references once more, and only when distinct
 // ones share a number does the table stay for pass 3. Its memory grows with
 // the individuals only.
+//
+// Pass 3 needs a number for most records and for their parents, and the
+// table is far larger than the caches: so pass 2 also keeps each of its
+// lines' numbers in order, which pass 3 meets in that order, and the number
+// of each parent it finds in NAME.TMP, by the FAM.TMP line that names that
+// parent. Only the rest is looked up by its text.
 class PersonNumbers {
  public:
-  // Pass 1: the cross-reference of a line that opens an individual's record.
-  void note(std::string_view cross_reference);
+  static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
+
+  // Pass 1: the cross-reference of a line that opens an individual's record,
+  // and the NAME.TMP line that holds it.
+  void note(std::string_view cross_reference, std::size_t name_index_line);
   // After pass 1: whether pass 2 is to collect() (some number came twice).
   bool may_collide();
   // Pass 2, when may_collide(): every such cross-reference again, in order.
   void collect(std::string_view cross_reference);
-  // After pass 2.
-  void finish_collecting();
+  // Pass 2: a parent found at a NAME.TMP line, its cross-reference written
+  // as FAM.TMP's line `family_index_line`.
+  void parent_found(std::size_t family_index_line, std::size_t name_index_line);
+  // After pass 2, which wrote FAM.TMP's `family_index_lines` lines.
+  void finish_collecting(std::size_t family_index_lines = 0);
 
   // Pass 3: when the individuals are numbered in order, the number of an
   // individual's, a father's or a mother's cross-reference, by its exact
   // text; 0 otherwise (and for one the table lacks).
   std::uint32_t order_of(std::string_view cross_reference);
+  // The same for the next of the lines that pass 2 collected, which the
+  // caller knows to be `cross_reference`'s: pass 3 reads the same lines.
+  std::uint32_t order_of_next_individual(std::string_view cross_reference);
+  // Pass 3 read FAM.TMP's `lines` lines: where they are not the lines pass 2
+  // wrote, no parent's number is taken from where pass 2 found it.
+  void family_index_read(std::size_t lines);
+  // The same for a parent's cross-reference read from FAM.TMP's line
+  // `family_index_line` (kNoLine: not from there).
+  std::uint32_t order_of_parent(std::string_view cross_reference, std::size_t family_index_line);
 
   bool renumbered() const { return renumbered_; }
 
@@ -57,7 +78,26 @@ class PersonNumbers {
   };
   static std::array<char, kShortText + 1> short_key(std::string_view cross_reference);
   ShortSlot& short_slot(const std::array<char, kShortText + 1>& key);
-  void add_short(std::string_view cross_reference);
+  // The number of the cross-reference's first line.
+  std::uint32_t add_short(std::string_view cross_reference);
+  // The long table's numbers, after pass 2.
+  void number_long_lines();
+  // Bits over an index file's lines, each set one counted by those before it.
+  class LineSet {
+   public:
+    void add(std::size_t line);
+    bool has(std::size_t line) const {
+      return line / 64 < words_.size() && (words_[line / 64] >> (line % 64) & 1) != 0;
+    }
+    // How many set lines come before `line` (after count_ranks()).
+    std::size_t rank(std::size_t line) const;
+    void count_ranks();
+
+   private:
+    std::vector<std::uint64_t> words_;
+    std::vector<std::uint32_t> ranks_;  // per word: the set bits of the words before
+  };
+
   // A number into seen_digits_ or other_keys_ (repeated_ when the bit was
   // set); then whether any came twice, the marks forgotten.
   void mark_number(std::string_view cross_reference);
@@ -76,8 +116,20 @@ class PersonNumbers {
   std::vector<ShortSlot> short_slots_;
   std::uint32_t distinct_ = 0;
   LineIndex cross_references_;               // pass 2's, repeats included
-  std::vector<std::uint32_t> order_;         // per line: the number of its first line
-  std::size_t next_line_ = 0;                // pass 3: the line after the last one met in order
+  std::vector<std::uint32_t> xref_orders_;   // per line of it: the number of its text's first line
+  // Where the short table turned long: pass 2's lines and distinct texts then.
+  std::size_t lines_before_long_ = 0;
+  std::size_t distinct_before_long_ = 0;
+  std::vector<std::uint32_t> line_orders_;   // per pass-2 line: the number of its text's first line
+  std::size_t next_line_ = 0;                // pass 3: the next of them to meet
+  // Pass 1's lines of NAME.TMP, pass 2's FAM.TMP lines of parents found
+  // there, and per such FAM.TMP line: the pass-1 line found (at finish, its
+  // number), kUnknown for a NAME.TMP line that no individual's line gave.
+  static constexpr std::uint32_t kUnknown = static_cast<std::uint32_t>(-1);
+  LineSet noted_lines_;
+  LineSet parent_lines_;
+  std::vector<std::uint32_t> parent_orders_;
+  std::size_t family_index_lines_ = 0;
 };
 
 }  // namespace lum

@@ -19,7 +19,12 @@ void RecordAssembler::take(std::string_view line) {
   if (begins_with(line, "0 ") && !individual && !family && in_record_) close_record();
   // Also outside a record: the parent lines then go to the next one.
   if (begins_with(line, "1 FAMC")) family_lookup(cut_after(line, 7));
-  if (in_record_) store(line);
+  if (!in_record_) return;
+  if (individual && !begins_with(line, "0 TRLR")) {
+    sink_.store_individual(line);
+  } else {
+    store(line);
+  }
 }
 
 void RecordAssembler::close_record() {
@@ -31,18 +36,18 @@ void RecordAssembler::family_lookup(std::string_view sought) {
   families_.lookup(sought, parents_);
   if (begins_with(parents_.father_entry, "1 F")) {
     store(parents_.father_entry);
-    store_reference("2 FNUM ", parents_.father_xref);
+    store_reference("2 FNUM ", parents_.father_xref, parents_.father_line);
   }
   if (begins_with(parents_.mother_entry, "1 M")) {
     store(parents_.mother_entry);
-    store_reference("2 MNUM ", parents_.mother_xref);
+    store_reference("2 MNUM ", parents_.mother_xref, parents_.mother_line);
   }
 }
 
-void RecordAssembler::store_reference(std::string_view tag, std::string_view xref) {
+void RecordAssembler::store_reference(std::string_view tag, std::string_view xref, std::size_t family_index_line) {
   reference_.assign(tag);
   reference_.append(xref);
-  store(reference_);
+  sink_.store_parent_number(reference_, family_index_line);
 }
 
 }  // namespace lum

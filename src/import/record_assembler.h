@@ -13,6 +13,12 @@ class RecordSink {
  public:
   virtual ~RecordSink() = default;
   virtual void store(std::string_view line) = 0;
+  // A GEDCOM line that opens an individual's record, other than the
+  // trailer: pass 3 meets them in the order pass 2 did.
+  virtual void store_individual(std::string_view line) { store(line); }
+  // A "2 FNUM " or "2 MNUM " line made of the cross-reference that FAM.TMP's
+  // line `family_index_line` holds.
+  virtual void store_parent_number(std::string_view line, std::size_t /*family_index_line*/) { store(line); }
   virtual void close_record() = 0;
 };
 
@@ -31,7 +37,7 @@ class RecordAssembler {
   void close_record();
   void store(std::string_view line) { sink_.store(line); }
   void family_lookup(std::string_view sought);
-  void store_reference(std::string_view tag, std::string_view xref);
+  void store_reference(std::string_view tag, std::string_view xref, std::size_t family_index_line);
 
   FamilyIndex& families_;
   RecordSink& sink_;

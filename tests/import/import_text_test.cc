@@ -379,6 +379,35 @@ TEST(ImportPersonNumbers, TheSameCrossReferenceTwiceIsOneIndividual) {
   for (int n = 1; n <= 4; ++n) EXPECT_EQ(both.field(n, event_field::kPersonNumber), numbers[n - 1]) << n;
 }
 
+// Individuals' numbers come from pass 2's sequence and parents' from where
+// pass 2 found them, a GEDCOM's own FNUM line from a look-up: all alike.
+TEST(ImportPersonNumbers, EveryWayANumberIsFoundGivesTheNumberOfItsText) {
+  Imported got = import_of(joined({"0 HEAD", "0 @I1@ INDI", "1 NAME A /X/", "1 BIRT", "0 @P1@ INDI",
+                                   "1 NAME B /X/", "1 BIRT", "1 FAMC @F1@",
+                                   // the husband below is found on this second line of @I1@,
+                                   // the look-up of the wife having passed the first
+                                   "0 @I1@ INDI", "1 DEAT", "0 @I9@ INDI", "1 BIRT", "1 FATH Z", "2 FNUM @P1@",
+                                   "0 @F1@ FAM", "1 WIFE @P1@", "1 HUSB @I1@", "1 MARR", "0 @F2@ FAM",
+                                   "1 HUSB @I9@", "1 MARR", "0 TRLR"}));
+  ASSERT_TRUE(got.completed);
+  ASSERT_EQ(got.records(), 6u);
+  struct Expected {
+    int record;
+    Field field;
+    const char* number;
+  };
+  const Expected expected[] = {
+      {1, event_field::kPersonNumber, "000001"}, {2, event_field::kPersonNumber, "000002"},
+      {2, event_field::kFatherNumber, "000001"}, {2, event_field::kMotherNumber, "000002"},
+      {3, event_field::kPersonNumber, "000001"}, {4, event_field::kPersonNumber, "000003"},
+      {4, event_field::kFatherNumber, "000002"}, {5, event_field::kPersonNumber, "000001"},
+      {5, event_field::kFatherNumber, "000002"}, {6, event_field::kPersonNumber, "000003"},
+  };
+  for (const Expected& e : expected) {
+    EXPECT_EQ(got.field(e.record, e.field), e.number) << "record " << e.record;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Character sets
 

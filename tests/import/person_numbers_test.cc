@@ -12,7 +12,8 @@ namespace {
 // The table after both passes have handed it the cross-references.
 PersonNumbers numbered(const std::vector<std::string>& xrefs) {
   PersonNumbers numbers;
-  for (const std::string& xref : xrefs) numbers.note(xref);
+  std::size_t line = 0;
+  for (const std::string& xref : xrefs) numbers.note(xref, line++);
   if (numbers.may_collide()) {
     for (const std::string& xref : xrefs) numbers.collect(xref);
   }
@@ -85,7 +86,8 @@ TEST(PersonNumbers, EveryWayOfHoldingTheCrossReferencesNumbersAlike) {
   };
   for (const Case& c : cases) {
     PersonNumbers numbers;
-    for (const std::string& xref : c.noted) numbers.note(xref);
+    std::size_t line = 0;
+    for (const std::string& xref : c.noted) numbers.note(xref, line++);
     ASSERT_TRUE(numbers.may_collide()) << c.what;
     for (const std::string& xref : c.collected) numbers.collect(xref);
     numbers.finish_collecting();
@@ -106,11 +108,54 @@ TEST(PersonNumbers, EveryWayOfHoldingTheCrossReferencesNumbersAlike) {
   }
   // An empty cross-reference, a view of no bytes at all ("@ INDI" cut).
   PersonNumbers numbers;
-  for (std::string_view xref : {std::string_view("@I1@"), std::string_view("@P1@"), std::string_view()}) numbers.note(xref);
+  for (std::string_view xref : {std::string_view("@I1@"), std::string_view("@P1@"), std::string_view()}) {
+    numbers.note(xref, PersonNumbers::kNoLine);
+  }
   ASSERT_TRUE(numbers.may_collide());
   for (std::string_view xref : {std::string_view("@I1@"), std::string_view("@P1@"), std::string_view()}) numbers.collect(xref);
   numbers.finish_collecting();
   EXPECT_EQ(numbers.order_of(std::string_view()), 3u);
+}
+
+// Pass 3 takes an individual's number from the sequence pass 2 collected
+// and a parent's from where pass 2 found it in NAME.TMP: each must be the
+// number a look-up by its text gives, also where FAM.TMP is not the file
+// pass 2 wrote, and for a parent found on a name line.
+TEST(PersonNumbers, NumbersInSequenceAndOfParentsFoundAreThoseOfTheirTexts) {
+  const std::string pad(2 * LineIndex::kLongLine, '-');
+  const std::vector<std::vector<std::string>> cases = {
+      {"@I1@", "@P1@", "@I1@", "@X7@", "@P1@"},
+      {"@I1@", "@P1@", "@I1" + pad + "@", "@I1@", "@X7@"},  // turns long on the way
+      {"@I1" + pad + "@", "@P1" + pad + "@", "@I1" + pad + "@"},
+  };
+  for (const std::vector<std::string>& xrefs : cases) {
+    for (bool same_family_index : {true, false}) {
+      PersonNumbers numbers;
+      // NAME.TMP: each cross-reference on line 2k, its name line after it.
+      for (std::size_t k = 0; k < xrefs.size(); ++k) numbers.note(xrefs[k], 2 * k);
+      ASSERT_TRUE(numbers.may_collide());
+      // FAM.TMP: line 3k + 1 names the parent found on NAME.TMP line 2k, and
+      // one more a name line (3 * size + 1).
+      for (std::size_t k = 0; k < xrefs.size(); ++k) {
+        numbers.collect(xrefs[k]);
+        numbers.parent_found(3 * k + 1, 2 * k);
+      }
+      numbers.parent_found(3 * xrefs.size() + 1, 1);
+      numbers.finish_collecting(3 * xrefs.size() + 2);
+      ASSERT_TRUE(numbers.renumbered());
+      numbers.family_index_read(3 * xrefs.size() + (same_family_index ? 2 : 3));
+      for (std::size_t k = 0; k < xrefs.size(); ++k) {
+        const std::uint32_t by_text = numbers.order_of(xrefs[k]);
+        ASSERT_NE(by_text, 0u);
+        EXPECT_EQ(numbers.order_of_next_individual(xrefs[k]), by_text) << k;
+        EXPECT_EQ(numbers.order_of_parent(xrefs[k], 3 * k + 1), by_text) << k;
+        EXPECT_EQ(numbers.order_of_parent(xrefs[k], PersonNumbers::kNoLine), by_text) << k;
+      }
+      EXPECT_EQ(numbers.order_of_parent("@X7@", 3 * xrefs.size() + 1), numbers.order_of("@X7@"));
+      // Beyond the lines collected, a look-up again.
+      EXPECT_EQ(numbers.order_of_next_individual("@P1@"), numbers.order_of("@P1@"));
+    }
+  }
 }
 
 }  // namespace
