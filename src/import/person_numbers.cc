@@ -155,17 +155,37 @@ void PersonNumbers::collect(std::string_view cross_reference) {
     }
     short_ = false;
     short_slots_ = {};
-    lines_before_long_ = line_orders_.size();
+    lines_before_long_ = collected_;
     distinct_before_long_ = distinct_;
     distinct_ = 0;
     marked_a_repeat();  // the lines' numbers are compared at the end
   }
   if (short_) {
-    line_orders_.push_back(add_short(cross_reference));
+    keep_line_order(add_short(cross_reference));
   } else {
     cross_references_.add_line(cross_reference);
-    line_orders_.push_back(0);  // known at the end
+    keep_line_order(0);  // known at the end
   }
+}
+
+// While every line is a new individual, the k-th line's number is k + 1:
+// only a file with an individual on several lines needs them kept.
+void PersonNumbers::keep_line_order(std::uint32_t order) {
+  if (in_sequence_ && order == collected_ + 1) {
+    ++collected_;
+    return;
+  }
+  if (in_sequence_) {
+    in_sequence_ = false;
+    line_orders_.resize(collected_);
+    for (std::size_t k = 0; k < collected_; ++k) line_orders_[k] = static_cast<std::uint32_t>(k + 1);
+  }
+  line_orders_.push_back(order);
+  ++collected_;
+}
+
+std::uint32_t PersonNumbers::line_order(std::size_t line) const {
+  return in_sequence_ ? static_cast<std::uint32_t>(line + 1) : line_orders_[line];
 }
 
 void PersonNumbers::parent_found(std::size_t family_index_line, std::size_t name_index_line) {
@@ -190,13 +210,14 @@ void PersonNumbers::finish_collecting(std::size_t family_index_lines) {
     cross_references_ = LineIndex();
     xref_orders_ = {};
     line_orders_ = {};
+    collected_ = 0;
     parent_lines_ = {};
     parent_orders_ = {};
     return;
   }
   // Each parent found: the number of the line that pass 1 found it on.
   for (std::uint32_t& order : parent_orders_) {
-    order = order < line_orders_.size() ? line_orders_[order] : kUnknown;
+    order = order < collected_ ? line_order(order) : kUnknown;
   }
   parent_lines_.count_ranks();
   family_index_lines_ = family_index_lines;
@@ -222,7 +243,7 @@ void PersonNumbers::number_long_lines() {
   renumbered_ = has_repeat(keys);
   // The lines after the table turned long are its lines after the distinct
   // ones that the short table held until then.
-  for (std::size_t p = lines_before_long_; p < line_orders_.size(); ++p) {
+  for (std::size_t p = lines_before_long_; p < collected_; ++p) {
     line_orders_[p] = xref_orders_[distinct_before_long_ + (p - lines_before_long_)];
   }
 }
@@ -240,7 +261,7 @@ std::uint32_t PersonNumbers::order_of(std::string_view cross_reference) {
 // Read in sequence, where a look-up would read the table at random.
 std::uint32_t PersonNumbers::order_of_next_individual(std::string_view cross_reference) {
   if (!renumbered_) return 0;
-  if (next_line_ < line_orders_.size()) return line_orders_[next_line_++];
+  if (next_line_ < collected_) return line_order(next_line_++);
   return order_of(cross_reference);
 }
 

@@ -80,6 +80,8 @@ class PersonNumbers {
   ShortSlot& short_slot(const std::array<char, kShortText + 1>& key);
   // The number of the cross-reference's first line.
   std::uint32_t add_short(std::string_view cross_reference);
+  void keep_line_order(std::uint32_t order);
+  std::uint32_t line_order(std::size_t line) const;
   // The long table's numbers, after pass 2.
   void number_long_lines();
   // Bits over an index file's lines, each set one counted by those before it.
@@ -120,7 +122,11 @@ class PersonNumbers {
   // Where the short table turned long: pass 2's lines and distinct texts then.
   std::size_t lines_before_long_ = 0;
   std::size_t distinct_before_long_ = 0;
-  std::vector<std::uint32_t> line_orders_;   // per pass-2 line: the number of its text's first line
+  // Per pass-2 line: the number of its text's first line; not kept while
+  // each is k + 1 (in_sequence_).
+  std::size_t collected_ = 0;
+  bool in_sequence_ = true;
+  std::vector<std::uint32_t> line_orders_;
   std::size_t next_line_ = 0;                // pass 3: the next of them to meet
   // Pass 1's lines of NAME.TMP, pass 2's FAM.TMP lines of parents found
   // there, and per such FAM.TMP line: the pass-1 line found (at finish, its
