@@ -17,7 +17,7 @@ FamilyIndex::Parents FamilyIndex::lookup(std::string_view sought) {
 // The on-disk reading meets the lines from the read position to the end, then
 // all of them from the first: the first equal line at or after the position,
 // else the first equal line of the file.
-void FamilyIndex::lookup(std::string_view sought, Parents& parents) {
+void FamilyIndex::lookup(std::string_view sought, Parents& parents, bool in_file_order) {
   parents.father_entry.clear();
   parents.father_xref.clear();
   parents.mother_entry.clear();
@@ -25,7 +25,9 @@ void FamilyIndex::lookup(std::string_view sought, Parents& parents) {
   parents.father_line = parents.mother_line = kNoLine;
   const std::size_t n = line_count();
   if (n == 0) return;
-  const LineIndex::Cursor hit = lines_.find(sought, position_);
+  LineIndex::Cursor hit{LineIndex::kNone, 0};
+  if (in_file_order) hit = line_if_at(sought, next_in_order_);
+  if (hit.line == LineIndex::kNone) hit = lines_.find(sought, position_);
   if (hit.line == LineIndex::kNone) {
     // Gave up after the first line of the third time round.
     position_ = n == 1 ? 0 : 1;
@@ -33,12 +35,20 @@ void FamilyIndex::lookup(std::string_view sought, Parents& parents) {
   }
   // Reaching the end reopens the file before the comparison.
   position_ = hit.line + 1 == n ? 0 : hit.line + 1;
-  read_parent_entries(position_ == 0 ? lines_.cursor(0) : lines_.next(hit), parents);
+  const std::size_t after = read_parent_entries(position_ == 0 ? lines_.cursor(0) : lines_.next(hit), parents);
+  if (in_file_order) next_in_order_ = after;
+}
+
+LineIndex::Cursor FamilyIndex::line_if_at(std::string_view text, std::size_t candidate) {
+  if (candidate >= line_count()) return {LineIndex::kNone, 0};
+  const LineIndex::Cursor at = lines_.cursor(candidate);
+  if (lines_.text(at) != text || lines_.repeated(candidate)) return {LineIndex::kNone, 0};
+  return at;
 }
 
 // `at` is the line at the read position; the entries are read on from it
 // without looking up where each line lies.
-void FamilyIndex::read_parent_entries(LineIndex::Cursor at, Parents& parents) {
+std::size_t FamilyIndex::read_parent_entries(LineIndex::Cursor at, Parents& parents) {
   const std::size_t n = line_count();
   auto read_line = [&] {
     std::string_view l = lines_.text(at);
@@ -47,18 +57,22 @@ void FamilyIndex::read_parent_entries(LineIndex::Cursor at, Parents& parents) {
     return l;
   };
   int entries = 0;
+  std::size_t after = kNoLine;  // where no entry stands
   while (entries < 2) {
     if (position_ == n) {  // no "0 TRLR" at the end: ends the entries as it would
       position_ = 0;
-      return;
+      return kNoLine;
     }
     std::string_view l = read_line();
     if (begins_with(l, "0 TRLR")) {
       position_ = 0;
-      return;
+      return kNoLine;
     }
     bool father = begins_with(l, "1 F");
-    if (!father && !begins_with(l, "1 M")) break;
+    if (!father && !begins_with(l, "1 M")) {
+      after = position_ - 1;
+      break;
+    }
     std::string& entry = father ? parents.father_entry : parents.mother_entry;
     std::string& xref = father ? parents.father_xref : parents.mother_xref;
     std::size_t& xref_line = father ? parents.father_line : parents.mother_line;
@@ -67,13 +81,15 @@ void FamilyIndex::read_parent_entries(LineIndex::Cursor at, Parents& parents) {
       xref.clear();
       xref_line = kNoLine;
       position_ = 0;
-      return;
+      return kNoLine;
     }
     xref_line = position_;
     xref = read_line();
     ++entries;
+    if (entries == 2 && position_ < n) after = position_;
   }
   if (position_ == n) position_ = 0;
+  return after;
 }
 
 }  // namespace lum

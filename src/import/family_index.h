@@ -49,17 +49,24 @@ class FamilyIndex {
   Parents lookup(std::string_view sought);
   // The same into `parents`, whose texts keep their storage from one look-up
   // to the next: a conversion makes one look-up per family and "1 FAMC" line.
-  void lookup(std::string_view sought, Parents& parents);
+  // `in_file_order`: the sought text is likely the family after the last
+  // one so sought (families are sought in the order FAM.TMP names them),
+  // which is then tried first, read in sequence.
+  void lookup(std::string_view sought, Parents& parents, bool in_file_order = false);
 
   // The line the next look-up reads first (0 for the first line).
   std::size_t read_position() const { return position_; }
   std::size_t line_count() const { return lines_.line_count(); }
 
  private:
-  void read_parent_entries(LineIndex::Cursor at, Parents& parents);
+  // Returns the line after the entries, kNoLine at the end.
+  std::size_t read_parent_entries(LineIndex::Cursor at, Parents& parents);
+  // The line that `text` is on without a look-up, if it is `candidate`'s.
+  LineIndex::Cursor line_if_at(std::string_view text, std::size_t candidate);
 
   LineIndex lines_;
   std::size_t position_ = 0;
+  std::size_t next_in_order_ = 0;  // the line after the last in-order family's entries
 };
 
 }  // namespace lum

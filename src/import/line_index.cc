@@ -151,6 +151,18 @@ std::size_t LineIndex::repeated_line_from(std::size_t first, std::size_t from) c
   return at_or_after != repeats_.end() && at_or_after->first == first ? at_or_after->second : first;
 }
 
+bool LineIndex::repeated(std::size_t n) {
+  if (!built_) build();
+  if (repeated_lines_.empty()) {
+    repeated_lines_.assign(line_count() / 64 + 1, 0);
+    for (const auto& [first, later] : repeats_) {
+      repeated_lines_[first / 64] |= std::uint64_t{1} << (first % 64);
+      repeated_lines_[later / 64] |= std::uint64_t{1} << (later % 64);
+    }
+  }
+  return (repeated_lines_[n / 64] >> (n % 64) & 1) != 0;
+}
+
 LineIndex::Cursor LineIndex::find(std::string_view text, std::size_t from) {
   if (!built_) build();
   if (line_count() == 0) return {kNone, 0};

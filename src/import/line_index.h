@@ -68,6 +68,10 @@ class LineIndex {
   // equal line of all; its line is kNone when no line equals it.
   Cursor find(std::string_view text, std::size_t from);
 
+  // Whether another line holds line n's text: where not, a line known to
+  // hold a text is what find() gives for it, wherever it starts.
+  bool repeated(std::size_t n);
+
  private:
   struct Header {
     std::uint32_t length;
@@ -158,6 +162,8 @@ class LineIndex {
   std::vector<std::uint64_t> slots_;
   // For texts on more than one line: (first line, later line), ascending.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> repeats_;
+  // A bit per line: its text stands on more lines (made at the first repeated()).
+  std::vector<std::uint64_t> repeated_lines_;
   ScratchFile long_lines_;
   // Long lines read back: the one handed out, and the one compared with a
   // sought text (which may be the one handed out).

@@ -12,7 +12,8 @@ void RecordAssembler::take(std::string_view line) {
   if (family) {
     in_record_ = true;
     store(line);
-    family_lookup(cut_between(line, 2, 4));
+    // Families come in the order pass 2 wrote them to FAM.TMP.
+    family_lookup(cut_between(line, 2, 4), true);
   }
   // Any other level-0 line closes the record, so that the lines of a
   // source, note or repository record are never collected into it.
@@ -32,8 +33,8 @@ void RecordAssembler::close_record() {
   in_record_ = false;
 }
 
-void RecordAssembler::family_lookup(std::string_view sought) {
-  families_.lookup(sought, parents_);
+void RecordAssembler::family_lookup(std::string_view sought, bool in_file_order) {
+  families_.lookup(sought, parents_, in_file_order);
   if (begins_with(parents_.father_entry, "1 F")) {
     store(parents_.father_entry);
     store_reference("2 FNUM ", parents_.father_xref, parents_.father_line);

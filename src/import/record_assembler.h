@@ -36,7 +36,7 @@ class RecordAssembler {
  private:
   void close_record();
   void store(std::string_view line) { sink_.store(line); }
-  void family_lookup(std::string_view sought);
+  void family_lookup(std::string_view sought, bool in_file_order = false);
   void store_reference(std::string_view tag, std::string_view xref, std::size_t family_index_line);
 
   FamilyIndex& families_;

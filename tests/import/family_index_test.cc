@@ -104,20 +104,30 @@ std::string describe(const std::vector<std::string>& lines, const std::vector<st
   return out;
 }
 
+// Whether a cross-reference was read from the line named for it.
+bool read_from(const std::vector<std::string>& lines, std::size_t line, const std::string& xref) {
+  return line == FamilyIndex::kNoLine ? xref.empty() : line < lines.size() && lines[line] == xref;
+}
+
 // Runs one file and one sequence of look-ups through both; gives the literal
-// version's count of reads past the end.
+// version's count of reads past the end. Every third look-up is made as one
+// in file order, which must not change what it finds.
 int compare_lookups(const std::vector<std::string>& lines, const std::vector<std::string>& sought) {
   FamilyIndex index(lines);
   LiteralFamilyLookup literal(lines);
+  Parents got;
   for (std::size_t k = 0; k < sought.size(); ++k) {
     Parents want = literal.lookup(sought[k]);
-    Parents got = index.lookup(sought[k]);
+    index.lookup(sought[k], got, k % 3 != 0);
     if (got.father_entry != want.father_entry || got.father_xref != want.father_xref ||
         got.mother_entry != want.mother_entry || got.mother_xref != want.mother_xref ||
-        index.read_position() != literal.position()) {
+        index.read_position() != literal.position() || !read_from(lines, got.father_line, got.father_xref) ||
+        !read_from(lines, got.mother_line, got.mother_xref)) {
       std::string where = "look-up " + std::to_string(k) + "\n" + describe(lines, sought);
       expect_same(got, want, where);
       EXPECT_EQ(index.read_position(), literal.position()) << where;
+      EXPECT_TRUE(read_from(lines, got.father_line, got.father_xref)) << where;
+      EXPECT_TRUE(read_from(lines, got.mother_line, got.mother_xref)) << where;
       break;
     }
   }
@@ -204,6 +214,18 @@ class RandomFamilies {
     return sought;
   }
 
+  // The family lines in file order, as pass 3 meets the families, with a
+  // few other look-ups (children's) between them.
+  std::vector<std::string> in_file_order(const std::vector<std::string>& lines) {
+    std::vector<std::string> sought;
+    for (const std::string& line : lines) {
+      if (line.starts_with("1 ") || line.starts_with("0 TRLR")) continue;
+      if (chance(30)) sought.push_back(lookups(lines, 1).front());
+      sought.push_back(line);
+    }
+    return sought;
+  }
+
  private:
   // The same text for the same `n`: a padding before its last byte.
   std::string lengthened(std::string text, int n) const {
@@ -222,6 +244,8 @@ TEST(FamilyIndex, MatchesTheLiteralLookUpOnFilesAsPassTwoWritesThem) {
     std::vector<std::string> lines = random.well_formed(random.pick(9));
     std::vector<std::string> sought = random.lookups(lines, 1 + random.pick(40));
     // A file that ends in "0 TRLR" never makes the disk version read past it.
+    EXPECT_EQ(compare_lookups(lines, sought), 0) << describe(lines, sought);
+    sought = random.in_file_order(lines);
     EXPECT_EQ(compare_lookups(lines, sought), 0) << describe(lines, sought);
   }
 }
