@@ -38,6 +38,9 @@ class BuilderSink : public RecordSink {
   void store_parent_number(std::string_view line, std::size_t family_index_line) override {
     builder_.scan_parent_number_line(line, family_index_line);
   }
+  void parent_numbers_ahead(std::size_t father_line, std::size_t mother_line) override {
+    builder_.parent_numbers_ahead(father_line, mother_line);
+  }
   void close_record() override { builder_.write_records(); }
 
  private:

@@ -248,6 +248,12 @@ void EventRecordBuilder::scan_parent_number_line(std::string_view line, std::siz
   parent_line_ = PersonNumbers::kNoLine;
 }
 
+void EventRecordBuilder::parent_numbers_ahead(std::size_t father_line, std::size_t mother_line) const {
+  if (numbers_ == nullptr || !numbers_->renumbered()) return;
+  numbers_->fetch_parent_early(father_line);
+  numbers_->fetch_parent_early(mother_line);
+}
+
 void EventRecordBuilder::assign_person_number(std::string& out, std::string_view cross_reference, Numbered by) {
   if (numbers_ != nullptr && numbers_->renumbered()) {
     std::uint32_t order = 0;

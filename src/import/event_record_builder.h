@@ -96,6 +96,8 @@ class EventRecordBuilder {
   // `family_index_line`: their numbers are found without a look-up.
   void scan_individual_line(std::string_view line);
   void scan_parent_number_line(std::string_view line, std::size_t family_index_line);
+  // Such lines of these FAM.TMP lines come soon: their numbers are fetched.
+  void parent_numbers_ahead(std::size_t father_line, std::size_t mother_line) const;
 
   // The record has closed: one event record per event it mentions (a family
   // always gives its marriage record), the progress line after each, then

@@ -58,21 +58,21 @@ bool PersonNumbers::marked_a_repeat() {
 
 void PersonNumbers::LineSet::add(std::size_t line) {
   if (line / 64 >= words_.size()) words_.resize(line / 64 + 1);
-  words_[line / 64] |= std::uint64_t{1} << (line % 64);
+  words_[line / 64].bits |= std::uint64_t{1} << (line % 64);
 }
 
 void PersonNumbers::LineSet::count_ranks() {
-  ranks_.assign(words_.size(), 0);
-  std::uint32_t before = 0;
-  for (std::size_t w = 0; w < words_.size(); ++w) {
-    ranks_[w] = before;
-    before += static_cast<std::uint32_t>(__builtin_popcountll(words_[w]));
+  std::uint64_t before = 0;
+  for (Word& word : words_) {
+    word.before = before;
+    before += static_cast<std::uint64_t>(__builtin_popcountll(word.bits));
   }
 }
 
 std::size_t PersonNumbers::LineSet::rank(std::size_t line) const {
+  const Word& word = words_[line / 64];
   const std::uint64_t below = (std::uint64_t{1} << (line % 64)) - 1;
-  return ranks_[line / 64] + static_cast<std::size_t>(__builtin_popcountll(words_[line / 64] & below));
+  return static_cast<std::size_t>(word.before + static_cast<std::uint64_t>(__builtin_popcountll(word.bits & below)));
 }
 
 void PersonNumbers::note(std::string_view cross_reference, std::size_t name_index_line) {
@@ -104,7 +104,7 @@ std::array<char, PersonNumbers::kShortText + 1> PersonNumbers::short_key(std::st
   return key;
 }
 
-PersonNumbers::ShortSlot& PersonNumbers::short_slot(const std::array<char, kShortText + 1>& key) {
+std::size_t PersonNumbers::home_of(const std::array<char, kShortText + 1>& key) const {
   std::uint64_t head = 0;
   std::uint32_t tail = 0;
   std::memcpy(&head, key.data(), sizeof head);
@@ -113,16 +113,19 @@ PersonNumbers::ShortSlot& PersonNumbers::short_slot(const std::array<char, kShor
   hash ^= hash >> 32;
   hash *= 0xD6E8FEB86659FD93ull;
   hash ^= hash >> 32;
-  const std::size_t size = short_slots_.size();
   // Any size will do: a division costs little beside the slot's cache miss.
-  std::size_t s = static_cast<std::size_t>(hash % size);
-  for (;; s = s + 1 == size ? 0 : s + 1) {
+  return static_cast<std::size_t>(hash % short_slots_.size());
+}
+
+PersonNumbers::ShortSlot& PersonNumbers::short_slot(const std::array<char, kShortText + 1>& key) {
+  const std::size_t size = short_slots_.size();
+  for (std::size_t s = home_of(key);; s = s + 1 == size ? 0 : s + 1) {
     ShortSlot& slot = short_slots_[s];
     if (slot.order == 0 || slot.key == key) return slot;
   }
 }
 
-std::uint32_t PersonNumbers::add_short(std::string_view cross_reference) {
+std::uint32_t PersonNumbers::add_short(const std::array<char, kShortText + 1>& key) {
   if (distinct_ + 1 > short_slots_.size() / 5 * 4) {
     // More lines than pass 1 had: room made as for twice as many.
     std::vector<ShortSlot> old = std::move(short_slots_);
@@ -131,18 +134,34 @@ std::uint32_t PersonNumbers::add_short(std::string_view cross_reference) {
       if (slot.order != 0) short_slot(slot.key) = slot;
     }
   }
-  const std::array<char, kShortText + 1> key = short_key(cross_reference);
   ShortSlot& slot = short_slot(key);
   if (slot.order != 0) return slot.order;  // the same individual on a later line
   slot.key = key;
   slot.order = ++distinct_;
-  mark_number(cross_reference);  // its number, among the distinct ones
+  // Its number, among the distinct ones.
+  mark_number(std::string_view(key.data() + 1, static_cast<unsigned char>(key[0])));
   return slot.order;
+}
+
+// The slots of a few lines are fetched before any of them is read, so that
+// the fetches overlap instead of waiting one after another; the lines are
+// then added in their order.
+void PersonNumbers::add_short_later(std::string_view cross_reference) {
+  const std::array<char, kShortText + 1> key = short_key(cross_reference);
+  __builtin_prefetch(&short_slots_[home_of(key)]);
+  pending_[pending_count_++] = key;
+  if (pending_count_ == pending_.size()) add_pending();
+}
+
+void PersonNumbers::add_pending() {
+  for (std::size_t k = 0; k < pending_count_; ++k) keep_line_order(add_short(pending_[k]));
+  pending_count_ = 0;
 }
 
 void PersonNumbers::collect(std::string_view cross_reference) {
   if (!collecting_) return;
   if (short_ && cross_reference.size() > kShortText) {
+    add_pending();
     // Longer than any pass 1 saw, which read the same lines: never so in
     // practice, but then the texts so far, in their order, go where all
     // lines go, and so does the rest.
@@ -161,7 +180,7 @@ void PersonNumbers::collect(std::string_view cross_reference) {
     marked_a_repeat();  // the lines' numbers are compared at the end
   }
   if (short_) {
-    keep_line_order(add_short(cross_reference));
+    add_short_later(cross_reference);
   } else {
     cross_references_.add_line(cross_reference);
     keep_line_order(0);  // known at the end
@@ -200,6 +219,7 @@ void PersonNumbers::finish_collecting(std::size_t family_index_lines) {
   if (!collecting_) return;
   collecting_ = false;
   noted_lines_ = {};
+  add_pending();
   if (short_) {
     renumbered_ = marked_a_repeat();
   } else {
@@ -213,6 +233,7 @@ void PersonNumbers::finish_collecting(std::size_t family_index_lines) {
     collected_ = 0;
     parent_lines_ = {};
     parent_orders_ = {};
+    order_at_line_ = {};
     return;
   }
   // Each parent found: the number of the line that pass 1 found it on.
@@ -265,17 +286,28 @@ std::uint32_t PersonNumbers::order_of_next_individual(std::string_view cross_ref
   return order_of(cross_reference);
 }
 
+// Pass 3 no longer holds NAME.TMP: the numbers are spread out by FAM.TMP
+// line, so that a look-up reads one place, which can be fetched early.
 void PersonNumbers::family_index_read(std::size_t lines) {
-  if (lines == family_index_lines_) return;
+  if (renumbered_ && lines == family_index_lines_) {
+    order_at_line_.assign(lines, kUnknown);
+    std::size_t next = 0;
+    for (std::size_t line = 0; line < lines && next < parent_orders_.size(); ++line) {
+      if (parent_lines_.has(line)) order_at_line_[line] = parent_orders_[next++];
+    }
+  }
   parent_lines_ = {};
   parent_orders_ = {};
 }
 
+void PersonNumbers::fetch_parent_early(std::size_t family_index_line) const {
+  if (family_index_line < order_at_line_.size()) __builtin_prefetch(&order_at_line_[family_index_line]);
+}
+
 std::uint32_t PersonNumbers::order_of_parent(std::string_view cross_reference, std::size_t family_index_line) {
   if (!renumbered_) return 0;
-  if (family_index_line != kNoLine && parent_lines_.has(family_index_line)) {
-    const std::uint32_t order = parent_orders_[parent_lines_.rank(family_index_line)];
-    if (order != kUnknown) return order;
+  if (family_index_line < order_at_line_.size() && order_at_line_[family_index_line] != kUnknown) {
+    return order_at_line_[family_index_line];
   }
   return order_of(cross_reference);
 }

@@ -58,6 +58,8 @@ class PersonNumbers {
   // The same for a parent's cross-reference read from FAM.TMP's line
   // `family_index_line` (kNoLine: not from there).
   std::uint32_t order_of_parent(std::string_view cross_reference, std::size_t family_index_line);
+  // That line's number is asked for soon.
+  void fetch_parent_early(std::size_t family_index_line) const;
 
   bool renumbered() const { return renumbered_; }
 
@@ -77,27 +79,35 @@ class PersonNumbers {
     std::uint32_t order;                   // 0: a free slot
   };
   static std::array<char, kShortText + 1> short_key(std::string_view cross_reference);
+  std::size_t home_of(const std::array<char, kShortText + 1>& key) const;
   ShortSlot& short_slot(const std::array<char, kShortText + 1>& key);
   // The number of the cross-reference's first line.
-  std::uint32_t add_short(std::string_view cross_reference);
+  std::uint32_t add_short(const std::array<char, kShortText + 1>& key);
+  void add_short_later(std::string_view cross_reference);
+  void add_pending();
   void keep_line_order(std::uint32_t order);
   std::uint32_t line_order(std::size_t line) const;
   // The long table's numbers, after pass 2.
   void number_long_lines();
   // Bits over an index file's lines, each set one counted by those before it.
+  // A word of bits and the count before it side by side: pass 3 asks at
+  // random, and then reads one place.
   class LineSet {
    public:
     void add(std::size_t line);
     bool has(std::size_t line) const {
-      return line / 64 < words_.size() && (words_[line / 64] >> (line % 64) & 1) != 0;
+      return line / 64 < words_.size() && (words_[line / 64].bits >> (line % 64) & 1) != 0;
     }
     // How many set lines come before `line` (after count_ranks()).
     std::size_t rank(std::size_t line) const;
     void count_ranks();
 
    private:
-    std::vector<std::uint64_t> words_;
-    std::vector<std::uint32_t> ranks_;  // per word: the set bits of the words before
+    struct Word {
+      std::uint64_t bits = 0;
+      std::uint64_t before = 0;  // the set bits of the words before
+    };
+    std::vector<Word> words_;
   };
 
   // A number into seen_digits_ or other_keys_ (repeated_ when the bit was
@@ -116,6 +126,8 @@ class PersonNumbers {
   // longer than kShortText bytes, else every line in cross_references_.
   bool short_ = false;
   std::vector<ShortSlot> short_slots_;
+  std::array<std::array<char, kShortText + 1>, 16> pending_;  // collected, not yet added
+  std::size_t pending_count_ = 0;
   std::uint32_t distinct_ = 0;
   LineIndex cross_references_;               // pass 2's, repeats included
   std::vector<std::uint32_t> xref_orders_;   // per line of it: the number of its text's first line
@@ -136,6 +148,7 @@ class PersonNumbers {
   LineSet parent_lines_;
   std::vector<std::uint32_t> parent_orders_;
   std::size_t family_index_lines_ = 0;
+  std::vector<std::uint32_t> order_at_line_;  // pass 3: per FAM.TMP line, kUnknown but for parents
 };
 
 }  // namespace lum

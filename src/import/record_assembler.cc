@@ -35,6 +35,7 @@ void RecordAssembler::close_record() {
 
 void RecordAssembler::family_lookup(std::string_view sought, bool in_file_order) {
   families_.lookup(sought, parents_, in_file_order);
+  sink_.parent_numbers_ahead(parents_.father_line, parents_.mother_line);
   if (begins_with(parents_.father_entry, "1 F")) {
     store(parents_.father_entry);
     store_reference("2 FNUM ", parents_.father_xref, parents_.father_line);

@@ -19,6 +19,8 @@ class RecordSink {
   // A "2 FNUM " or "2 MNUM " line made of the cross-reference that FAM.TMP's
   // line `family_index_line` holds.
   virtual void store_parent_number(std::string_view line, std::size_t /*family_index_line*/) { store(line); }
+  // Such lines of these FAM.TMP lines are stored soon.
+  virtual void parent_numbers_ahead(std::size_t /*father_line*/, std::size_t /*mother_line*/) {}
   virtual void close_record() = 0;
 };
 
