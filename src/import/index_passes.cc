@@ -83,10 +83,13 @@ void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findi
       names.add_line(xref);
       // The trailer, even ending so, opens no individual's record in pass 3.
       if (!begins_with(line, "0 TRLR")) numbers.note(xref, names.line_count() - 1);
+      if (!begins_with(line, "0 ") || begins_with(line, "0 TRLR")) numbers.note_line_looked_up_by_text();
     }
     if (!begins_at_level_0_or_1(line)) {
-      // Only the tests of a line's end can hold.
+      // Only the tests of a line's end can hold, and those of pass 3's
+      // parents' numbers.
       if (ends_with(line, "@ FAM")) ++expected_records;
+      if (begins_with(line, "2 FNUM") || begins_with(line, "2 MNUM")) numbers.note_line_looked_up_by_text();
       continue;
     }
     notes.scan(line);

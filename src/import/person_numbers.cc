@@ -239,6 +239,7 @@ void PersonNumbers::finish_collecting(std::size_t family_index_lines) {
   // Each parent found: the number of the line that pass 1 found it on.
   for (std::uint32_t& order : parent_orders_) {
     order = order < collected_ ? line_order(order) : kUnknown;
+    if (order == kUnknown) looked_up_by_text_ = true;
   }
   parent_lines_.count_ranks();
   family_index_lines_ = family_index_lines;
@@ -270,7 +271,7 @@ void PersonNumbers::number_long_lines() {
 }
 
 std::uint32_t PersonNumbers::order_of(std::string_view cross_reference) {
-  if (!renumbered_) return 0;
+  if (!renumbered_ || texts_forgotten_) return 0;
   if (short_) {
     if (cross_reference.size() > kShortText) return 0;  // none so long was collected
     return short_slot(short_key(cross_reference)).order;
@@ -284,6 +285,14 @@ std::uint32_t PersonNumbers::order_of_next_individual(std::string_view cross_ref
   if (!renumbered_) return 0;
   if (next_line_ < collected_) return line_order(next_line_++);
   return order_of(cross_reference);
+}
+
+void PersonNumbers::forget_texts_unless_needed() {
+  if (!renumbered_ || looked_up_by_text_) return;
+  short_slots_ = {};
+  cross_references_ = LineIndex();
+  xref_orders_ = {};
+  texts_forgotten_ = true;
 }
 
 // Pass 3 no longer holds NAME.TMP: the numbers are spread out by FAM.TMP

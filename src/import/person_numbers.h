@@ -35,6 +35,10 @@ class PersonNumbers {
   // Pass 1: the cross-reference of a line that opens an individual's record,
   // and the NAME.TMP line that holds it.
   void note(std::string_view cross_reference, std::size_t name_index_line);
+  // Pass 1: a line that pass 3 would look up by its text: a "2 FNUM" or
+  // "2 MNUM" line, or a line ending "@ INDI" that is no level-0 line other
+  // than the trailer (its text may come back in lines made from FAM.TMP).
+  void note_line_looked_up_by_text() { looked_up_by_text_ = true; }
   // After pass 1: whether pass 2 is to collect() (some number came twice).
   bool may_collide();
   // Pass 2, when may_collide(): every such cross-reference again, in order.
@@ -52,6 +56,10 @@ class PersonNumbers {
   // The same for the next of the lines that pass 2 collected, which the
   // caller knows to be `cross_reference`'s: pass 3 reads the same lines.
   std::uint32_t order_of_next_individual(std::string_view cross_reference);
+  // Pass 3, before it reads FAM.TMP: where no line is to be looked up by
+  // its text, the table of texts goes. Only a GEDCOM file or FAM.TMP that
+  // changed since passes 1 and 2 then asks for one, and gets 0.
+  void forget_texts_unless_needed();
   // Pass 3 read FAM.TMP's `lines` lines: where they are not the lines pass 2
   // wrote, no parent's number is taken from where pass 2 found it.
   void family_index_read(std::size_t lines);
@@ -120,6 +128,8 @@ class PersonNumbers {
   std::vector<std::uint64_t> seen_digits_;   // a bit per six-digit number
   std::vector<std::uint64_t> other_keys_;    // numbers that are not six digits
   bool repeated_ = false;
+  bool looked_up_by_text_ = false;
+  bool texts_forgotten_ = false;
   bool collecting_ = false;
   bool renumbered_ = false;
   // Pass 2's cross-references: in the short table when pass 1 found none
