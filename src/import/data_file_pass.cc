@@ -73,7 +73,7 @@ void assemble_records(ImportState& state, const std::string& gedcom_file, const 
   builder.set_note_records(&findings.notes);
   builder.set_person_numbers(&findings.numbers);
   BuilderSink sink(builder);
-  RecordAssembler records(families, sink);
+  RecordAssembler records(families, sink, &findings.children);
   state.progress.data_file_started(opened_as);
 
   GedcomLineReader gedcom(files, kGedcomIn, findings.decoding);

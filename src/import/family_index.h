@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "import/line_index.h"
+#include "import/lookups_ahead.h"
 
 namespace lum {
 
@@ -53,6 +54,11 @@ class FamilyIndex {
   // one so sought (families are sought in the order FAM.TMP names them),
   // which is then tried first, read in sequence.
   void lookup(std::string_view sought, Parents& parents, bool in_file_order = false);
+  // Where `ahead` foresaw this look-up among others, in their order.
+  void lookup(std::string_view sought, Parents& parents, LookupsAhead& ahead) {
+    lookup(sought, parents);
+    ahead.before_lookup(lines_);
+  }
 
   // The line the next look-up reads first (0 for the first line).
   std::size_t read_position() const { return position_; }

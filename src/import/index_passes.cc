@@ -40,14 +40,14 @@ struct FamilyIndexOut {
 };
 
 // Writes the parent entry of `sought` when the NameIndex holds it.
-void name_lookup(FamilyIndexOut& out, NameIndex& names, PersonNumbers& numbers, std::string_view sought,
+void name_lookup(FamilyIndexOut& out, NameIndex& names, GedcomFindings& findings, std::string_view sought,
                  std::string_view prefix, std::string& entry) {
-  NameIndex::Found found = names.lookup(sought);
+  NameIndex::Found found = names.lookup(sought, findings.spouses);
   if (!found.found) return;
   entry.assign(prefix);
   entry.append(found.name);
   out.write(entry, loc::kNameLookupWriteEntry);
-  numbers.parent_found(out.lines, found.line);
+  findings.numbers.parent_found(out.lines, found.line);
   out.write(sought, loc::kNameLookupWriteXref);
 }
 
@@ -93,6 +93,7 @@ void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findi
       continue;
     }
     notes.scan(line);
+    if (begins_with(line, "1 HUSB") || begins_with(line, "1 WIFE")) findings.spouses.note(cut_after(line, 7));
     if (begins_with(line, "0 TRLR")) more = false;
     if (announces_event_record(line)) ++expected_records;
     if (begins_with(line, "1 NAME")) {
@@ -118,6 +119,7 @@ void build_name_index(ImportState& state, const std::string& gedcom_file, NameIn
     findings.decoding = findings.decoding.for_reading_again();
     findings.notes = NoteRecords();
     findings.numbers = PersonNumbers();
+    findings.spouses = LookupsAhead();
     names = NameIndex();
     state.files.open_input(kGedcomPass1, gedcom_file, loc::kNameIndexReopenGedcom);
     read_name_index(state, names, findings);
@@ -159,12 +161,14 @@ void build_family_index(ImportState& state, NameIndex& names, const std::string&
       state.counts.families = families_found;
       progress.families_found(families_found);
     }
-    if (begins_with(line, "1 HUSB")) name_lookup(out, names, numbers, cut_after(line, 7), "1 FATH ", entry);
-    if (begins_with(line, "1 WIFE")) name_lookup(out, names, numbers, cut_after(line, 7), "1 MOTH ", entry);
+    if (begins_with(line, "1 HUSB")) name_lookup(out, names, findings, cut_after(line, 7), "1 FATH ", entry);
+    if (begins_with(line, "1 WIFE")) name_lookup(out, names, findings, cut_after(line, 7), "1 MOTH ", entry);
+    if (begins_with(line, "1 FAMC")) findings.children.note(cut_after(line, 7));
   }
   out.write("0 TRLR", loc::kFamilyIndexWriteTrailer);
   files.close_all(loc::kFamilyIndexClose);
   numbers.finish_collecting(out.lines);
+  findings.spouses = LookupsAhead();
 }
 
 }  // namespace lum

@@ -7,6 +7,7 @@
 #include "import/name_index.h"
 #include "import/import_state.h"
 #include "import/note_records.h"
+#include "import/lookups_ahead.h"
 #include "import/person_numbers.h"
 
 namespace lum {
@@ -21,6 +22,10 @@ struct GedcomFindings {
   NoteRecords notes;
   // Whether individuals are numbered in order (passes 1 and 2).
   PersonNumbers numbers;
+  // The husbands and wives that pass 2 seeks (pass 1), the families that
+  // pass 3 seeks for "1 FAMC" lines (pass 2).
+  LookupsAhead spouses;
+  LookupsAhead children;
 };
 
 // Pass 1: with the GEDCOM file open as file 1 from its first line, writes

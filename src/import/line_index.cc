@@ -12,8 +12,6 @@
 namespace lum {
 namespace {
 
-std::size_t hash_of(std::string_view text) { return std::hash<std::string_view>{}(text); }
-
 constexpr std::uint64_t kMaxOffset = std::uint64_t{1} << 40;
 
 void check(ErrorCode code) {
@@ -21,6 +19,18 @@ void check(ErrorCode code) {
 }
 
 }  // namespace
+
+std::size_t LineIndex::hash_of(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+void LineIndex::fetch_early(std::uint32_t hash, bool and_line) const {
+  if (!built_ || slots_.empty()) return;
+  const std::uint64_t* slot = &slots_[hash & (slots_.size() - 1)];
+  if (!and_line) {
+    __builtin_prefetch(slot);
+    return;
+  }
+  if (*slot != 0) __builtin_prefetch(text_.data() + offset_in(*slot));
+}
 
 void LineIndex::add_line(std::string_view line) {
   if (built_) throw std::logic_error("LineIndex: a line added after the first look-up");

@@ -68,6 +68,14 @@ class LineIndex {
   // equal line of all; its line is kNone when no line equals it.
   Cursor find(std::string_view text, std::size_t from);
 
+  // The hash find() takes of a text.
+  static std::size_t hash_of(std::string_view text);
+  // For a find() soon after: the slot where a text of that hash (its low 32
+  // bits) would be found is fetched into the caches, and with `and_line` the
+  // line that slot names (the slot itself read, which should be there by
+  // now). Nothing before the first find().
+  void fetch_early(std::uint32_t hash, bool and_line) const;
+
   // Whether another line holds line n's text: where not, a line known to
   // hold a text is what find() gives for it, wherever it starts.
   bool repeated(std::size_t n);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "import/line_index.h"
+#include "import/lookups_ahead.h"
 
 namespace lum {
 
@@ -29,6 +30,12 @@ class NameIndex {
 
   // Looks for a line equal to `sought`. No lines may be added afterwards.
   Found lookup(std::string_view sought);
+  // The same, where `ahead` foresaw the look-ups in their order.
+  Found lookup(std::string_view sought, LookupsAhead& ahead) {
+    Found found = lookup(sought);
+    ahead.before_lookup(lines_);
+    return found;
+  }
 
   // The number of the line the next read would take (0 = the first).
   std::size_t read_position() const { return position_; }

@@ -34,7 +34,11 @@ void RecordAssembler::close_record() {
 }
 
 void RecordAssembler::family_lookup(std::string_view sought, bool in_file_order) {
-  families_.lookup(sought, parents_, in_file_order);
+  if (!in_file_order && children_ != nullptr) {
+    families_.lookup(sought, parents_, *children_);
+  } else {
+    families_.lookup(sought, parents_, in_file_order);
+  }
   sink_.parent_numbers_ahead(parents_.father_line, parents_.mother_line);
   if (begins_with(parents_.father_entry, "1 F")) {
     store(parents_.father_entry);

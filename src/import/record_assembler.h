@@ -29,7 +29,9 @@ class RecordSink {
 // adds for every family header and every "1 FAMC" line.
 class RecordAssembler {
  public:
-  RecordAssembler(FamilyIndex& families, RecordSink& sink) : families_(families), sink_(sink) {}
+  // `children`, where given, foresaw the look-ups of the "1 FAMC" lines.
+  RecordAssembler(FamilyIndex& families, RecordSink& sink, LookupsAhead* children = nullptr)
+      : families_(families), sink_(sink), children_(children) {}
 
   // One GEDCOM line, already trimmed.
   void take(std::string_view line);
@@ -43,6 +45,7 @@ class RecordAssembler {
 
   FamilyIndex& families_;
   RecordSink& sink_;
+  LookupsAhead* children_;
   bool in_record_ = false;
   // Reused from record to record, so that storing costs no allocation.
   FamilyIndex::Parents parents_;
