@@ -187,8 +187,10 @@ void LineIndex::append(const Header& header, const char* bytes, std::size_t n) {
   char* at = text_.at(end_);
   std::memcpy(at, &header, kHeader);
   if (n != 0) std::memcpy(at + kHeader, bytes, n);
-  offsets_.make_room((lines_ + 1) * sizeof end_);
-  std::memcpy(offsets_.at(lines_ * sizeof end_), &end_, sizeof end_);
+  const auto low = static_cast<std::uint32_t>(end_);
+  offsets_.make_room((lines_ + 1) * sizeof low);
+  while ((end_ >> 32) > high_starts_.size()) high_starts_.push_back(lines_);
+  std::memcpy(offsets_.at(lines_ * sizeof low), &low, sizeof low);
   end_ += kHeader + n;
   ++lines_;
 }

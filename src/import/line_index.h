@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -172,11 +173,14 @@ class LineIndex {
   // Stands in the rest of a block that the next line did not fit in.
   static constexpr std::uint32_t kEndOfBlock = std::numeric_limits<std::uint32_t>::max();
 
-  // The offset where line `n` is stored.
+  // The offset where line `n` is stored: its low 32 bits are kept per line,
+  // the rest counted by the lines where it grows (none below 4 GiB of lines).
   std::size_t offset_of(std::size_t n) const {
-    std::size_t offset;
-    std::memcpy(&offset, offsets_.at(n * sizeof offset), sizeof offset);
-    return offset;
+    std::uint32_t low;
+    std::memcpy(&low, offsets_.at(n * sizeof low), sizeof low);
+    if (high_starts_.empty()) return low;
+    const auto high = std::upper_bound(high_starts_.begin(), high_starts_.end(), n) - high_starts_.begin();
+    return static_cast<std::size_t>(high) << 32 | low;
   }
   // Stores a line's header and `n` bytes after it (its text, or its LongLine).
   void append(const Header& header, const char* bytes, std::size_t n);
@@ -186,7 +190,8 @@ class LineIndex {
   // the next one, a header of kEndOfBlock lines left where that rest holds one.
   Blocks text_;
   std::size_t end_ = 0;  // of the lines stored
-  Blocks offsets_;       // where line n is stored, 8 bytes each
+  Blocks offsets_;       // where line n is stored: the low 32 bits, 4 bytes a line
+  std::vector<std::size_t> high_starts_;  // [k]: the first line stored at (k + 1) << 32 or beyond
   std::size_t lines_ = 0;
   bool built_ = false;
   std::vector<std::uint64_t> slots_;
