@@ -111,7 +111,7 @@ LineIndex::Blocks::~Blocks() { SpareBlocks::list().holder_gone(blocks_, capacity
 // Hands the blocks to the spare list, this holder staying.
 void LineIndex::Blocks::give_up_blocks() noexcept {
   SpareBlocks& spare = SpareBlocks::list();
-  spare.holder_made();  // so that the list outlives this call
+  spare.holder_made();  // counted twice, so that holder_gone() keeps the blocks
   spare.holder_gone(blocks_, capacity_ >= kBlock);
   blocks_.clear();
   capacity_ = 0;
