@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 
@@ -18,6 +19,70 @@ void check(ErrorCode code) {
   if (code != error_code::kNone) throw ProgramError{code, loc::kLongLineScratch};
 }
 
+constexpr std::size_t kFirstBlock = 64 * 1024;
+// A block's size: the whole blocks are aligned to it, and thus to huge pages.
+constexpr std::size_t kWholeBlock = std::size_t{1} << 21;
+
+// Whole blocks that indexes gave up, kept while any index lives: the import
+// frees its first two passes' indexes just before the third builds its own.
+// Only the blocks' holders are counted, so that the list is emptied when the
+// last goes.
+class SpareBlocks {
+ public:
+  static SpareBlocks& list() {
+    static SpareBlocks* spare = new SpareBlocks;  // never destroyed: holders may outlive statics
+    return *spare;
+  }
+  void holder_made() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++holders_;
+  }
+  void holder_gone(const std::vector<char*>& blocks, bool first_is_whole) noexcept {
+    std::lock_guard<std::mutex> lock(mutex_);
+    --holders_;
+    if (holders_ == 0) {
+      for (char* block : spare_) release(block);
+      spare_.clear();
+    }
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      if (b == 0 && !first_is_whole) {
+        delete[] blocks[0];
+        continue;
+      }
+      if (holders_ == 0) {
+        release(blocks[b]);
+        continue;
+      }
+      try {
+        spare_.push_back(blocks[b]);
+      } catch (const std::bad_alloc&) {
+        release(blocks[b]);
+      }
+    }
+  }
+  // A whole block: a spare one, else a new one asked for huge pages before
+  // it is written.
+  char* take() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!spare_.empty()) {
+        char* block = spare_.back();
+        spare_.pop_back();
+        return block;
+      }
+    }
+    char* block = static_cast<char*>(::operator new(kWholeBlock, std::align_val_t{kWholeBlock}));
+    advise_random_access_table(block, kWholeBlock);
+    return block;
+  }
+
+ private:
+  static void release(char* block) noexcept { ::operator delete(block, std::align_val_t{kWholeBlock}); }
+  std::mutex mutex_;
+  std::size_t holders_ = 0;
+  std::vector<char*> spare_;
+};
+
 }  // namespace
 
 std::size_t LineIndex::hash_of(std::string_view text) { return std::hash<std::string_view>{}(text); }
@@ -29,14 +94,77 @@ void LineIndex::fetch_early(std::uint32_t hash, bool and_line) const {
     __builtin_prefetch(slot);
     return;
   }
-  if (*slot != 0) __builtin_prefetch(text_.data() + offset_in(*slot));
+  if (*slot != 0) __builtin_prefetch(text_.at(offset_in(*slot)));
+}
+
+LineIndex::Blocks::Blocks() { SpareBlocks::list().holder_made(); }
+
+LineIndex::Blocks::Blocks(Blocks&& other) noexcept : blocks_(std::move(other.blocks_)), capacity_(other.capacity_) {
+  SpareBlocks::list().holder_made();
+  other.blocks_.clear();
+  other.capacity_ = 0;
+}
+
+LineIndex::Blocks& LineIndex::Blocks::operator=(Blocks&& other) noexcept {
+  if (this != &other) {
+    give_up_blocks();
+    blocks_ = std::move(other.blocks_);
+    capacity_ = other.capacity_;
+    other.blocks_.clear();
+    other.capacity_ = 0;
+  }
+  return *this;
+}
+
+LineIndex::Blocks::~Blocks() { SpareBlocks::list().holder_gone(blocks_, capacity_ >= kBlock); }
+
+// Hands the blocks to the spare list, this holder staying.
+void LineIndex::Blocks::give_up_blocks() noexcept {
+  SpareBlocks& spare = SpareBlocks::list();
+  spare.holder_made();  // counted twice, so that holder_gone() keeps the blocks
+  spare.holder_gone(blocks_, capacity_ >= kBlock);
+  blocks_.clear();
+  capacity_ = 0;
+}
+
+void LineIndex::Blocks::grow(std::size_t end) {
+  static_assert(kBlock == kWholeBlock);
+  blocks_.reserve(blocks_.size() + 1);
+  if (capacity_ >= kBlock) {
+    blocks_.push_back(SpareBlocks::list().take());
+    capacity_ += kBlock;
+    return;
+  }
+  std::size_t capacity = std::max(capacity_ * 2, kFirstBlock);
+  while (capacity < end) capacity *= 2;
+  if (capacity >= kBlock) {
+    char* whole = SpareBlocks::list().take();
+    if (capacity_ != 0) {
+      std::memcpy(whole, blocks_[0], capacity_);
+      delete[] blocks_[0];
+      blocks_[0] = whole;
+    } else {
+      blocks_.push_back(whole);
+    }
+    capacity_ = kBlock;
+    return;
+  }
+  std::unique_ptr<char[]> grown(new char[capacity]);
+  if (capacity_ != 0) {
+    std::memcpy(grown.get(), blocks_[0], capacity_);
+    delete[] blocks_[0];
+    blocks_[0] = grown.release();
+  } else {
+    blocks_.push_back(grown.release());
+  }
+  capacity_ = capacity;
 }
 
 void LineIndex::add_line(std::string_view line) {
   if (built_) throw std::logic_error("LineIndex: a line added after the first look-up");
   if (line_count() + 1 >= std::numeric_limits<std::uint32_t>::max() ||
       line.size() > std::numeric_limits<std::uint32_t>::max() ||
-      text_.size() + kHeader + stored_size(line.size()) >= kMaxOffset) {
+      end_ + 2 * kBlock >= kMaxOffset) {
     throw std::bad_alloc();
   }
   if (is_long(line.size())) {
@@ -44,18 +172,37 @@ void LineIndex::add_line(std::string_view line) {
     return;
   }
   const Header header{static_cast<std::uint32_t>(line.size()), static_cast<std::uint32_t>(line_count())};
-  text_.append(reinterpret_cast<const char*>(&header), kHeader);
-  text_.append(line.data(), line.size());
-  offsets_.push_back(text_.size());
+  append(header, line.data(), line.size());
 }
 
 void LineIndex::add_long_line(std::string_view line) {
   LongLine long_line{0, hash_of(line)};
   check(long_lines_.append(line, long_line.position));
   const Header header{static_cast<std::uint32_t>(line.size()), static_cast<std::uint32_t>(line_count())};
-  text_.append(reinterpret_cast<const char*>(&header), kHeader);
-  text_.append(reinterpret_cast<const char*>(&long_line), sizeof long_line);
-  offsets_.push_back(text_.size());
+  append(header, reinterpret_cast<const char*>(&long_line), sizeof long_line);
+}
+
+// No line stands across two blocks, so that a line is read at one place.
+void LineIndex::append(const Header& header, const char* bytes, std::size_t n) {
+  const std::size_t rest = kBlock - end_ % kBlock;
+  if (kHeader + n > rest) {
+    if (rest >= kHeader) {
+      text_.make_room(end_ + kHeader);
+      const Header end_of_block{0, kEndOfBlock};
+      std::memcpy(text_.at(end_), &end_of_block, kHeader);
+    }
+    end_ += rest;
+  }
+  text_.make_room(end_ + kHeader + n);
+  char* at = text_.at(end_);
+  std::memcpy(at, &header, kHeader);
+  if (n != 0) std::memcpy(at + kHeader, bytes, n);
+  const auto low = static_cast<std::uint32_t>(end_);
+  offsets_.make_room((lines_ + 1) * sizeof low);
+  while ((end_ >> 32) > high_starts_.size()) high_starts_.push_back(lines_);
+  std::memcpy(offsets_.at(lines_ * sizeof low), &low, sizeof low);
+  end_ += kHeader + n;
+  ++lines_;
 }
 
 std::string_view LineIndex::read_back(std::size_t offset, std::string& room) {
@@ -70,22 +217,11 @@ std::string_view LineIndex::read_back(std::size_t offset, std::string& room) {
 bool LineIndex::holds(std::size_t offset, const Sought& sought) {
   const std::uint32_t length = header_at(offset).length;
   if (length != sought.length) return false;
-  if (!is_long(length)) return std::string_view(text_.data() + offset + kHeader, length) == sought.text;
+  if (!is_long(length)) return std::string_view(text_.at(offset) + kHeader, length) == sought.text;
   if (long_line_at(offset).hash != static_cast<std::uint64_t>(sought.hash)) return false;
   const std::string_view text =
       sought.long_line_offset == kNone ? sought.text : read_back(sought.long_line_offset, read_back_);
   return read_back(offset, compared_) == text;
-}
-
-void LineIndex::Text::grow(std::size_t needed) {
-  std::size_t capacity = std::max<std::size_t>(capacity_ * 2, 64 * 1024);
-  while (capacity < needed) capacity *= 2;
-  // Left unwritten, so that the advice comes before the pages are touched.
-  std::unique_ptr<char[]> grown(new char[capacity]);
-  advise_random_access_table(grown.get(), capacity);
-  if (size_ != 0) std::memcpy(grown.get(), data_.get(), size_);
-  data_ = std::move(grown);
-  capacity_ = capacity;
 }
 
 std::size_t LineIndex::slot_of(const Sought& sought) {
@@ -114,7 +250,7 @@ void LineIndex::build() {
   std::size_t hashes[kAhead];
   // A long line's hash was taken as it was added: it is not read back.
   auto hash_of_line = [&](std::size_t n) {
-    const std::size_t offset = offsets_[n];
+    const std::size_t offset = offset_of(n);
     if (is_long(header_at(offset).length)) return static_cast<std::size_t>(long_line_at(offset).hash);
     return hash_of(text_at(offset));
   };
@@ -126,13 +262,13 @@ void LineIndex::build() {
   for (std::size_t n = 0; n < lines; ++n) {
     const std::size_t hash = hashes[n % kAhead];
     if (n + kAhead < lines) fetch_ahead(n + kAhead);
-    const std::size_t offset = offsets_[n];
+    const std::size_t offset = offset_of(n);
     const std::uint32_t length = header_at(offset).length;
     const Sought sought = is_long(length) ? Sought{{}, length, hash, offset}
                                           : Sought{text_at(offset), length, hash, kNone};
     std::uint64_t& slot = slots_[slot_of(sought)];
     if (slot == 0) {
-      slot = (static_cast<std::uint64_t>(offsets_[n]) + 1) << kTagBits | tag_of(hash);
+      slot = (static_cast<std::uint64_t>(offset) + 1) << kTagBits | tag_of(hash);
     } else {
       slot |= kRepeated;
       repeats_.emplace_back(header_at(offset_in(slot)).line, static_cast<std::uint32_t>(n));

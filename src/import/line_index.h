@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +45,11 @@ class LineIndex {
   // Far above the lines real files hold (GEDCOM's limit is 255 characters).
   static constexpr std::size_t kLongLine = 1024;
 
+  // The lines are stored in blocks of kBlock bytes, none across two; a line
+  // of `length` bytes takes stored_bytes(length) of them.
+  static constexpr std::size_t kBlock = std::size_t{1} << 21;
+  static std::size_t stored_bytes(std::size_t length) { return kHeader + stored_size(length); }
+
   // A line and where it is stored.
   struct Cursor {
     std::size_t line;
@@ -53,15 +60,18 @@ class LineIndex {
   // line may be added after it: that throws std::logic_error.
   void add_line(std::string_view line);
 
-  std::size_t line_count() const { return offsets_.size() - 1; }
-  Cursor cursor(std::size_t n) const { return {n, offsets_[n]}; }
+  std::size_t line_count() const { return lines_; }
+  Cursor cursor(std::size_t n) const { return {n, offset_of(n)}; }
   // A long line's text is read back into storage of the index: valid until
   // the next text() or line() of a long line.
   std::string_view text(Cursor at) { return text_at(at.offset); }
-  std::string_view line(std::size_t n) { return text_at(offsets_[n]); }
+  std::string_view line(std::size_t n) { return text_at(offset_of(n)); }
   // The line after `at`; read it only where at.line + 1 < line_count().
   Cursor next(Cursor at) const {
-    return {at.line + 1, at.offset + kHeader + stored_size(header_at(at.offset).length)};
+    std::size_t offset = at.offset + kHeader + stored_size(header_at(at.offset).length);
+    const std::size_t rest = kBlock - offset % kBlock;
+    if (rest < kHeader || (rest != kBlock && header_at(offset).line == kEndOfBlock)) offset += rest;
+    return {at.line + 1, offset};
   }
 
   // The first line equal to `text` at or after line `from`, else the first
@@ -115,18 +125,18 @@ class LineIndex {
 
   Header header_at(std::size_t offset) const {
     Header header;
-    std::memcpy(&header, text_.data() + offset, kHeader);
+    std::memcpy(&header, text_.at(offset), kHeader);
     return header;
   }
   LongLine long_line_at(std::size_t offset) const {
     LongLine long_line;
-    std::memcpy(&long_line, text_.data() + offset + kHeader, sizeof long_line);
+    std::memcpy(&long_line, text_.at(offset) + kHeader, sizeof long_line);
     return long_line;
   }
   std::string_view text_at(std::size_t offset) {
     const std::uint32_t length = header_at(offset).length;
     if (is_long(length)) return read_back(offset, read_back_);
-    return std::string_view(text_.data() + offset + kHeader, length);
+    return std::string_view(text_.at(offset) + kHeader, length);
   }
   // Apart from add_line, which every line of the file passes through.
   void add_long_line(std::string_view line);
@@ -142,30 +152,59 @@ class LineIndex {
   // whose first line is `first`, else `first`.
   std::size_t repeated_line_from(std::size_t first, std::size_t from) const;
 
-  // Storage that grows by doubling, each new block asked for huge pages
-  // before it is written: the look-ups read it at random too, and its growth
-  // then faults in 2 MiB at a time instead of 4 KiB.
-  class Text {
+  // Storage in blocks of kBlock bytes that never move once written, so that
+  // growing copies nothing and touches no page twice; an offset names a block
+  // (offset / kBlock) and a byte in it. The first block grows by
+  // doubling up to kBlock, so that a small index takes little memory. Whole
+  // blocks are asked for huge pages before they are written (the look-ups
+  // read them at random), and a block an index gives up goes to a spare list
+  // that a later index takes from while any index lives, so that the import's
+  // third pass reuses the memory of the first two instead of faulting in
+  // fresh pages.
+  class Blocks {
    public:
-    const char* data() const { return data_.get(); }
-    std::size_t size() const { return size_; }
-    // Inline: every line passes here twice, and its header's copy is then
-    // one store.
-    void append(const char* bytes, std::size_t n) {
-      if (size_ + n > capacity_) grow(size_ + n);
-      if (n != 0) std::memcpy(data_.get() + size_, bytes, n);
-      size_ += n;
+    Blocks();
+    Blocks(Blocks&& other) noexcept;
+    Blocks& operator=(Blocks&& other) noexcept;
+    Blocks(const Blocks&) = delete;
+    Blocks& operator=(const Blocks&) = delete;
+    ~Blocks();
+
+    char* at(std::size_t offset) const { return blocks_[offset / kBlock] + offset % kBlock; }
+    // Room up to `end`, which lies in the last block or the one after it.
+    void make_room(std::size_t end) {
+      if (end > capacity_) grow(end);
     }
 
    private:
-    void grow(std::size_t needed);
-    std::unique_ptr<char[]> data_;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
+    void grow(std::size_t end);
+    void give_up_blocks() noexcept;
+    std::vector<char*> blocks_;
+    std::size_t capacity_ = 0;  // the end of the room
   };
+  // Stands in the rest of a block that the next line did not fit in.
+  static constexpr std::uint32_t kEndOfBlock = std::numeric_limits<std::uint32_t>::max();
 
-  Text text_;  // every line behind its header, end to end (a long one: its LongLine)
-  std::vector<std::size_t> offsets_{0};  // where line n is stored; then the end
+  // The offset where line `n` is stored: its low 32 bits are kept per line,
+  // the rest counted by the lines where it grows (none below 4 GiB of lines).
+  std::size_t offset_of(std::size_t n) const {
+    std::uint32_t low;
+    std::memcpy(&low, offsets_.at(n * sizeof low), sizeof low);
+    if (high_starts_.empty()) return low;
+    const auto high = std::upper_bound(high_starts_.begin(), high_starts_.end(), n) - high_starts_.begin();
+    return static_cast<std::size_t>(high) << 32 | low;
+  }
+  // Stores a line's header and `n` bytes after it (its text, or its LongLine).
+  void append(const Header& header, const char* bytes, std::size_t n);
+
+  // Every line behind its header, end to end within a block (a long one:
+  // its LongLine); a line that does not fit in the rest of a block begins
+  // the next one, a header of kEndOfBlock lines left where that rest holds one.
+  Blocks text_;
+  std::size_t end_ = 0;  // of the lines stored
+  Blocks offsets_;       // where line n is stored: the low 32 bits, 4 bytes a line
+  std::vector<std::size_t> high_starts_;  // [k]: the first line stored at (k + 1) << 32 or beyond
+  std::size_t lines_ = 0;
   bool built_ = false;
   std::vector<std::uint64_t> slots_;
   // For texts on more than one line: (first line, later line), ascending.

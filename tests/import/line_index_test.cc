@@ -80,6 +80,82 @@ TEST(LineIndex, LinesKeptInTheScratchFileAreFoundAndReadBackWhole) {
   }
 }
 
+// Lines stored at the end of a block, on the first block boundary (where the
+// first block has grown to its whole size) and on the second: a line that
+// fills its block exactly, one that would stand across the boundary, a block
+// left with less room than a line's header or with exactly that, and long
+// lines (kept in the scratch file) in the same places. Every line is read
+// back, on from the one before and by its number, and found, also the
+// repeats after the boundary. An index kept alive meanwhile lets each case
+// take the blocks the one before gave up.
+TEST(LineIndex, LinesAtTheEndOfABlockAreReadAndFoundWhole) {
+  const std::size_t header = LineIndex::stored_bytes(0);
+  const std::size_t long_line = LineIndex::kLongLine + 1;
+  struct Case {
+    const char* what;
+    std::size_t rest;    // the room left in the block before the line
+    std::size_t length;  // the line's
+  };
+  const Case cases[] = {
+      {"fills the block", 40, 40 - header},
+      {"one byte too long", 40, 41 - header},
+      {"leaves less than a header", 40, 37 - header},
+      {"leaves a header", 40, 40 - 2 * header},
+      {"long, fills the block", LineIndex::stored_bytes(long_line), long_line},
+      {"long, one byte too long", LineIndex::stored_bytes(long_line) - 1, long_line},
+      {"after a full block", 0, 5},
+  };
+  LineIndex kept;
+  kept.add_line("@I1@");
+  for (const std::size_t boundary : {LineIndex::kBlock, 2 * LineIndex::kBlock}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(boundary));
+      std::vector<std::string> lines;
+      std::size_t used = 0;
+      auto add = [&](std::string line) {
+        used += LineIndex::stored_bytes(line.size());
+        lines.push_back(std::move(line));
+      };
+      auto filler = [&](std::size_t length) {
+        std::string line = std::to_string(lines.size()) + "x";
+        add(line + std::string(length - line.size(), 'f'));
+      };
+      const std::size_t full = LineIndex::stored_bytes(LineIndex::kLongLine);
+      while (boundary - used - c.rest > 2 * full) filler(LineIndex::kLongLine);
+      const std::size_t two = boundary - used - c.rest;  // in two lines, each at most kLongLine
+      filler(two / 2 - header);
+      filler(two - two / 2 - header);
+      ASSERT_EQ(used, boundary - c.rest);
+      const std::string edge(c.length, 'e');
+      add(edge);
+      add("after");
+      add(edge);
+      add(lines[1]);
+      add(std::string(long_line, 'l'));
+      add("last");
+
+      LineIndex index;
+      for (const std::string& line : lines) index.add_line(line);
+      ASSERT_EQ(index.line_count(), lines.size());
+      const std::size_t edge_line = lines.size() - 6;
+      LineIndex::Cursor at = index.cursor(0);
+      for (std::size_t n = 0; n < lines.size(); ++n) {
+        ASSERT_EQ(index.text(at), lines[n]) << "line " << n;
+        ASSERT_EQ(index.line(n), lines[n]) << "line " << n;
+        if (n + 1 < lines.size()) at = index.next(at);
+      }
+      for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::size_t first = n == edge_line + 2 ? edge_line : n == edge_line + 3 ? 1 : n;
+        EXPECT_EQ(index.find(lines[n], 0).line, first) << "line " << n;
+        EXPECT_EQ(index.find(lines[n], n).line, n) << "line " << n;
+      }
+      EXPECT_EQ(index.text(index.find(edge, edge_line + 1)), edge);
+      EXPECT_EQ(index.find("lost", 0).line, LineIndex::kNone);
+    }
+  }
+  EXPECT_EQ(kept.find("@I1@", 0).line, 0u);
+}
+
 // A scratch file that cannot take a line (here a file-size limit) is an
 // error of the program, at its own location, and not a crash.
 TEST(LineIndex, AScratchFileThatCannotTakeALineIsAProgramError) {
