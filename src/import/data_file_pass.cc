@@ -54,7 +54,7 @@ void assemble_records(ImportState& state, const std::string& gedcom_file, const 
   FileTable& files = state.files;
   files.open_input(kGedcomIn, gedcom_file, loc::kAssemblyOpenGedcom);
   files.open_input(kFamilyIndexIn, kFamilyIndexFile, loc::kAssemblyOpenFamilyIndex);
-  findings.numbers.forget_texts_unless_needed();  // before FAM.TMP's lines take memory
+  findings.numbers.pass_three_starts();  // before FAM.TMP's lines take memory
   FamilyIndex families(std::vector<std::string>{});
   read_family_index(files, families);
   findings.numbers.family_index_read(families.line_count());

@@ -282,11 +282,27 @@ void LineIndex::build() {
 // sweeps: a comparison sort of millions of pairs costs several times more.
 void LineIndex::group_repeats_by_first_line() {
   if (repeats_.empty()) return;
-  std::vector<std::uint32_t> starts(line_count() + 1, 0);
-  for (const auto& repeat : repeats_) ++starts[repeat.first + 1];
-  for (std::size_t n = 1; n < starts.size(); ++n) starts[n] += starts[n - 1];
+  // The counts go by stretches of first lines, so that they take a little
+  // memory beside the table instead of four bytes a line: a few more sweeps
+  // of the pairs cost less than the peak that counts for every line would
+  // add while the table is built.
+  constexpr std::size_t kStretch = 1 << 18;
+  std::vector<std::uint32_t> starts(std::min(line_count(), kStretch) + 1);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> grouped(repeats_.size());
-  for (const auto& repeat : repeats_) grouped[starts[repeat.first]++] = repeat;
+  std::size_t placed = 0;
+  for (std::size_t low = 0; low < line_count(); low += kStretch) {
+    const std::size_t high = std::min(line_count(), low + kStretch);
+    std::fill(starts.begin(), starts.end(), 0);
+    for (const auto& repeat : repeats_) {
+      if (repeat.first >= low && repeat.first < high) ++starts[repeat.first - low + 1];
+    }
+    starts[0] = static_cast<std::uint32_t>(placed);
+    for (std::size_t n = 1; n < starts.size(); ++n) starts[n] += starts[n - 1];
+    for (const auto& repeat : repeats_) {
+      if (repeat.first >= low && repeat.first < high) grouped[starts[repeat.first - low]++] = repeat;
+    }
+    placed = starts[high - low - 1];
+  }
   repeats_ = std::move(grouped);
 }
 

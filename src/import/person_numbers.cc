@@ -287,26 +287,28 @@ std::uint32_t PersonNumbers::order_of_next_individual(std::string_view cross_ref
   return order_of(cross_reference);
 }
 
-void PersonNumbers::forget_texts_unless_needed() {
-  if (!renumbered_ || looked_up_by_text_) return;
-  short_slots_ = {};
-  cross_references_ = LineIndex();
-  xref_orders_ = {};
-  texts_forgotten_ = true;
-}
-
-// Pass 3 no longer holds NAME.TMP: the numbers are spread out by FAM.TMP
-// line, so that a look-up reads one place, which can be fetched early.
-void PersonNumbers::family_index_read(std::size_t lines) {
-  if (renumbered_ && lines == family_index_lines_) {
-    order_at_line_.assign(lines, kUnknown);
-    std::size_t next = 0;
-    for (std::size_t line = 0; line < lines && next < parent_orders_.size(); ++line) {
-      if (parent_lines_.has(line)) order_at_line_[line] = parent_orders_[next++];
-    }
+// Pass 3 no longer holds NAME.TMP: the parents' numbers are spread out by
+// FAM.TMP line, so that a look-up reads one place, which can be fetched
+// early.
+void PersonNumbers::pass_three_starts() {
+  if (!renumbered_) return;
+  if (!looked_up_by_text_) {
+    short_slots_ = {};
+    cross_references_ = LineIndex();
+    xref_orders_ = {};
+    texts_forgotten_ = true;
+  }
+  order_at_line_.assign(family_index_lines_, kUnknown);
+  std::size_t next = 0;
+  for (std::size_t line = 0; line < family_index_lines_ && next < parent_orders_.size(); ++line) {
+    if (parent_lines_.has(line)) order_at_line_[line] = parent_orders_[next++];
   }
   parent_lines_ = {};
   parent_orders_ = {};
+}
+
+void PersonNumbers::family_index_read(std::size_t lines) {
+  if (lines != family_index_lines_) order_at_line_ = {};
 }
 
 void PersonNumbers::fetch_parent_early(std::size_t family_index_line) const {

@@ -56,10 +56,11 @@ class PersonNumbers {
   // The same for the next of the lines that pass 2 collected, which the
   // caller knows to be `cross_reference`'s: pass 3 reads the same lines.
   std::uint32_t order_of_next_individual(std::string_view cross_reference);
-  // Pass 3, before it reads FAM.TMP: where no line is to be looked up by
-  // its text, the table of texts goes. Only a GEDCOM file or FAM.TMP that
-  // changed since passes 1 and 2 then asks for one, and gets 0.
-  void forget_texts_unless_needed();
+  // Pass 3, before it reads FAM.TMP: the parents' numbers are laid out by
+  // FAM.TMP line, and where no line is to be looked up by its text the
+  // table of texts goes (only a GEDCOM file or FAM.TMP that changed since
+  // passes 1 and 2 would then ask for one, and get 0).
+  void pass_three_starts();
   // Pass 3 read FAM.TMP's `lines` lines: where they are not the lines pass 2
   // wrote, no parent's number is taken from where pass 2 found it.
   void family_index_read(std::size_t lines);

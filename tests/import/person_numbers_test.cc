@@ -143,6 +143,7 @@ TEST(PersonNumbers, NumbersInSequenceAndOfParentsFoundAreThoseOfTheirTexts) {
       numbers.parent_found(3 * xrefs.size() + 1, 1);
       numbers.finish_collecting(3 * xrefs.size() + 2);
       ASSERT_TRUE(numbers.renumbered());
+      numbers.pass_three_starts();
       numbers.family_index_read(3 * xrefs.size() + (same_family_index ? 2 : 3));
       for (std::size_t k = 0; k < xrefs.size(); ++k) {
         const std::uint32_t by_text = numbers.order_of(xrefs[k]);
