@@ -94,7 +94,14 @@ void LineIndex::fetch_early(std::uint32_t hash, bool and_line) const {
     __builtin_prefetch(slot);
     return;
   }
-  if (*slot != 0) __builtin_prefetch(text_.at(offset_in(*slot)));
+  if (*slot == 0) return;
+  // The line and what look-ups read after it (a name line, a family's
+  // entries): a few cache lines, none past its block.
+  const std::size_t offset = offset_in(*slot);
+  const std::size_t block_end = (offset / kBlock + 1) * kBlock;
+  for (std::size_t at = offset; at < offset + kFetchedAfterLine && at < block_end; at += 64) {
+    __builtin_prefetch(text_.at(at));
+  }
 }
 
 LineIndex::Blocks::Blocks() { SpareBlocks::list().holder_made(); }

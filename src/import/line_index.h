@@ -85,6 +85,7 @@ class LineIndex {
   // line that slot names (the slot itself read, which should be there by
   // now). Nothing before the first find().
   void fetch_early(std::uint32_t hash, bool and_line) const;
+  static constexpr std::size_t kFetchedAfterLine = 192;
 
   // Whether another line holds line n's text: where not, a line known to
   // hold a text is what find() gives for it, wherever it starts.
