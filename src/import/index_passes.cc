@@ -133,7 +133,8 @@ void build_family_index(ImportState& state, NameIndex& names, const std::string&
       files.remove(kFamilyIndexFile, loc::kFamilyIndexEscDelete);
       throw JobCancelled{};
     }
-    std::string_view line = gedcom.next(loc::kFamilyIndexReadGedcom);
+    std::string_view line;
+    if (!gedcom.next_unless(passed_over_by_family_index, loc::kFamilyIndexReadGedcom, line)) continue;
     if (begins_with(line, "0 TRLR")) more = false;
     if (collect_numbers && more && ends_with(line, "@ INDI")) numbers.collect(cut_between(line, 2, 5));
     if (ends_with(line, "@ FAM")) {

@@ -8,6 +8,7 @@
 #include "import/import_state.h"
 #include "import/note_records.h"
 #include "import/person_numbers.h"
+#include "import/raw_line.h"
 
 namespace lum {
 
@@ -37,5 +38,16 @@ void build_name_index(ImportState& state, const std::string& gedcom_file, NameIn
 // FAM.TMP is deleted (NAME.TMP kept), then JobCancelled is thrown.
 void build_family_index(ImportState& state, NameIndex& names, const std::string& gedcom_file,
                         GedcomFindings& findings);
+
+// True for a line that pass 2 can pass over unread: its tests look for a
+// line that begins "0 TRLR", "1 HUSB" or "1 WIFE", or ends "@ FAM" or
+// "@ INDI", and the line's bytes rule out all of them.
+inline bool passed_over_by_family_index(RawLine line) {
+  const char level = line.first_digit();
+  const char initial = line.word_initial();
+  const bool other_head = (level >= '2' && level <= '9') ||
+                          (level == '1' && initial != '\0' && initial != 'H' && initial != 'W');
+  return other_head && !line.may_end_as_record_header();
+}
 
 }  // namespace lum
