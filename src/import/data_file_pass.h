@@ -28,11 +28,13 @@ void assemble_records(ImportState& state, const std::string& gedcom_file, const 
 // level-2 lines of any other initial, do nothing unless they end so.
 inline bool passed_over_by_assembly(RawLine line) {
   const char level = line.first_digit();
-  const char initial = line.word_initial();
-  const bool other_head = (level >= '3' && level <= '9') ||
-                          (level == '2' && initial != '\0' && initial != 'D' && initial != 'P' &&
-                           initial != 'F' && initial != 'M');
-  return other_head && !line.may_end_as_record_header();
+  if (level == '2') {
+    const char initial = line.word_initial();
+    if (initial == '\0' || initial == 'D' || initial == 'P' || initial == 'F' || initial == 'M') return false;
+  } else if (level < '3') {  // levels 0 and 1, or no digit
+    return false;
+  }
+  return !line.may_end_as_record_header();
 }
 
 }  // namespace lum

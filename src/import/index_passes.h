@@ -44,10 +44,13 @@ void build_family_index(ImportState& state, NameIndex& names, const std::string&
 // "@ INDI", and the line's bytes rule out all of them.
 inline bool passed_over_by_family_index(RawLine line) {
   const char level = line.first_digit();
-  const char initial = line.word_initial();
-  const bool other_head = (level >= '2' && level <= '9') ||
-                          (level == '1' && initial != '\0' && initial != 'H' && initial != 'W');
-  return other_head && !line.may_end_as_record_header();
+  if (level == '1') {
+    const char initial = line.word_initial();
+    if (initial == '\0' || initial == 'H' || initial == 'W') return false;
+  } else if (level < '2') {  // level 0, or no digit
+    return false;
+  }
+  return !line.may_end_as_record_header();
 }
 
 }  // namespace lum
