@@ -10,14 +10,16 @@ namespace lum {
 // reader makes of them, so that a pass can leave a line that none of its
 // tests can act on at that: most lines of a file are of level 2 or deeper.
 //
-// What holds in every character set: an ASCII byte reads as itself, and a
-// high byte as characters beyond ASCII; only ANSEL's marks (high bytes) join
-// the byte after them or are dropped. Trimming takes only blanks and tabs
-// from the ends, and the head's single blanks make each run of blanks and
-// tabs one blank and never drop another byte. So a line that begins with
-// ASCII bytes begins with them after all that, and a line's last byte that is
-// no blank or tab, when it and the byte before it are ASCII, stays its last
-// with that byte (or one blank) before it.
+// What holds in every character set: an ASCII byte reads as itself, a high
+// byte as a character beyond ASCII; only ANSEL's marks (high bytes) act on
+// the byte after them: an ASCII character after marks comes out composed
+// with them or followed by them, so beyond ASCII at its end, and marks
+// before a control byte or at the line's end are dropped. Trimming takes only blanks and tabs from the ends, and the head's
+// single blanks make each run of blanks and tabs one blank and never drop
+// another byte. So a line that begins with ASCII bytes begins with them
+// after all that; and the line's last byte that is no blank or tab, when
+// ASCII, ends it as itself or as a character beyond ASCII, after what its
+// byte before reads as (a blank or a tab when that is one).
 class RawLine {
  public:
   explicit RawLine(std::string_view bytes) : bytes_(bytes) {}
