@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace lum {
@@ -14,9 +15,9 @@ namespace lum {
 // byte as a character beyond ASCII; only ANSEL's marks (high bytes) act on
 // the byte after them: an ASCII character after marks comes out composed
 // with them or followed by them, so beyond ASCII at its end, and marks
-// before a control byte or at the line's end are dropped. Trimming takes only blanks and tabs from the ends, and the head's
-// single blanks make each run of blanks and tabs one blank and never drop
-// another byte. So a line that begins with ASCII bytes begins with them
+// before a control byte or at the line's end are dropped. Trimming takes
+// only blanks and tabs from the ends, and the head's single blanks make each
+// run of blanks and tabs one blank and never drop another byte. So a line that begins with ASCII bytes begins with them
 // after all that; and the line's last byte that is no blank or tab, when
 // ASCII, ends it as itself or as a character beyond ASCII, after what its
 // byte before reads as (a blank or a tab when that is one).
@@ -38,9 +39,11 @@ class RawLine {
   }
 
   // False only when the line read cannot end "@ INDI" or "@ FAM", which
-  // mark the headers of the records the import takes. True (so the line
-  // goes the whole way) for every end whose reading is not plain: a high byte
-  // (an ANSEL mark at the end is dropped), a control byte.
+  // mark the headers of the records the import takes: its last byte is
+  // neither "M" nor "I", or comes after an ASCII byte other than "A" or "D"
+  // ("1 SEX M"). True (so the line goes the whole way) for every end whose
+  // reading is not plain: a high byte (an ANSEL mark at the end is
+  // dropped), a control byte.
   bool may_end_as_record_header() const {
     std::size_t last = bytes_.size();
     while (last > 0 && (bytes_[last - 1] == ' ' || bytes_[last - 1] == '\t')) --last;
