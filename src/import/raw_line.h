@@ -13,14 +13,15 @@ namespace lum {
 //
 // What holds in every character set: an ASCII byte reads as itself, a high
 // byte as a character beyond ASCII; only ANSEL's marks (high bytes) act on
-// the byte after them: an ASCII character after marks comes out composed
-// with them or followed by them, so beyond ASCII at its end, and marks
-// before a control byte or at the line's end are dropped. Trimming takes
-// only blanks and tabs from the ends, and the head's single blanks make each
-// run of blanks and tabs one blank and never drop another byte. So a line that begins with ASCII bytes begins with them
-// after all that; and the line's last byte that is no blank or tab, when
-// ASCII, ends it as itself or as a character beyond ASCII, after what its
-// byte before reads as (a blank or a tab when that is one).
+// the byte after them: an ASCII character after marks comes out composed with
+// them or followed by them, so beyond ASCII at its end, and marks before a
+// control byte or at the line's end are dropped. Trimming takes only blanks
+// and tabs from the ends, and the head's single blanks make each run of
+// blanks and tabs one blank and never drop another byte. So a line that
+// begins with ASCII bytes begins with them after all that; and the line's
+// last byte that is no blank or tab, when ASCII, ends it as itself or as a
+// character beyond ASCII, after what its byte before reads as (a blank or a
+// tab when that is one).
 class RawLine {
  public:
   explicit RawLine(std::string_view bytes) : bytes_(bytes) {}
