@@ -83,8 +83,7 @@ void assemble_records(ImportState& state, const std::string& gedcom_file, const 
       files.discard_all();  // the data file's temporary file with it
       throw JobCancelled{};
     }
-    line = gedcom.next(loc::kAssemblyReadGedcom);
-    records.take(line);
+    if (gedcom.next_unless(passed_over_by_assembly, loc::kAssemblyReadGedcom, line)) records.take(line);
   }
   state.counts.records = data.next_record_number() - 2;
   data.write_header(data.next_record_number() - 2, "PAF merge temporary file", loc::kAssemblyFinalHeader);

@@ -5,6 +5,7 @@
 
 #include "import/import_state.h"
 #include "import/index_passes.h"
+#include "import/raw_line.h"
 
 namespace lum {
 
@@ -19,5 +20,21 @@ namespace lum {
 // leaves the data file open and marked to be kept (FileTable::keep_on_failure).
 void assemble_records(ImportState& state, const std::string& gedcom_file, const std::string& data_file,
                       GedcomFindings& findings);
+
+// True for a line that pass 3 can pass over unread: the collecting of
+// records acts on lines that end "@ INDI" or "@ FAM", begin "0 " or
+// "1 FAMC"; a record's scan on its level-1 lines and on those that begin
+// "2 DATE", "2 PLAC", "2 FNUM" or "2 MNUM". Lines deeper than level 2, and
+// level-2 lines of any other initial, do nothing unless they end so.
+inline bool passed_over_by_assembly(RawLine line) {
+  const char level = line.first_digit();
+  if (level == '2') {
+    const char initial = line.word_initial();
+    if (initial == '\0' || initial == 'D' || initial == 'P' || initial == 'F' || initial == 'M') return false;
+  } else if (level < '3') {  // levels 0 and 1, or no digit
+    return false;
+  }
+  return !line.may_end_as_record_header();
+}
 
 }  // namespace lum

@@ -11,13 +11,12 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-std::string_view GedcomLineReader::next(Location at) {
-  std::string_view line;
-  files_.read_line(number_, line, at);
-  if (first_) {
-    first_ = false;
-    if (begins_with(line, kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
-  }
+void GedcomLineReader::drop_byte_order_mark(std::string_view& line) {
+  first_ = false;
+  if (begins_with(line, kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+}
+
+std::string_view GedcomLineReader::made_ready(std::string_view line) {
   line = decoding_.decode(line, text_room_);
   // Most lines have no blank or tab at either end to take off.
   if (!line.empty() && (is_blank(line.front()) || is_blank(line.back()))) line = trim_blanks(line);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "import/line_decoding.h"
+#include "import/raw_line.h"
 #include "platform/file_table.h"
 #include "platform/utf8.h"
 
@@ -100,9 +101,36 @@ class GedcomLineReader {
       : files_(files), number_(file_number), decoding_(decoding) {}
 
   // The next line; valid until the next call.
-  std::string_view next(Location at);
+  std::string_view next(Location at) { return made_ready(read(at)); }
+
+  // The next line as next() gives it, unless `passed_over` tells from its
+  // bytes as read (a RawLine) that the pass cannot act on it: then false and
+  // `line` empty, the line neither decoded nor given single blanks. Either
+  // way the line is read, so that a failed read, a line too long and the
+  // file's end come where they come. Only for a reading in a known set: a
+  // reading that finds the set must see every line.
+  template <typename PassedOver>
+  bool next_unless(PassedOver passed_over, Location at, std::string_view& line) {
+    const std::string_view raw = read(at);
+    if (passed_over(RawLine(raw))) {
+      line = {};
+      return false;
+    }
+    line = made_ready(raw);
+    return true;
+  }
 
  private:
+  // The line as the file holds it, a first line without its byte-order mark.
+  std::string_view read(Location at) {
+    std::string_view line;
+    files_.read_line(number_, line, at);
+    if (first_) drop_byte_order_mark(line);
+    return line;
+  }
+  void drop_byte_order_mark(std::string_view& line);
+  // Decoded, trimmed, with single blanks in its head; noted in the header.
+  std::string_view made_ready(std::string_view line);
   std::string_view single_blanks(std::string_view line);
 
   FileTable& files_;

@@ -94,6 +94,7 @@ void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findi
     }
     notes.scan(line);
     if (begins_with(line, "1 HUSB") || begins_with(line, "1 WIFE")) findings.spouses.note(cut_after(line, 7));
+    if (begins_with(line, "1 FAMC")) findings.children.note(cut_after(line, 7));
     if (begins_with(line, "0 TRLR")) more = false;
     if (announces_event_record(line)) ++expected_records;
     if (begins_with(line, "1 NAME")) {
@@ -120,6 +121,7 @@ void build_name_index(ImportState& state, const std::string& gedcom_file, NameIn
     findings.notes = NoteRecords();
     findings.numbers = PersonNumbers();
     findings.spouses = LookupsAhead();
+    findings.children = LookupsAhead();
     names = NameIndex();
     state.files.open_input(kGedcomPass1, gedcom_file, loc::kNameIndexReopenGedcom);
     read_name_index(state, names, findings);
@@ -150,7 +152,8 @@ void build_family_index(ImportState& state, NameIndex& names, const std::string&
       files.remove(kFamilyIndexFile, loc::kFamilyIndexEscDelete);
       throw JobCancelled{};
     }
-    std::string_view line = gedcom.next(loc::kFamilyIndexReadGedcom);
+    std::string_view line;
+    if (!gedcom.next_unless(passed_over_by_family_index, loc::kFamilyIndexReadGedcom, line)) continue;
     if (begins_with(line, "0 TRLR")) more = false;
     if (collect_numbers && more && ends_with(line, "@ INDI")) numbers.collect(cut_between(line, 2, 5));
     if (ends_with(line, "@ FAM")) {
@@ -163,7 +166,6 @@ void build_family_index(ImportState& state, NameIndex& names, const std::string&
     }
     if (begins_with(line, "1 HUSB")) name_lookup(out, names, findings, cut_after(line, 7), "1 FATH ", entry);
     if (begins_with(line, "1 WIFE")) name_lookup(out, names, findings, cut_after(line, 7), "1 MOTH ", entry);
-    if (begins_with(line, "1 FAMC")) findings.children.note(cut_after(line, 7));
   }
   out.write("0 TRLR", loc::kFamilyIndexWriteTrailer);
   files.close_all(loc::kFamilyIndexClose);

@@ -9,6 +9,7 @@
 #include "import/note_records.h"
 #include "import/lookups_ahead.h"
 #include "import/person_numbers.h"
+#include "import/raw_line.h"
 
 namespace lum {
 
@@ -22,8 +23,8 @@ struct GedcomFindings {
   NoteRecords notes;
   // Whether individuals are numbered in order (passes 1 and 2).
   PersonNumbers numbers;
-  // The husbands and wives that pass 2 seeks (pass 1), the families that
-  // pass 3 seeks for "1 FAMC" lines (pass 2).
+  // The husbands and wives that pass 2 seeks and the families that pass 3
+  // seeks for "1 FAMC" lines (pass 1).
   LookupsAhead spouses;
   LookupsAhead children;
 };
@@ -42,5 +43,19 @@ void build_name_index(ImportState& state, const std::string& gedcom_file, NameIn
 // FAM.TMP is deleted (NAME.TMP kept), then JobCancelled is thrown.
 void build_family_index(ImportState& state, NameIndex& names, const std::string& gedcom_file,
                         GedcomFindings& findings);
+
+// True for a line that pass 2 can pass over unread: its tests look for a
+// line that begins "0 TRLR", "1 HUSB" or "1 WIFE", or ends "@ FAM" or
+// "@ INDI", and the line's bytes rule out all of them.
+inline bool passed_over_by_family_index(RawLine line) {
+  const char level = line.first_digit();
+  if (level == '1') {
+    const char initial = line.word_initial();
+    if (initial == '\0' || initial == 'H' || initial == 'W') return false;
+  } else if (level < '2') {  // level 0, or no digit
+    return false;
+  }
+  return !line.may_end_as_record_header();
+}
 
 }  // namespace lum

@@ -205,6 +205,56 @@ TEST(ImportBlankRuns, EventsNamesAndPlacesAreFound) {
 }
 
 // ---------------------------------------------------------------------------
+// Deep lines that end as a family's header
+
+// Lines of level 2 and 3 that read as a family's header once their blanks
+// are single and an ANSEL mark at the end is dropped: the later passes must
+// not pass them over as deep lines that cannot matter. Among them, deep
+// lines with tags that matter at level 1 must change nothing.
+const std::vector<std::string> kDeepFamilyHeaders = {
+    "0 HEAD",
+    "1 CHAR ANSEL",
+    "0 @I1@ INDI",
+    "1 NAME Adam /Smith/",
+    "1 SEX M",
+    "1 BIRT",
+    "2 DATE 1800",
+    "3 HUSB @I2@",
+    "0 @I2@ INDI",
+    "1 NAME Eve /Jones/",
+    "1 SEX F",
+    "0 @F1@ FAM",
+    "1 HUSB @I1@",
+    "2 @F2@   FAM",
+    "1 WIFE @I2@",
+    "3 @F3@ FAM\xE2",
+    "2 SOUR @S1@",
+    "1 HUSB @I1@",
+    "1 MARR",
+    "3 DATE 1849",
+    "2 DATE 1850",
+    "0 TRLR",
+};
+
+TEST(ImportDeepLines, ThoseEndingAsAFamilysHeaderOpenAFamilyInBothLaterPasses) {
+  EXPECT_EQ(index_files_of(joined(kDeepFamilyHeaders)).family_index,
+            joined({"@F1@", "1 FATH Adam /Smith/", "@I1@", "@F2@", "1 MOTH Eve /Jones/", "@I2@", "@F3@",
+                    "1 FATH Adam /Smith/", "@I1@", "0 TRLR"}));
+  Imported got = import_of(joined(kDeepFamilyHeaders));
+  ASSERT_TRUE(got.completed);
+  ASSERT_EQ(got.records(), 4u);
+  EXPECT_EQ(got.field(1, event_field::kEventType), padded("BIRTH", 12));
+  EXPECT_EQ(got.field(1, event_field::kRelatives), std::string(51, ' '));
+  const std::vector<std::pair<std::string, std::string>> marriages = {
+      {"Smith, Adam", ""}, {"Jones, Eve", ""}, {"Smith, Adam", "1850"}};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(got.field(k + 2, event_field::kEventType), padded("MARRIAGE", 12)) << k;
+    EXPECT_EQ(got.field(k + 2, event_field::kName), padded(marriages[k].first, 45)) << k;
+    EXPECT_EQ(got.field(k + 2, event_field::kEventDate), padded(marriages[k].second, 15)) << k;
+  }
+}
+
+// ---------------------------------------------------------------------------
 // UTF-16
 
 // The UTF-8 text as UTF-16 behind its byte-order mark.
