@@ -94,7 +94,6 @@ void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findi
     }
     notes.scan(line);
     if (begins_with(line, "1 HUSB") || begins_with(line, "1 WIFE")) findings.spouses.note(cut_after(line, 7));
-    if (begins_with(line, "1 FAMC")) findings.children.note(cut_after(line, 7));
     if (begins_with(line, "0 TRLR")) more = false;
     if (announces_event_record(line)) ++expected_records;
     if (begins_with(line, "1 NAME")) {
@@ -166,6 +165,7 @@ void build_family_index(ImportState& state, NameIndex& names, const std::string&
     }
     if (begins_with(line, "1 HUSB")) name_lookup(out, names, findings, cut_after(line, 7), "1 FATH ", entry);
     if (begins_with(line, "1 WIFE")) name_lookup(out, names, findings, cut_after(line, 7), "1 MOTH ", entry);
+    if (begins_with(line, "1 FAMC")) findings.children.note(cut_after(line, 7));
   }
   out.write("0 TRLR", loc::kFamilyIndexWriteTrailer);
   files.close_all(loc::kFamilyIndexClose);

@@ -23,8 +23,9 @@ struct GedcomFindings {
   NoteRecords notes;
   // Whether individuals are numbered in order (passes 1 and 2).
   PersonNumbers numbers;
-  // The husbands and wives that pass 2 seeks and the families that pass 3
-  // seeks for "1 FAMC" lines (pass 1).
+  // The husbands and wives that pass 2 seeks (pass 1), the families that
+  // pass 3 seeks for "1 FAMC" lines (pass 2: noted while the index's memory
+  // is past its peak).
   LookupsAhead spouses;
   LookupsAhead children;
 };
@@ -45,13 +46,13 @@ void build_family_index(ImportState& state, NameIndex& names, const std::string&
                         GedcomFindings& findings);
 
 // True for a line that pass 2 can pass over unread: its tests look for a
-// line that begins "0 TRLR", "1 HUSB" or "1 WIFE", or ends "@ FAM" or
-// "@ INDI", and the line's bytes rule out all of them.
+// line that begins "0 TRLR", "1 HUSB", "1 WIFE" or "1 FAMC", or ends
+// "@ FAM" or "@ INDI", and the line's bytes rule out all of them.
 inline bool passed_over_by_family_index(RawLine line) {
   const char level = line.first_digit();
   if (level == '1') {
     const char initial = line.word_initial();
-    if (initial == '\0' || initial == 'H' || initial == 'W') return false;
+    if (initial == '\0' || initial == 'H' || initial == 'W' || initial == 'F') return false;
   } else if (level < '2') {  // level 0, or no digit
     return false;
   }

@@ -23,7 +23,7 @@ using PassedOver = bool (*)(RawLine);
 // The lines each pass's tests act on, as the reader hands them out.
 bool pass_2_acts_on(std::string_view line) {
   return begins_with(line, "0 TRLR") || begins_with(line, "1 HUSB") || begins_with(line, "1 WIFE") ||
-         ends_with(line, "@ FAM") || ends_with(line, "@ INDI");
+         begins_with(line, "1 FAMC") || ends_with(line, "@ FAM") || ends_with(line, "@ INDI");
 }
 
 bool pass_3_acts_on(std::string_view line) {
