@@ -161,8 +161,8 @@ TEST(LinesPassedOver, NoneOfManyLinesNearThoseThatMatter) {
   const std::vector<std::string> heads = {"0", "1", "2", "3", "22", " 2", "\t3", "\xE2" "2", "\xEF\xBB\xBF" "3", ""};
   const std::vector<std::string> blanks = {" ", "  ", "\t", ""};
   const std::vector<std::string> words = {"HUSB @I1@", "WIFE", "FAMC @F1@", "TRLR", "DATE 1900", "PLAC x",
-                                          "FNUM @I1@", "MNUM", "SOUR x", "@F1@ FAM", "@F1@\tFAM", "x@ FAM", "@I1@  INDI",
-                                          "SEX M", "I", "AM", "DI", "\xE2" "FAM", "@ FA\xE2M", "@ IND\xC3\x8D"};
+                                          "FNUM @I1@", "MNUM", "SOUR x", "@F1@ FAM", "@F1@\tFAM", "x@ FAM",
+                                          "@I1@  INDI", "SEX M", "I", "AM", "DI", "\xE2" "FAM", "@ FA\xE2M", "@ IND\xC3\x8D"};
   const std::vector<std::string> ends = {"", " ", "\t ", "\xE2", "\xE2 ", "\x01", "\xC3\xA9", "\xE9", "M", "I"};
   std::string file;
   std::size_t lines = 0;
