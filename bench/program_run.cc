@@ -63,7 +63,9 @@ class BenchKeyboard : public Keyboard {
   }
 
   std::optional<std::uint8_t> poll_key() override {
-    if (watching_creating_ && shows(screen_, 9, 1, "Creating")) {
+    // The screen is looked at every few polls: the program polls before every
+    // line, and the bench's looks are not the program's time.
+    if (watching_creating_ && polls_++ % 64 == 0 && shows(screen_, 9, 1, "Creating")) {
       watching_creating_ = false;
       index_passes_end_ = Clock::now();
       index_passes_peak_ = peak_memory_kib();
@@ -85,6 +87,7 @@ class BenchKeyboard : public Keyboard {
   std::deque<std::uint8_t> keys_;
   std::size_t start_after_;
   std::size_t taken_ = 0;
+  unsigned polls_ = 0;
   bool started_ = false, ended_ = false, completed_ = false, watching_creating_ = false;
   Clock::time_point start_, end_, index_passes_end_;
   std::uint64_t index_passes_peak_ = 0;

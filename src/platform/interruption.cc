@@ -6,9 +6,13 @@
 #include <initializer_list>
 
 namespace lum {
+
+volatile std::sig_atomic_t interruption_detail::g_pending = 0;
+
 namespace {
 
-volatile std::sig_atomic_t g_pending = 0;
+using interruption_detail::g_pending;
+
 volatile std::sig_atomic_t g_deferring_depth = 0;
 
 extern "C" void note_only(int signal_number) { note_interrupt(signal_number); }
@@ -29,8 +33,6 @@ void ignore_write_signals() {
   sigemptyset(&action.sa_mask);
   for (int s : {SIGXFSZ, SIGPIPE}) sigaction(s, &action, nullptr);
 }
-
-int pending_interrupt() noexcept { return static_cast<int>(g_pending); }
 
 void note_interrupt(int signal_number) noexcept {
   if (g_pending == 0) g_pending = signal_number;

@@ -5,6 +5,8 @@
 // program then ends with 128 + the signal's number. Outside a conversion the
 // terminal's handlers end the program at once.
 
+#include <csignal>
+
 namespace lum {
 
 // Installs handlers for SIGINT, SIGTERM and SIGHUP that only note the signal:
@@ -16,8 +18,13 @@ void defer_interrupts();
 // (EFBIG, EPIPE) and the conversion cleans up as after a full disk.
 void ignore_write_signals();
 
-// The noted signal's number, 0 when none.
-int pending_interrupt() noexcept;
+namespace interruption_detail {
+extern volatile std::sig_atomic_t g_pending;
+}  // namespace interruption_detail
+
+// The noted signal's number, 0 when none. Inline: a conversion asks before
+// every line.
+inline int pending_interrupt() noexcept { return static_cast<int>(interruption_detail::g_pending); }
 
 // Notes a signal as the handlers do (async-signal-safe); the first one noted
 // stays. Tests raise a signal at a chosen moment this way.

@@ -37,6 +37,7 @@ using namespace std::chrono_literals;
 // conversions read once per line.
 constexpr auto kLookInterval = 5ms;
 constexpr auto kPresentInterval = 30ms;
+constexpr unsigned kPollsPerClockRead = 64;
 constexpr int kEscDelayMs = 25;
 
 constexpr std::string_view kSizeNotice = "Please make the window at least 80 x 25";
@@ -365,6 +366,9 @@ std::uint8_t Terminal::wait_key() {
 
 std::optional<std::uint8_t> Terminal::poll_key() {
   if (queued_.empty()) {
+    // A conversion asks before every line: the clock is read only every
+    // few asks, far more often than the look interval still.
+    if (polls_since_look_++ % kPollsPerClockRead != 0) return std::nullopt;
     Clock::time_point now = Clock::now();
     if (now - last_look_ < kLookInterval) return std::nullopt;
     last_look_ = now;

@@ -54,6 +54,7 @@ class Terminal : public Keyboard {
   ::screen* curses_screen_;
   std::deque<std::uint8_t> queued_;
   Clock::time_point last_look_{};
+  unsigned polls_since_look_ = 0;
   Clock::time_point last_present_{};
   std::uint64_t drawn_version_ = 0;
   bool redraw_all_ = true;
