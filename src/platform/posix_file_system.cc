@@ -45,6 +45,30 @@ ErrorCode close_fd(int& fd) {
   return result == 0 ? error_code::kNone : error_code_from_errno(errno);
 }
 
+// A staged output goes to the disk before it takes its name (sync_fd).
+// Its bytes are handed to the disk as they are written, some megabytes at a
+// time, so that the writing to the disk overlaps the conversion's work and
+// the final fsync waits for little. Only a hint: its failures are the
+// fsync's to report.
+class WriteBehind {
+ public:
+  // The bytes up to `end` have been written to `fd`.
+  void written(int fd, std::uint64_t end) {
+#if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
+    if (end < started_ + kStep) return;
+    ::sync_file_range(fd, static_cast<off_t>(started_), static_cast<off_t>(end - started_), SYNC_FILE_RANGE_WRITE);
+    started_ = end;
+#else
+    (void)fd;
+    (void)end;
+#endif
+  }
+
+ private:
+  static constexpr std::uint64_t kStep = std::uint64_t{8} << 20;
+  std::uint64_t started_ = 0;
+};
+
 ErrorCode sync_fd(int fd) {
   while (::fsync(fd) != 0) {
     if (errno != EINTR) return error_code_from_errno(errno);
@@ -254,6 +278,7 @@ class PosixOutput : public OutputFile {
       if (ErrorCode e = flush()) return e;
       if (line.size() + 2 > kBufferSize) {
         if (ErrorCode e = write_all(fd_, line.data(), line.size())) return e;
+        written_ += line.size() + 2;
         return write_all(fd_, "\r\n", 2);
       }
     }
@@ -266,7 +291,9 @@ class PosixOutput : public OutputFile {
   ErrorCode flush() override {
     // What could not be written is dropped: the error has been reported.
     ErrorCode e = write_all(fd_, buffer_.get(), used_);
+    written_ += used_;
     used_ = 0;
+    if (e == error_code::kNone && staging_.pending()) write_behind_.written(fd_, written_);
     return e;
   }
   ErrorCode close() override {
@@ -296,8 +323,10 @@ class PosixOutput : public OutputFile {
   int fd_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
+  std::uint64_t written_ = 0;
   FileIdentity identity_;
   Staging staging_;
+  WriteBehind write_behind_;
 };
 
 // Records written one after the other are gathered into one write; reads
@@ -363,6 +392,7 @@ class PosixRecords : public RecordFile {
       offset += n;
     }
     pending_.clear();
+    if (result == error_code::kNone && staging_.pending()) write_behind_.written(fd_, static_cast<std::uint64_t>(offset));
     return result;
   }
 
@@ -418,6 +448,7 @@ class PosixRecords : public RecordFile {
   std::shared_ptr<OpenFile> source_;
   int fd_;
   Staging staging_;
+  WriteBehind write_behind_;
   std::string pending_;
   std::uint64_t pending_first_ = 0;
   std::vector<char> cache_;
