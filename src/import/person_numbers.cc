@@ -241,7 +241,6 @@ void PersonNumbers::finish_collecting(std::size_t family_index_lines) {
     order = order < collected_ ? line_order(order) : kUnknown;
     if (order == kUnknown) looked_up_by_text_ = true;
   }
-  parent_lines_.count_ranks();
   family_index_lines_ = family_index_lines;
 }
 

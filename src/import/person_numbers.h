@@ -99,7 +99,7 @@ class PersonNumbers {
   // The long table's numbers, after pass 2.
   void number_long_lines();
   // Bits over an index file's lines, each set one counted by those before it.
-  // A word of bits and the count before it side by side: pass 3 asks at
+  // A word of bits and the count before it side by side: pass 2 asks at
   // random, and then reads one place.
   class LineSet {
    public:
