@@ -35,14 +35,11 @@ class CommandProgress : public ConversionProgress {
         err_(err),
         live_(!quiet && err_is_terminal) {}
 
+  // Before every line of a conversion: the rare work is out of line, so
+  // that the usual poll is a few tests.
   bool cancel_requested() override {
-    tick();
-    // Nothing can be told any more: the run ends, cleaned up as after a
-    // full disk, with the closed pipe's words for whoever reads them.
-    if (write_failed_ && !stopped_) {
-      stopped_ = true;
-      throw ProgramError{error_code::kPipeClosed, loc::kReportWrite};
-    }
+    if (live_ && (++polls_ & 0xFF) == 0) redraw_if_due();
+    if (write_failed_ && !stopped_) stop_after_failed_write();
     return pending_interrupt() != 0;
   }
   void names_found(std::int64_t count) override { names_ = count; }
@@ -98,10 +95,15 @@ class CommandProgress : public ConversionProgress {
   }
 
  private:
-  // At every poll: the line is redrawn at most ten times a second, the
-  // clock asked only every few hundred polls.
-  void tick() {
-    if (!live_ || (++polls_ & 0xFF) != 0) return;
+  // Nothing can be told any more: the run ends, cleaned up as after a
+  // full disk, with the closed pipe's words for whoever reads them.
+  [[gnu::noinline]] void stop_after_failed_write() {
+    stopped_ = true;
+    throw ProgramError{error_code::kPipeClosed, loc::kReportWrite};
+  }
+
+  // Every few hundred polls: the line is redrawn at most ten times a second.
+  [[gnu::noinline]] void redraw_if_due() {
     auto now = std::chrono::steady_clock::now();
     if (drawn_ != 0 && now - last_draw_ < std::chrono::milliseconds(100)) return;
     last_draw_ = now;

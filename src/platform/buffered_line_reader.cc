@@ -82,6 +82,20 @@ ErrorCode BufferedLineReader::read_line(std::string& line) {
 // go the careful way.
 ErrorCode BufferedLineReader::read_line(std::string_view& line) {
   const char* start = buffer_.data();
+#if defined(__SSE2__) && !defined(LUM_PORTABLE_SCAN)
+  // Most lines are shorter than 32 bytes: one probe finds their end, and
+  // with 32 bytes and one more buffered, the byte after the end is there.
+  if (pos_ + 32 < len_) {
+    const char* from = start + pos_;
+    const unsigned hits = line_end_bits(from) | line_end_bits(from + 16) << 16;
+    if (hits != 0) {
+      const std::size_t at = pos_ + static_cast<std::size_t>(__builtin_ctz(hits));
+      line = std::string_view(from, at - pos_);
+      pos_ = at + 1 + static_cast<std::size_t>(start[at] == '\r' && start[at + 1] == '\n');
+      return error_code::kNone;
+    }
+  }
+#endif
   if (pos_ < len_) {
     const char* from = start + pos_;
     const char* end = find_line_end(from, start + len_);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace lum::testing {
@@ -57,6 +59,27 @@ TEST(KeptLength, ShortValuesAreFilledWithBlanks) {
   EXPECT_EQ(field_after("\xC3\xA9"), "\xC3\xA9   ");
   EXPECT_EQ(field_after(""), "     ");
   EXPECT_EQ(field_after("\xE2\x82\xAC\xE2\x82\xAC"), "\xE2\x82\xAC  ");
+}
+
+// Every width up to past the short fields' limit, every value length up to
+// past the width, over a record full of other bytes: the field holds the
+// value cut and filled with blanks, and no byte beside it changes.
+TEST(RecordSet, FillsExactlyItsFieldAtEveryWidthAndLength) {
+  std::string text;
+  for (std::size_t i = 0; i < 80; ++i) text.push_back(static_cast<char>('a' + i % 26));
+  for (std::size_t width = 1; width <= 72; ++width) {
+    for (std::size_t length = 0; length <= width + 2; ++length) {
+      Record record;
+      std::memset(record.data(), '#', kRecordLength);
+      const Field field{100, width};
+      const std::string_view value = std::string_view(text).substr(0, length);
+      record.set(field, value);
+      const std::size_t kept = std::min(length, width);
+      std::string expected(kRecordLength, '#');
+      expected.replace(field.offset, width, std::string(value.substr(0, kept)) + std::string(width - kept, ' '));
+      ASSERT_EQ(std::string_view(record.data(), kRecordLength), expected) << "width " << width << ", length " << length;
+    }
+  }
 }
 
 }  // namespace
