@@ -65,9 +65,10 @@ class LineDecoding {
   LineDecoding() = default;
   std::string_view decode_beyond_ascii(std::string_view line, std::string& room);
 
-  // True for a line of at most 16 bytes, all ASCII, as most lines are:
-  // tested in two overlapping loads, without a call (pass 1 looks at every
-  // line). False for a longer line, which the call looks at.
+  // True for a line of at most 32 bytes, all ASCII, as most lines are:
+  // tested in two overlapping loads (four up to 32 bytes), without a call
+  // (pass 1 looks at every line). False for a longer line, which the call
+  // looks at.
   static bool short_and_ascii(std::string_view line) {
     const std::size_t n = line.size();
     auto high = [&](std::size_t at, auto width) {
@@ -75,7 +76,11 @@ class LineDecoding {
       std::memcpy(&word, line.data() + at, sizeof word);
       return word & static_cast<decltype(width)>(0x8080808080808080ull);
     };
-    if (n > 16) return false;
+    if (n > 32) return false;
+    if (n > 16) {
+      return (high(0, std::uint64_t{}) | high(8, std::uint64_t{}) | high(n - 16, std::uint64_t{}) |
+              high(n - 8, std::uint64_t{})) == 0;
+    }
     if (n >= 8) return (high(0, std::uint64_t{}) | high(n - 8, std::uint64_t{})) == 0;
     if (n >= 4) return (high(0, std::uint32_t{}) | high(n - 4, std::uint32_t{})) == 0;
     for (char c : line) {

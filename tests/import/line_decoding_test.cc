@@ -89,5 +89,24 @@ TEST(LineDecoding, AKnownSetHandsValidUtf8LinesOnInPlace) {
   EXPECT_EQ(pc.decode("\x81", room), "\xC3\xBC");
 }
 
+// The shortcut for short ASCII lines takes words of several sizes: a byte
+// beyond ASCII at any place of a line of any length up to past its longest
+// is still decoded, and an ASCII line of any length is handed on in place.
+TEST(LineDecoding, EveryLengthAndPlaceOfAByteBeyondAsciiIsDecoded) {
+  std::string room;
+  LineDecoding pc = LineDecoding::known(TextEncoding::kCp437, false);
+  for (std::size_t length = 1; length <= 40; ++length) {
+    const std::string ascii(length, 'a');
+    EXPECT_EQ(pc.decode(ascii, room).data(), ascii.data()) << "length " << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string line = ascii;
+      line[at] = '\x81';
+      std::string expected = ascii;
+      expected.replace(at, 1, "\xC3\xBC");
+      EXPECT_EQ(pc.decode(line, room), expected) << "length " << length << ", at " << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lum::testing
