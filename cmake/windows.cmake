@@ -13,3 +13,9 @@ target_link_libraries(lumterminal PUBLIC lumcore PRIVATE lum_build_options)
 
 add_executable(lumconvert src/app/main.cc)
 target_link_libraries(lumconvert PRIVATE lumterminal lumcore lum_build_options)
+
+if(LUM_TESTS)
+  # What the tests under Wine need beside the program (tests/windows/wine-tests.sh).
+  add_executable(lum_hold_folder_lock tests/windows/hold_folder_lock.cc)
+  target_link_libraries(lum_hold_folder_lock PRIVATE lumcore lum_build_options)
+endif()
