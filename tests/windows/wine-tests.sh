@@ -4,29 +4,38 @@
 #       import, export, export --linked and show, their outputs, messages
 #       and exit statuses equal to the Linux program's, byte for byte;
 #   (c) the command line's error cases: a missing folder, a name too long,
-#       an output that is an input (in another case too), a held lock.
+#       an output that is an input (in another case too), a held lock;
+#   (d) a journey through the menu in Wine's console in tmux, at 80 x 25,
+#       its screens and files held against the Linux program's (the test
+#       WindowsMenu of the Linux build's lum_e2e_tests);
+#   (a) the in-process unit tests built for Windows, when given.
 # The system's own words in a message differ between the systems and are
 # left out of the comparison; everything else of the message is compared.
 #
 #   wine-tests.sh --linux lumconvert --windows lumconvert.exe
 #                 --hold-lock lum_hold_folder_lock.exe --gedgen lum_gedgen
-#                 --prefix WINEPREFIX [--real FOLDER]
+#                 --e2e-tests lum_e2e_tests --prefix WINEPREFIX
+#                 [--unit-tests lum_tests.exe] [--real FOLDER]
 set -euo pipefail
 
-linux= windows= hold_lock= gedgen= prefix= real=
+linux= windows= hold_lock= gedgen= e2e= unit= prefix= real=
 while [ $# -gt 0 ]; do
   case "$1" in
     --linux) linux=$(realpath "$2"); shift 2 ;;
     --windows) windows=$(realpath "$2"); shift 2 ;;
     --hold-lock) hold_lock=$(realpath "$2"); shift 2 ;;
     --gedgen) gedgen=$(realpath "$2"); shift 2 ;;
+    --e2e-tests) e2e=$(realpath "$2"); shift 2 ;;
+    --unit-tests) unit=$(realpath "$2"); shift 2 ;;
     --prefix) prefix=$(realpath -m "$2"); shift 2 ;;
     --real) real=$2; shift 2 ;;
     *) echo "wine-tests.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
-if [ -z "$linux" ] || [ -z "$windows" ] || [ -z "$hold_lock" ] || [ -z "$gedgen" ] || [ -z "$prefix" ]; then
-  echo "usage: wine-tests.sh --linux B --windows E --hold-lock E --gedgen B --prefix P [--real FOLDER]" >&2
+if [ -z "$linux" ] || [ -z "$windows" ] || [ -z "$hold_lock" ] || [ -z "$gedgen" ] || [ -z "$e2e" ] ||
+   [ -z "$prefix" ]; then
+  echo "usage: wine-tests.sh --linux B --windows E --hold-lock E --gedgen B --e2e-tests B --prefix P" \
+       "[--unit-tests E] [--real FOLDER]" >&2
   exit 2
 fi
 command -v wine >/dev/null || { echo "wine-tests.sh: wine is not installed (apt-get install wine)" >&2; exit 1; }
@@ -45,7 +54,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
 fi
 # One server for every run, so that each start is quick.
-wineserver -p 30
+wineserver -p 30 >/dev/null 2>&1
 
 # Cases run side by side in subshells: each failure is a line of a file.
 fail() {
@@ -141,9 +150,9 @@ else
   echo "(no real GEDCOM files: their folder is missing)"
 fi
 mkdir -p "$work/generated"
-"$gedgen" -n 3000 --seed 7 -o "$work/generated/generated.ged" >/dev/null
-"$gedgen" -n 2000 --seed 11 --order random --line-end lf -o "$work/generated/random.ged" >/dev/null
-"$gedgen" -n 500 --seed 3 --long-every 50 --line-end cr -o "$work/generated/long.ged" >/dev/null
+"$gedgen" -n 3000 --seed 7 -o "$work/generated/generated.ged" >/dev/null 2>&1
+"$gedgen" -n 2000 --seed 11 --order random --line-end lf -o "$work/generated/random.ged" >/dev/null 2>&1
+"$gedgen" -n 500 --seed 3 --long-every 50 --line-end cr -o "$work/generated/long.ged" >/dev/null 2>&1
 # A name beyond ASCII: UTF-16 on the command line, UTF-16 at the file system.
 cp "$work/generated/generated.ged" "$work/generated/Müller-Ærø.ged"
 for file in "$work"/generated/*.ged; do
@@ -219,8 +228,19 @@ wait "$holder" || true
 run windows held-lock 2-run import generated.ged tree.DAT
 [ "$(cat "$work/windows/held-lock.2-run.status")" = 0 ] || fail "held-lock: not free after the holder ended"
 
+echo "== (d) the menu in Wine's console"
+LUM_WINDOWS_PROGRAM=$windows "$e2e" --gtest_filter='WindowsMenu.*' >"$work/menu.log" 2>&1 ||
+  { cat "$work/menu.log"; fail "the menu's journey"; }
+grep -q '^\[  PASSED  \] 1 test' "$work/menu.log" || { cat "$work/menu.log"; fail "the menu's journey did not run"; }
+
+if [ -n "$unit" ]; then
+  echo "== (a) the unit tests built for Windows"
+  (cd "$work" && wine "$unit" --gtest_brief=1 >"$work/unit.log" 2>&1) || { cat "$work/unit.log"; fail "unit tests"; }
+  tail -3 "$work/unit.log"
+fi
+
 if [ -s "$work/failures" ]; then
   echo "wine-tests.sh: $(wc -l <"$work/failures") failures"
   exit 1
 fi
-echo "== Windows program under Wine: (b) and (c) passed"
+echo "== Windows program under Wine: passed"
