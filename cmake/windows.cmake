@@ -19,3 +19,39 @@ if(LUM_TESTS)
   add_executable(lum_hold_folder_lock tests/windows/hold_folder_lock.cc)
   target_link_libraries(lum_hold_folder_lock PRIVATE lumcore lum_build_options)
 endif()
+
+# The in-process unit tests, built for Windows and run under Wine: GoogleTest
+# built from its sources with the same compiler (Debian's googletest
+# package), the tests that need POSIX calls or a shell left out.
+set(LUM_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources, for the Windows tests")
+if(LUM_TESTS AND EXISTS ${LUM_GTEST_SOURCE}/CMakeLists.txt)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${LUM_GTEST_SOURCE} googletest EXCLUDE_FROM_ALL)
+
+  file(GLOB LUM_TESTKIT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cc)
+  list(REMOVE_ITEM LUM_TESTKIT_SOURCES ${PROJECT_SOURCE_DIR}/tests/support/child_process.cc
+       ${PROJECT_SOURCE_DIR}/tests/support/tmux_session.cc)
+  add_library(lumtestkit STATIC ${LUM_TESTKIT_SOURCES} ${PROJECT_SOURCE_DIR}/bench/gedcom_generator.cc)
+  target_include_directories(lumtestkit PUBLIC ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/bench)
+  target_link_libraries(lumtestkit PUBLIC lumcore gtest PRIVATE lum_build_options)
+  # MinGW's GCC 12 at -O3 sees an overlapping copy in std::string's
+  # appends of the generator where there is none.
+  target_compile_options(lumtestkit PRIVATE -Wno-restrict)
+
+  file(GLOB_RECURSE LUM_TEST_SOURCES CONFIGURE_DEPENDS
+       ${PROJECT_SOURCE_DIR}/src/*_test.cc ${PROJECT_SOURCE_DIR}/tests/*_test.cc)
+  list(FILTER LUM_TEST_SOURCES EXCLUDE REGEX "/tests/(e2e|readers|docs)/|_e2e_test\\.cc$")
+  # POSIX's own: flock, descriptors, signals and fork.
+  foreach(posix_only import/folder_lock_test.cc import/line_index_test.cc platform/file_table_test.cc
+                     shell/conversion_signals_test.cc)
+    list(REMOVE_ITEM LUM_TEST_SOURCES ${PROJECT_SOURCE_DIR}/tests/${posix_only})
+  endforeach()
+  # Windows' own tests (NAME_test-win32.cc, which no other build picks up).
+  file(GLOB LUM_WIN32_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/windows/*_test-win32.cc)
+  add_executable(lum_tests ${LUM_TEST_SOURCES} ${LUM_WIN32_TEST_SOURCES})
+  target_link_libraries(lum_tests PRIVATE lumtestkit gtest_main lum_build_options)
+  # Wine sees the build machine's root as drive Z:.
+  target_compile_definitions(lum_tests PRIVATE LUM_SOURCE_DIR="Z:${PROJECT_SOURCE_DIR}"
+                             LUM_BINARY="Z:$<TARGET_FILE:lumconvert>")
+endif()

@@ -226,6 +226,12 @@ class Staging {
         note_windows_reason(ERROR_ACCESS_DENIED, error_code::kPathFileAccessError);
         return fail(file, error_code::kPathFileAccessError);
       }
+      // Replacing a file takes it away from whoever has it open without
+      // letting it go: such a file is refused before any name changes.
+      Handle earlier(::CreateFileW(final_.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+      if (!earlier.valid()) return fail(file, error_code_from_windows(::GetLastError()));
+      earlier.close();
       if (ErrorCode e = keep_as_backup(backup, moved_away)) return fail(file, e);
     }
     if (!::MoveFileExW(temporary_.c_str(), final_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
