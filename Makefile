@@ -7,7 +7,7 @@ ASAN_BUILD ?= build-asan
 PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc)
 
-.PHONY: all run test test-fast test-asan install package captures bench clean
+.PHONY: all run test test-fast test-asan install package captures bench bench-doc clean
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -45,6 +45,10 @@ test: test-fast test-asan
 # Figures only: `make bench BENCH_ARGS=--large` adds the million-individual file.
 bench: all
 	./$(BUILD)/bench/lum_bench $(BENCH_ARGS)
+
+# Runs the benchmark and writes docs/BENCHMARKS.md from what it prints.
+bench-doc: all
+	scripts/write-benchmarks.py --bench ./$(BUILD)/bench/lum_bench $(BENCH_ARGS)
 
 # The program stripped and its manual page. DESTDIR, from the environment or
 # the command line, reaches cmake --install, which puts the files under it:
