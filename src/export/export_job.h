@@ -93,8 +93,9 @@ std::unique_ptr<Conversion> make_export_job(const ConversionContext& context);
 inline constexpr ConversionDescriptor kExportConversion{
     .command = "export",
     .option = "",
-    .input = {"data file", ".DAT", false},
-    .output = {"GEDCOM file", ".GED", true},
+    .summary = "LUM data file to GEDCOM file",
+    .input = {"data file", "DATA", ".DAT", false},
+    .output = {"GEDCOM file", "GEDCOM", ".GED", true},
     .input_stage = stage::kExportOpenDataFile,
     .output_stage = stage::kExportWriteGedcom,
     .progress = ProgressPhases::kRecordLoop,

@@ -73,8 +73,9 @@ std::unique_ptr<Conversion> make_linked_export_job(const ConversionContext& cont
 inline constexpr ConversionDescriptor kLinkedExportConversion{
     .command = "export",
     .option = "--linked",
-    .input = {"data file", ".DAT", false},
-    .output = {"GEDCOM file", ".GED", true},
+    .summary = "one individual per person, with families",
+    .input = {"data file", "DATA", ".DAT", false},
+    .output = {"GEDCOM file", "GEDCOM", ".GED", true},
     .input_stage = stage::kExportOpenDataFile,
     .output_stage = stage::kExportWriteGedcom,
     .progress = ProgressPhases::kTwoReads,

@@ -63,8 +63,9 @@ std::unique_ptr<Conversion> make_import_job(const ConversionContext& context);
 inline constexpr ConversionDescriptor kImportConversion{
     .command = "import",
     .option = "",
-    .input = {"GEDCOM file", ".ged", true},
-    .output = {"data file", ".DAT", false},
+    .summary = "GEDCOM file to LUM data file",
+    .input = {"GEDCOM file", "GEDCOM", ".ged", true},
+    .output = {"data file", "DATA", ".DAT", false},
     .input_stage = stage::kImportOpenGedcom,
     .output_stage = stage::kImportDataFile,
     .progress = ProgressPhases::kIndexPasses,
