@@ -51,7 +51,9 @@ if(LUM_TESTS AND EXISTS ${LUM_GTEST_SOURCE}/CMakeLists.txt)
   file(GLOB LUM_WIN32_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/windows/*_test-win32.cc)
   add_executable(lum_tests ${LUM_TEST_SOURCES} ${LUM_WIN32_TEST_SOURCES})
   target_link_libraries(lum_tests PRIVATE lumtestkit gtest_main lum_build_options)
+  set(LUM_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" CACHE PATH
+      "folder of the real GEDCOM files (gedcom-real/) and character-set tables (charsets/) some tests read")
   # Wine sees the build machine's root as drive Z:.
   target_compile_definitions(lum_tests PRIVATE LUM_SOURCE_DIR="Z:${PROJECT_SOURCE_DIR}"
-                             LUM_BINARY="Z:$<TARGET_FILE:lumconvert>")
+                             LUM_SHARED_DIR="Z:${LUM_SHARED_DIR}" LUM_BINARY="Z:$<TARGET_FILE:lumconvert>")
 endif()

@@ -104,13 +104,15 @@ TEST_F(WindowsFiles, NamesBeyondAsciiAndBothSeparatorsNameTheirFiles) {
   EXPECT_EQ(listed, std::vector<std::string>{"Müller.GED"});
   EXPECT_EQ(files_.kind("Ærø/Müller.GED"), PathKind::kFile);
   EXPECT_EQ(files_.kind("Ærø"), PathKind::kDirectory);
+  std::shared_ptr<InputSource> source;
+  ASSERT_EQ(files_.open_source("Ærø/Müller.GED", source), error_code::kNone);
   std::unique_ptr<InputFile> in;
-  ASSERT_EQ(files_.open_input("Ærø/Müller.GED", in), error_code::kNone);
+  ASSERT_EQ(source->read_lines(in), error_code::kNone);
   std::string line;
   ASSERT_EQ(in->read_line(line), error_code::kNone);
   EXPECT_EQ(line, "0 HEAD");
   // A name that is no UTF-8 names no file.
-  EXPECT_EQ(files_.open_input("\xff.ged", in), error_code::kBadFileName);
+  EXPECT_EQ(files_.open_source("\xff.ged", source), error_code::kBadFileName);
 }
 
 TEST_F(WindowsFiles, NamesThatDifferInCaseAreOneFile) {

@@ -54,7 +54,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
 fi
 # One server for every run, so that each start is quick.
-wineserver -p 30 >/dev/null 2>&1
+# (A server that is running already, of an earlier run, serves this one.)
+wineserver -p 30 >/dev/null 2>&1 || true
 
 # Cases run side by side in subshells: each failure is a line of a file.
 fail() {
