@@ -14,6 +14,17 @@ target_link_libraries(lumterminal PUBLIC lumcore PRIVATE lum_build_options)
 add_executable(lumconvert src/app/main.cc)
 target_link_libraries(lumconvert PRIVATE lumterminal lumcore lum_build_options)
 
+# The .zip: `cpack -G ZIP` in the build folder (make windows). The program
+# with its README, licence and changelog, in one folder.
+install(TARGETS lumconvert RUNTIME DESTINATION .)
+install(FILES README.md LICENSE CHANGELOG.md DESTINATION .)
+set(CPACK_PACKAGE_NAME lumconvert)
+set(CPACK_PACKAGE_VENDOR "the Lumenvale Convert developers")
+set(CPACK_PACKAGE_FILE_NAME lumconvert-${PROJECT_VERSION}-windows-x64)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
+
 if(LUM_TESTS)
   # What the tests under Wine need beside the program (tests/windows/wine-tests.sh).
   add_executable(lum_hold_folder_lock tests/windows/hold_folder_lock.cc)

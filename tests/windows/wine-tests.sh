@@ -8,17 +8,19 @@
 #   (d) a journey through the menu in Wine's console in tmux, at 80 x 25,
 #       its screens and files held against the Linux program's (the test
 #       WindowsMenu of the Linux build's lum_e2e_tests);
-#   (a) the in-process unit tests built for Windows, when given.
+#   (a) the in-process unit tests built for Windows, when given;
+#   and the .zip, when given: its files, and its program needing no DLL
+#   beyond Windows' own.
 # The system's own words in a message differ between the systems and are
 # left out of the comparison; everything else of the message is compared.
 #
 #   wine-tests.sh --linux lumconvert --windows lumconvert.exe
 #                 --hold-lock lum_hold_folder_lock.exe --gedgen lum_gedgen
 #                 --e2e-tests lum_e2e_tests --prefix WINEPREFIX
-#                 [--unit-tests lum_tests.exe] [--real FOLDER]
+#                 [--unit-tests lum_tests.exe] [--zip ZIP] [--real FOLDER]
 set -euo pipefail
 
-linux= windows= hold_lock= gedgen= e2e= unit= prefix= real=
+linux= windows= hold_lock= gedgen= e2e= unit= zip= prefix= real=
 while [ $# -gt 0 ]; do
   case "$1" in
     --linux) linux=$(realpath "$2"); shift 2 ;;
@@ -27,6 +29,7 @@ while [ $# -gt 0 ]; do
     --gedgen) gedgen=$(realpath "$2"); shift 2 ;;
     --e2e-tests) e2e=$(realpath "$2"); shift 2 ;;
     --unit-tests) unit=$(realpath "$2"); shift 2 ;;
+    --zip) zip=$(realpath "$2"); shift 2 ;;
     --prefix) prefix=$(realpath -m "$2"); shift 2 ;;
     --real) real=$2; shift 2 ;;
     *) echo "wine-tests.sh: unknown argument $1" >&2; exit 2 ;;
@@ -35,7 +38,7 @@ done
 if [ -z "$linux" ] || [ -z "$windows" ] || [ -z "$hold_lock" ] || [ -z "$gedgen" ] || [ -z "$e2e" ] ||
    [ -z "$prefix" ]; then
   echo "usage: wine-tests.sh --linux B --windows E --hold-lock E --gedgen B --e2e-tests B --prefix P" \
-       "[--unit-tests E] [--real FOLDER]" >&2
+       "[--unit-tests E] [--zip ZIP] [--real FOLDER]" >&2
   exit 2
 fi
 command -v wine >/dev/null || { echo "wine-tests.sh: wine is not installed (apt-get install wine)" >&2; exit 1; }
@@ -238,6 +241,23 @@ if [ -n "$unit" ]; then
   echo "== (a) the unit tests built for Windows"
   (cd "$work" && wine "$unit" --gtest_brief=1 >"$work/unit.log" 2>&1) || { cat "$work/unit.log"; fail "unit tests"; }
   tail -3 "$work/unit.log"
+fi
+
+if [ -n "$zip" ]; then
+  echo "== the .zip"
+  mkdir "$work/zip"
+  (cd "$work/zip" && cmake -E tar xf "$zip")
+  top=$(basename "$zip" .zip)
+  listed=$(cd "$work/zip" && find . -type f | sort | tr '\n' ' ')
+  [ "$listed" = "./$top/CHANGELOG.md ./$top/LICENSE ./$top/README.md ./$top/lumconvert.exe " ] ||
+    fail "the .zip holds: $listed"
+  if command -v x86_64-w64-mingw32-objdump >/dev/null; then
+    dlls=$(x86_64-w64-mingw32-objdump -p "$work/zip/$top/lumconvert.exe" | sed -n 's/^\tDLL Name: //p' | sort |
+           tr '\n' ' ')
+    [ "$dlls" = "KERNEL32.dll SHELL32.dll msvcrt.dll " ] || fail "the program needs the DLLs $dlls"
+  fi
+  (cd "$work/zip" && wine "$top/lumconvert.exe" --help >"$work/zip.help" 2>&1) || fail "the .zip's program does not run"
+  cmp -s "$work/zip.help" <("$linux" --help 2>&1) || fail "the .zip's program's help differs"
 fi
 
 if [ -s "$work/failures" ]; then
