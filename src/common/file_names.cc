@@ -1,5 +1,9 @@
 #include "common/file_names.h"
 
+#include <string>
+
+#include "platform/host_path.h"
+
 namespace lum {
 
 std::string with_extension(std::string name, std::string_view extension) {
@@ -7,10 +11,11 @@ std::string with_extension(std::string name, std::string_view extension) {
   return name;
 }
 
+// The last part of a host path, as the system separates it ("\" too on
+// Windows).
 bool has_extension(std::string_view path) {
-  std::size_t slash = path.find_last_of('/');
-  std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  return last.size() > 1 && last.find('.', 1) != std::string_view::npos;
+  const std::string last = host_leaf(std::string(path));
+  return last.size() > 1 && last.find('.', 1) != std::string::npos;
 }
 
 }  // namespace lum
