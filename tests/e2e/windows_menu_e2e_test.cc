@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "support/command_output.h"
@@ -21,13 +20,6 @@ namespace lum::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 // The pane's rows with the colour of each cell that is not blank, so that
 // two screens compare by what a user sees.
@@ -138,7 +130,8 @@ TEST_F(WindowsMenu, ImportAndExportShowTheLinuxProgramsScreensAndWriteItsFiles) 
   EXPECT_EQ(windows_.tmux->wait_for_exit(), 0);
   for (const char* name : {"family.DAT", "FAMILY.GED"}) {
     ASSERT_TRUE(fs::exists(windows_.folder / name)) << name;
-    EXPECT_EQ(slurp(windows_.folder / name), slurp(linux_.folder / name)) << name;
+    EXPECT_EQ(read_text_file((windows_.folder / name).string()), read_text_file((linux_.folder / name).string()))
+        << name;
   }
   EXPECT_FALSE(fs::exists(windows_.folder / "NAME.TMP"));
   EXPECT_FALSE(fs::exists(windows_.folder / "FAM.TMP"));

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,19 +14,13 @@
 #include "platform/posix_file_system.h"
 #include "platform/scratch_file.h"
 #include "platform/system_reason.h"
+#include "support/command_output.h"
 #include "support/temporary_folder.h"
 
 namespace lum::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 // Another program's handle on a file, shared with nobody.
 class HeldElsewhere {
@@ -75,7 +68,7 @@ TEST_F(WindowsFiles, AnOutputOpenInAnotherProgramFailsWithTheSystemsWordsAndKeep
     EXPECT_FALSE(take_system_reason(error_code::kPathFileAccessError).empty());
   }
   // Neither lost nor half written, and no temporary file left.
-  EXPECT_EQ(slurp(folder_.path() / "TREE.GED"), "the earlier file\r\n");
+  EXPECT_EQ(read_text_file((folder_.path() / "TREE.GED").string()), "the earlier file\r\n");
   EXPECT_EQ(leftover_temporary_files(folder_.path()), std::vector<std::string>{});
 }
 
@@ -91,8 +84,8 @@ TEST_F(WindowsFiles, AnInputOpenInAnotherProgramIsRefusedWithTheSystemsWords) {
 TEST_F(WindowsFiles, APublishedFileKeepsTheEarlierOneAsItsBackup) {
   write("TREE.GED", "earlier\r\n");
   ASSERT_EQ(publish("TREE.GED", "newer"), error_code::kNone);
-  EXPECT_EQ(slurp(folder_.path() / "TREE.GED"), "newer\r\n");
-  EXPECT_EQ(slurp(folder_.path() / "TREE.GED~"), "earlier\r\n");
+  EXPECT_EQ(read_text_file((folder_.path() / "TREE.GED").string()), "newer\r\n");
+  EXPECT_EQ(read_text_file((folder_.path() / "TREE.GED~").string()), "earlier\r\n");
   EXPECT_TRUE(leftover_temporary_files(folder_.path()).empty());
 }
 
