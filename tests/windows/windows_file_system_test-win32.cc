@@ -81,6 +81,29 @@ TEST_F(WindowsFiles, AnInputOpenInAnotherProgramIsRefusedWithTheSystemsWords) {
   EXPECT_NE(take_system_reason(error_code::kPathFileAccessError), "");
 }
 
+// The opened file's state tells a change by another program (error 80 in
+// the file table), and every reader reads the one file opened, whatever
+// becomes of its name.
+TEST_F(WindowsFiles, AnOpenedInputTellsAChangeAndOutlivesItsName) {
+  write("tree.ged", "0 HEAD\r\n");
+  std::shared_ptr<InputSource> source;
+  ASSERT_EQ(files_.open_source("tree.ged", source), error_code::kNone);
+  FileState before;
+  ASSERT_EQ(source->state(before), error_code::kNone);
+  std::ofstream(folder_.path() / "tree.ged", std::ios::binary | std::ios::app) << "0 TRLR\r\n";
+  FileState after;
+  ASSERT_EQ(source->state(after), error_code::kNone);
+  EXPECT_NE(after, before);
+  EXPECT_EQ(after.size, 16u);
+  EXPECT_EQ(files_.remove("tree.ged"), error_code::kNone);
+  std::unique_ptr<InputFile> in;
+  ASSERT_EQ(source->read_lines(in), error_code::kNone);
+  std::string line;
+  ASSERT_EQ(in->read_line(line), error_code::kNone);
+  ASSERT_EQ(in->read_line(line), error_code::kNone);
+  EXPECT_EQ(line, "0 TRLR");
+}
+
 TEST_F(WindowsFiles, APublishedFileKeepsTheEarlierOneAsItsBackup) {
   write("TREE.GED", "earlier\r\n");
   ASSERT_EQ(publish("TREE.GED", "newer"), error_code::kNone);
