@@ -50,6 +50,8 @@ void restore_console() {
   ::SetConsoleMode(g_console.input, g_console.input_mode);
   ::SetConsoleActiveScreenBuffer(g_console.output);
   ::SetConsoleCursorInfo(g_console.output, &g_console.cursor);
+  ::CloseHandle(g_console.ours);
+  g_console.ours = INVALID_HANDLE_VALUE;
 }
 
 // Ctrl-C, Ctrl-Break and the console's end: during a conversion noted, for
@@ -177,8 +179,6 @@ Terminal::Terminal(const Screen& screen, ::screen* curses_screen) : screen_(scre
 Terminal::~Terminal() {
   ::SetConsoleCtrlHandler(on_console_event, FALSE);
   restore_console();
-  if (g_console.ours != INVALID_HANDLE_VALUE) ::CloseHandle(g_console.ours);
-  g_console.ours = INVALID_HANDLE_VALUE;
 }
 
 void Terminal::set_up_colours() {}
@@ -287,7 +287,14 @@ void Terminal::read_keys(bool wait) {
     for (DWORD i = 0; i < got; ++i) {
       const INPUT_RECORD& event = events[i];
       if (event.EventType == KEY_EVENT) {
-        add_keys(event.Event.KeyEvent, burst);
+        // Windows' console sends Ctrl-C to the handler; a console that
+        // passes it on as a key (Wine's, on a terminal) gets the same.
+        const KEY_EVENT_RECORD& key = event.Event.KeyEvent;
+        if (key.bKeyDown && key.uChar.UnicodeChar == 3) {
+          on_console_event(CTRL_C_EVENT);
+          continue;
+        }
+        add_keys(key, burst);
       } else if (event.EventType == WINDOW_BUFFER_SIZE_EVENT) {
         note_resize();
         if (wait && burst.empty()) present();

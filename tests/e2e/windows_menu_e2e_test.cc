@@ -137,5 +137,18 @@ TEST_F(WindowsMenu, ImportAndExportShowTheLinuxProgramsScreensAndWriteItsFiles) 
   EXPECT_FALSE(fs::exists(windows_.folder / "FAM.TMP"));
 }
 
+// Ctrl-C outside a conversion ends the program at once with 130. (Wine's
+// console on a terminal does not show the earlier screen buffer again, so
+// what the pane shows after the end is not compared.)
+TEST_F(WindowsMenu, CtrlCAtTheMenuEndsTheProgramAsOnLinux) {
+  same_screen(23, 26, "Press any key to continue");
+  both_type("x");
+  same_screen(14, 20, "Please enter selection:");
+  linux_.tmux->send_key("C-c");
+  windows_.tmux->send_key("C-c");
+  EXPECT_EQ(linux_.tmux->wait_for_exit(), 130);
+  EXPECT_EQ(windows_.tmux->wait_for_exit(), 130);
+}
+
 }  // namespace
 }  // namespace lum::testing
