@@ -66,6 +66,7 @@ inline constexpr Location kWriteChristeningRecord{501};  // writing a CHRISTENIN
 inline constexpr Location kWriteDeathRecord{502};        // writing a DEATH record
 inline constexpr Location kWriteBurialRecord{503};       // writing a BURIAL record
 inline constexpr Location kWriteMarriageRecord{504};     // writing a MARRIAGE record
+inline constexpr Location kWritePersonRecord{505};       // writing a PERSON record (an individual without events)
 
 // Export driver, 600 to 699.
 inline constexpr Location kExportTestDataFile{600};       // data file opened as file 3 to prove it exists

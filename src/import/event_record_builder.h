@@ -51,22 +51,28 @@ struct RecordValues {
   void clear();
 };
 
-// The name of a "1 NAME", "1 FATH" or "1 MOTH" line, surname first: the part
-// after the first "/" without any "/", ", ", then the part before the first
-// "/" (its trailing blank kept).
+// The name of a "1 NAME", "1 FATH" or "1 MOTH" line, surname first: the
+// text between the first and the second "/", ", ", then the part before the
+// first "/" (its trailing blank kept) and, after a blank where it needs one,
+// the suffix after the second "/" ("Willis, Andrew W. Jr."). Without a
+// suffix the surname is everything after the first "/" without any "/".
 std::string reorder_name(std::string_view line);
 // Zeros in front up to 6 characters; longer texts unchanged.
 std::string pad_number(std::string_view text);
-// The text before its first "/", or all of it.
-std::string_view cut_date(std::string_view text);
 // The number of a cross-reference cut from its line: one leading and one
 // trailing "@" dropped where present, then the leading letters, so that @I12@,
 // @IND12@ and @12@ all give 12.
 std::string_view cross_reference_number(std::string_view cross_reference);
 
-// Assign the current record's fields for one event from the record's values.
-void fill_person_event(Record& record, const RecordValues& values, PersonEvent event);
-void fill_marriage(Record& record, const RecordValues& values);
+// The EventType of the one record of an individual without events.
+inline constexpr std::string_view kPersonRecordType = "PERSON";
+
+// Assign the current record's fields for one event from the record's values;
+// a date too long for its field is made to fit in `date_room` (fit_date).
+void fill_person_event(Record& record, const RecordValues& values, PersonEvent event, std::string& date_room);
+// The record of an individual without events: its own fields, no date or place.
+void fill_person_record(Record& record, const RecordValues& values);
+void fill_marriage(Record& record, const RecordValues& values, std::string& date_room);
 
 // Turns one collected GEDCOM record (an individual or a family) into event
 // records of the family data file. The lines are scanned one by one as they
@@ -99,8 +105,9 @@ class EventRecordBuilder {
   // Such lines of these FAM.TMP lines come soon: their numbers are fetched.
   void parent_numbers_ahead(std::size_t father_line, std::size_t mother_line) const;
 
-  // The record has closed: one event record per event it mentions (a family
-  // always gives its marriage record), the progress line after each, then
+  // The record has closed: one event record per event it mentions (an
+  // individual without events gives its PERSON record, a family always its
+  // marriage record), the progress line after each, then
   // every value empty for the next record. A failed write leaves the values
   // as they were; the import is abandoned then anyway.
   void write_records();
@@ -124,6 +131,7 @@ class EventRecordBuilder {
   ConversionProgress& progress_;
   std::int64_t expected_ = 0;
   RecordValues values_;
+  std::string date_room_;
   NoteRecords* notes_ = nullptr;
   PersonNumbers* numbers_ = nullptr;
   EventContext event_context_ = EventContext::kNone;

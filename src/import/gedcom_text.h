@@ -42,6 +42,13 @@ inline bool ends_with(std::string_view line, std::string_view tail) {
          same_bytes(line.data() + line.size() - tail.size(), tail.data(), tail.size());
 }
 
+// The line's tag is exactly the one that ends `head` ("1 BIRT"): the line is
+// `head` alone or goes on with a blank, so "1 BIRTH" and "1 CHRA" are no
+// birth and no christening. Lines come with single blanks after their tag.
+inline bool begins_with_tag(std::string_view line, std::string_view head) {
+  return begins_with(line, head) && (line.size() == head.size() || line[head.size()] == ' ');
+}
+
 // `count` characters from the 0-based position `from`. A count that comes out
 // negative gives an empty text (short lines are common in real files); a
 // start beyond the end gives an empty text too. Lines are UTF-8: a start

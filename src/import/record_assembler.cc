@@ -19,7 +19,7 @@ void RecordAssembler::take(std::string_view line) {
   // source, note or repository record are never collected into it.
   if (begins_with(line, "0 ") && !individual && !family && in_record_) close_record();
   // Also outside a record: the parent lines then go to the next one.
-  if (begins_with(line, "1 FAMC")) family_lookup(cut_after(line, 7));
+  if (begins_with_tag(line, "1 FAMC")) family_lookup(cut_after(line, 7));
   if (!in_record_) return;
   if (individual && !begins_with(line, "0 TRLR")) {
     sink_.store_individual(line);

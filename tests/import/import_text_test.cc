@@ -242,15 +242,16 @@ TEST(ImportDeepLines, ThoseEndingAsAFamilysHeaderOpenAFamilyInBothLaterPasses) {
                     "1 FATH Adam /Smith/", "@I1@", "0 TRLR"}));
   Imported got = import_of(joined(kDeepFamilyHeaders));
   ASSERT_TRUE(got.completed);
-  ASSERT_EQ(got.records(), 4u);
+  ASSERT_EQ(got.records(), 5u);
   EXPECT_EQ(got.field(1, event_field::kEventType), padded("BIRTH", 12));
   EXPECT_EQ(got.field(1, event_field::kRelatives), std::string(51, ' '));
+  EXPECT_EQ(got.field(2, event_field::kEventType), padded("PERSON", 12));
   const std::vector<std::pair<std::string, std::string>> marriages = {
       {"Smith, Adam", ""}, {"Jones, Eve", ""}, {"Smith, Adam", "1850"}};
   for (int k = 0; k < 3; ++k) {
-    EXPECT_EQ(got.field(k + 2, event_field::kEventType), padded("MARRIAGE", 12)) << k;
-    EXPECT_EQ(got.field(k + 2, event_field::kName), padded(marriages[k].first, 45)) << k;
-    EXPECT_EQ(got.field(k + 2, event_field::kEventDate), padded(marriages[k].second, 15)) << k;
+    EXPECT_EQ(got.field(k + 3, event_field::kEventType), padded("MARRIAGE", 12)) << k;
+    EXPECT_EQ(got.field(k + 3, event_field::kName), padded(marriages[k].first, 45)) << k;
+    EXPECT_EQ(got.field(k + 3, event_field::kEventDate), padded(marriages[k].second, 15)) << k;
   }
 }
 
