@@ -64,9 +64,6 @@ std::string pad_number(std::string_view text);
 // @IND12@ and @12@ all give 12.
 std::string_view cross_reference_number(std::string_view cross_reference);
 
-// The EventType of the one record of an individual without events.
-inline constexpr std::string_view kPersonRecordType = "PERSON";
-
 // Assign the current record's fields for one event from the record's values;
 // a date too long for its field is made to fit in `date_room` (fit_date).
 void fill_person_event(Record& record, const RecordValues& values, PersonEvent event, std::string& date_room);
