@@ -1,5 +1,6 @@
 // What the import does with the text of files that other programs write:
 // note records, runs of blanks in a line's head and before a value, UTF-16,
+// individuals without events and children of several families,
 // the character sets a header names, UTF-8 characters longer than the room
 // left in a field, and person numbers that would collide.
 
@@ -367,6 +368,53 @@ TEST(ImportRecordLines, EachEventTakesTheDateAndPlaceOfItsOwnLines) {
     ASSERT_TRUE(got.completed) << c.what;
     EXPECT_EQ(got.field(1, c.field), padded(c.value, c.field.width)) << c.what;
   }
+}
+
+// ---------------------------------------------------------------------------
+// Every person in
+
+TEST(ImportPeople, EveryIndividualHasARecordAndEveryChildItsParents) {
+  const std::vector<std::string> lines = {
+      "0 HEAD",
+      "0 @I1@ INDI", "1 NAME Adam /Smith/", "1 SEX M", "1 FAMS @F1@",                 // only a spouse
+      "0 @I2@ INDI", "1 NAME Eve /Jones/", "1 SEX F", "1 FAMS @F1@", "1 FAMC @F0@",  // a spouse with a father
+      "0 @I3@ INDI", "1 NAME Cain /Smith/", "1 CHRA", "2 DATE 1 JAN 1800", "1 CHR", "2 DATE 2 FEB 1800",
+      "1 FAMC @F1@",
+      "0 @I4@ INDI", "1 NAME Old /Jones/ Sr.", "1 SEX M", "1 FAMS @F0@",
+      "0 @F0@ FAM", "1 HUSB @I4@",
+      "0 @F1@ FAM", "1 HUSB @I1@", "1 WIFE @I2@",
+      "0 @F2@ FAM", "1 HUSB @I4@", "1 HUSB @I1@", "1 WIFE @I2@",  // the last husband, and the wife kept
+      "0 TRLR",
+  };
+  Harness h(Harness::Storage::kMemory);
+  h.write_file("family.ged", joined(lines));
+  h.any_key().keys("1").type("family").type("out");
+  h.then([&] { EXPECT_EQ(h.text(9, 40, 26), " 7  of  7  Records Written"); });
+  h.run();
+  Imported got;
+  got.data = h.read_file("out.DAT");
+  ASSERT_EQ(got.records(), 7u);
+  constexpr Field kType = event_field::kEventType;
+  constexpr Field kRelatives = event_field::kRelatives;
+  const struct {
+    std::string type, name, relatives, date;
+  } expected[] = {
+      {"PERSON", "Smith, Adam ", "", ""},
+      {"PERSON", "Jones, Eve ", "F-Jones, Old Sr.", ""},
+      {"CHRISTENING", "Smith, Cain ", "F-Smith, Adam   M-Jones, Eve ", "2 FEB 1800"},
+      {"PERSON", "Jones, Old Sr.", "", ""},
+      {"MARRIAGE", "Jones, Old Sr.", "S-", ""},
+      {"MARRIAGE", "Smith, Adam ", "S-Jones, Eve ", ""},
+      {"MARRIAGE", "Smith, Adam ", "S-Jones, Eve ", ""},
+  };
+  for (int k = 0; k < 7; ++k) {
+    EXPECT_EQ(got.field(k + 1, kType), padded(expected[k].type, kType.width)) << k;
+    EXPECT_EQ(got.field(k + 1, kName), padded(expected[k].name, kName.width)) << k;
+    EXPECT_EQ(got.field(k + 1, kRelatives), padded(expected[k].relatives, kRelatives.width)) << k;
+    EXPECT_EQ(got.field(k + 1, event_field::kEventDate), padded(expected[k].date, 15)) << k;
+  }
+  EXPECT_EQ(got.field(2, event_field::kFatherNumber), "000004");
+  EXPECT_EQ(got.field(7, event_field::kFatherNumber), "000002");  // the wife's number
 }
 
 // ---------------------------------------------------------------------------
