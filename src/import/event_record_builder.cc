@@ -200,8 +200,10 @@ void EventRecordBuilder::scan_line(std::string_view line) {
   scan_header(line);
   if (line.size() < 2 || line[1] != ' ') return;
   if (line[0] == '1') {
-    // Whatever its tag, a level-1 line ends the lines of the event above it.
+    // Whatever its tag, a level-1 line ends the lines of the event above it,
+    // and a note's.
     event_context_ = EventContext::kNone;
+    continuing_note_ = false;
     if (line.size() >= 5) scan_level_one(line);  // the shortest tag is "1 SEX"
   }
   if (line[0] == '2' && line.size() >= 6) scan_level_two(line);
@@ -254,6 +256,7 @@ void EventRecordBuilder::scan_level_one(std::string_view line) {
 // Within an event's lines the first date and the first place that are not
 // empty are its own.
 void EventRecordBuilder::scan_level_two(std::string_view line) {
+  if (continuing_note_) continue_note(line);
   if (EventValues* open = values_.of(event_context_)) {
     if (begins_with_tag(line, "2 DATE") && open->date.empty()) open->date = cut_after(line, 7);
     if (begins_with_tag(line, "2 PLAC") && open->place.empty()) open->place = cut_after(line, 7);
@@ -303,10 +306,28 @@ void EventRecordBuilder::assign_person_number(std::string& out, std::string_view
   assign_padded_number(out, cross_reference_number(cross_reference));
 }
 
-// A pointer gives its note record's text, cut to its field like any value.
+// A pointer gives its note record's text, cut to its field like any value;
+// a text may go on in the lines below.
 void EventRecordBuilder::assign_note(std::string_view value) {
-  if (is_cross_reference(value)) value = notes_ != nullptr ? notes_->text_of(value) : std::string_view();
+  if (is_cross_reference(value)) {
+    values_.note = notes_ != nullptr ? notes_->text_of(value) : std::string_view();
+    return;
+  }
   values_.note = value;
+  continuing_note_ = true;
+  keep_note_end_blanks(note_end_blanks_, value, trimmed_end_);
+}
+
+// Only as much as the field holds and the byte its cut looks at is kept.
+void EventRecordBuilder::continue_note(std::string_view line) {
+  const bool conc = begins_with_tag(line, "2 CONC");
+  if (!conc && !begins_with_tag(line, "2 CONT")) return;
+  const std::string_view value = cut_after(line, 7);
+  std::string& note = values_.note;
+  join_note_line(conc, value, note_end_blanks_, note.empty(), [&note](std::string_view part) {
+    note.append(part.substr(0, NoteRecords::kKept - std::min(note.size(), NoteRecords::kKept)));
+  });
+  keep_note_end_blanks(note_end_blanks_, value, trimmed_end_);
 }
 
 void EventRecordBuilder::write_records() {
@@ -345,6 +366,7 @@ void EventRecordBuilder::start_next_record() {
   event_context_ = EventContext::kNone;
   opened_ = {};
   named_ = false;
+  continuing_note_ = false;
   individual_ = false;
   family_ = false;
 }

@@ -94,6 +94,12 @@ class EventRecordBuilder {
 
   // One line of the current record, in the order the lines are stored.
   void scan_line(std::string_view line);
+  // The blanks the reader trimmed from the end of the GEDCOM line stored
+  // next (GedcomLineReader::trimmed_end), for a note's CONC line after it.
+  void line_ends_in(std::string_view trimmed_end) { trimmed_end_ = trimmed_end; }
+  // True while a "1 NOTE" line's text may go on in "2 CONC" and "2 CONT"
+  // lines: the next level-1 line ends it.
+  bool continues_note() const { return continuing_note_; }
   // The same for a GEDCOM line that opens an individual's record (not the
   // trailer), and for a "2 FNUM " or "2 MNUM " line made of FAM.TMP's line
   // `family_index_line`: their numbers are found without a look-up.
@@ -117,6 +123,7 @@ class EventRecordBuilder {
   void scan_level_one(std::string_view line);
   void scan_level_two(std::string_view line);
   void assign_note(std::string_view value);
+  void continue_note(std::string_view line);
   // Where a number is found when individuals are numbered in order.
   enum class Numbered { kByText, kNextIndividual, kParent };
   void assign_person_number(std::string& out, std::string_view cross_reference, Numbered by);
@@ -135,6 +142,9 @@ class EventRecordBuilder {
   // The contexts opened in this record: one per kind of event.
   std::array<bool, 6> opened_{};
   bool named_ = false;  // the first "1 NAME" line gives the name
+  bool continuing_note_ = false;
+  std::string_view trimmed_end_;
+  std::string note_end_blanks_;  // after the note's last line, for a CONC line
   bool individual_ = false;
   bool family_ = false;
   // For the line being scanned.

@@ -110,6 +110,11 @@ class GedcomLineReader {
   // The next line; valid until the next call.
   std::string_view next(Location at) { return made_ready(read(at)); }
 
+  // The blanks and tabs that trimming took from the end of the line handed
+  // out last, which a note's CONC line continuing it keeps ("The " and
+  // "CONC first" are "The first"). Valid until the next call.
+  std::string_view trimmed_end() const { return trimmed_end_; }
+
   // The next line as next() gives it, unless `passed_over` tells from its
   // bytes as read (a RawLine) that the pass cannot act on it: then false and
   // `line` empty, the line neither decoded nor given single blanks. Either
@@ -144,6 +149,7 @@ class GedcomLineReader {
   int number_;
   LineDecoding& decoding_;
   bool first_ = true;
+  std::string_view trimmed_end_;
   std::string text_room_;
   std::string head_room_;
 };

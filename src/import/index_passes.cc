@@ -117,7 +117,7 @@ void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findi
       if (begins_with(line, "2 FNUM") || begins_with(line, "2 MNUM")) numbers.note_line_looked_up_by_text();
       continue;
     }
-    notes.scan(line);
+    notes.scan(line, gedcom.trimmed_end());
     if (begins_with_tag(line, "1 HUSB") || begins_with_tag(line, "1 WIFE")) {
       findings.spouses.note(cut_after(line, 7));
     }

@@ -359,6 +359,21 @@ TEST(ImportRecordLines, EachEventTakesTheDateAndPlaceOfItsOwnLines) {
       {"the first record wins",
        {"0 @I1@ INDI", "1 BIRT", "1 NOTE @N1@", "0 @N1@ SNOTE First", "0 @N1@ NOTE Second"}, kNote, "First"},
       {"the last NOTE or SNOTE line", {"0 @I1@ INDI", "1 BIRT", "1 SNOTE a", "1 NOTE b", "1 SNOTE c"}, kNote, "c"},
+      // A note's whole text: its own CONC and CONT lines, a CONC keeping the
+      // blanks that ended the line it continues.
+      {"a NOTE's CONC after a blank", {"0 @I1@ INDI", "1 BIRT", "1 NOTE The ", "2 CONC first"}, kNote, "The first"},
+      {"a NOTE's CONT", {"0 @I1@ INDI", "1 BIRT", "1 NOTE One", "2 CONT two", "2 CONC s"}, kNote, "One twos"},
+      {"a NOTE's text on its CONC and CONT lines only",
+       {"0 @I1@ INDI", "1 BIRT", "1 NOTE ", "2 CONT Text", "2 CONC  here"}, kNote, "Text here"},
+      {"an SNOTE's CONC", {"0 @I1@ INDI", "1 BIRT", "1 SNOTE a ", "2 CONC b"}, kNote, "a b"},
+      {"a note record's CONC after a blank",
+       {"0 @I1@ INDI", "1 BIRT", "1 NOTE @N1@", "0 @N1@ NOTE The \t", "1 CONC first"}, kNote, "The \tfirst"},
+      {"a CONC under another level-1 line", {"0 @I1@ INDI", "1 BIRT", "1 NOTE a", "1 OCCU x", "2 CONC b"}, kNote, "a"},
+      {"a pointer's CONC", {"0 @I1@ INDI", "1 BIRT", "1 NOTE @N1@", "2 CONC x", "0 @N1@ NOTE rec"}, kNote, "rec"},
+      {"a long note cut to its field",
+       {"0 @I1@ INDI", "1 BIRT", "1 NOTE 0123456789", "2 CONC 0123456789", "2 CONC 0123456789",
+        "2 CONC 0123456789", "2 CONC 0123456789", "2 CONC 0123456789"},
+       kNote, "0123456789012345678901234567890123456789012345678"},
   };
   for (const RecordCase& c : cases) {
     std::vector<std::string> lines = {"0 HEAD"};
