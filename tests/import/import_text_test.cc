@@ -259,15 +259,15 @@ TEST(ImportDeepLines, ThoseEndingAsAFamilysHeaderOpenAFamilyInBothLaterPasses) {
 // ---------------------------------------------------------------------------
 // UTF-16
 
-// The UTF-8 text as UTF-16 behind its byte-order mark.
-std::string utf16_of(std::string_view utf8, bool big_endian) {
+// The UTF-8 text as UTF-16, behind its byte-order mark unless told.
+std::string utf16_of(std::string_view utf8, bool big_endian, bool mark = true) {
   std::string out;
   auto put = [&](unsigned unit) {
     const char high = static_cast<char>(unit >> 8);
     const char low = static_cast<char>(unit & 0xFF);
     out += big_endian ? std::string{high, low} : std::string{low, high};
   };
-  put(0xFEFF);
+  if (mark) put(0xFEFF);
   for (std::size_t i = 0; i < utf8.size();) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
     const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
@@ -302,7 +302,7 @@ const std::vector<std::string> kWorldNames = {
     "0 TRLR",
 };
 
-TEST(ImportUtf16, BothByteOrdersImportAsTheirUtf8Text) {
+TEST(ImportUtf16, BothByteOrdersWithOrWithoutAMarkImportAsTheirUtf8Text) {
   const std::string utf8 = joined(kWorldNames);
   Imported plain = import_of(utf8);
   ASSERT_TRUE(plain.completed);
@@ -313,9 +313,12 @@ TEST(ImportUtf16, BothByteOrdersImportAsTheirUtf8Text) {
   EXPECT_EQ(plain.field(2, event_field::kName), padded("山田, 花子", 45));
   EXPECT_EQ(plain.field(3, event_field::kRelatives), padded("S-山田, 花子", 51));
   for (bool big : {false, true}) {
-    Imported wide = import_of(utf16_of(utf8, big));
-    EXPECT_TRUE(wide.completed) << (big ? "big-endian" : "little-endian");
-    EXPECT_EQ(wide.data, plain.data) << (big ? "big-endian" : "little-endian");
+    for (bool mark : {true, false}) {
+      const std::string what = std::string(big ? "big-endian" : "little-endian") + (mark ? "" : " without a mark");
+      Imported wide = import_of(utf16_of(utf8, big, mark));
+      EXPECT_TRUE(wide.completed) << what;
+      EXPECT_EQ(wide.data, plain.data) << what;
+    }
   }
 }
 
