@@ -53,10 +53,11 @@ class CommandProgress : public ConversionProgress {
     records_ = done;
     total_ = total;
   }
+  // A warning may name a file as the job was given it: escaped here.
   void warning(std::string_view text) override {
     if (quiet_) return;
     clear_line();
-    put(error_line("warning: " + std::string(text)));
+    put(error_line("warning: " + shown_safely(text)));
   }
 
   // The summary tells the job's own counts: the export's those of the
@@ -189,7 +190,7 @@ bool drive(Job& job, JobResult (Job::*first_step)(const std::string&),
       if (pending_interrupt() == 0) progress.error(kFolderInUse);
       return false;
     case JobEnd::kRefused:
-      progress.error(result.refusal);
+      progress.error(shown_safely(result.refusal));
       return false;
     case JobEnd::kFailed:
       break;
@@ -293,7 +294,11 @@ int run_conversion_command(const CommandLine& command, const CommandPlatform& pl
   }
 
   if (done) progress.summary();
-  if (int signal_number = pending_interrupt(); signal_number != 0) {
+  if (int signal_number = pending_interrupt(); signal_number != 0 && done) {
+    // The output had its name before the signal was seen: the run stands.
+    progress.warning("signal " + std::to_string(signal_number) + " came once the output was complete; it is kept");
+    return 0;
+  } else if (signal_number != 0) {
     progress.interrupted(signal_number);
     return interrupt_exit_status(signal_number);
   }

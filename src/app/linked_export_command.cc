@@ -23,8 +23,8 @@ namespace {
 // second while it is a terminal; a signal stops the export at its next poll.
 class StandardErrorProgress : public ConversionProgress {
  public:
-  StandardErrorProgress(std::string names, bool live, std::FILE* err)
-      : names_(std::move(names)), live_(live), err_(err) {}
+  StandardErrorProgress(std::string names, bool live, bool quiet, std::FILE* err)
+      : names_(std::move(names)), live_(live), quiet_(quiet), err_(err) {}
 
   bool cancel_requested() override { return pending_interrupt() != 0; }
 
@@ -38,6 +38,12 @@ class StandardErrorProgress : public ConversionProgress {
                        drawn_);
   }
 
+  void warning(std::string_view text) override {
+    if (quiet_) return;
+    clear();
+    write_to(err_, error_line("warning: " + shown_safely(text)));
+  }
+
   void waiting() {
     if (live_) draw_line_in_place(err_, names_ + ": waiting for the other conversion in this folder to end", drawn_);
   }
@@ -47,6 +53,7 @@ class StandardErrorProgress : public ConversionProgress {
  private:
   std::string names_;
   bool live_;
+  bool quiet_;
   std::FILE* err_;
   unsigned calls_ = 0;
   std::size_t drawn_ = 0;
@@ -77,7 +84,7 @@ int run_linked_export_command(const CommandLine& command, const CommandPlatform&
                               shown_safely(with_extension(command.names[0], ".DAT")),
                               shown_safely(with_extension(command.names[1], ".GED"))};
   const std::string names = shown.first_shown + " -> " + shown.second_shown;
-  StandardErrorProgress progress(names, !command.quiet && platform.err_is_terminal, platform.err);
+  StandardErrorProgress progress(names, !command.quiet && platform.err_is_terminal, command.quiet, platform.err);
   const auto run = [&] {
     return run_linked_export(shown.first, shown.second, LinkedExportOptions{command.encoding}, platform.files,
                              platform.clock, progress);
@@ -98,7 +105,7 @@ int run_linked_export_command(const CommandLine& command, const CommandPlatform&
   }
   switch (result.end) {
     case JobEnd::kRefused:
-      write_to(platform.err, error_line(shown.first_shown + ": " + result.refusal));
+      write_to(platform.err, error_line(shown.first_shown + ": " + shown_safely(result.refusal)));
       return 1;
     case JobEnd::kFolderBusy:
       write_to(platform.err, error_line(kFolderInUse));
@@ -113,7 +120,10 @@ int run_linked_export_command(const CommandLine& command, const CommandPlatform&
                                    with_thousands(c.individuals) + " individuals, " + with_thousands(c.families) +
                                    " families, " + with_thousands(c.child_links) + " children\n");
       }
-      if (int signal_number = pending_interrupt(); signal_number != 0) return interrupt_exit_status(signal_number);
+      // The output had its name before the signal was seen: the run stands.
+      if (int signal_number = pending_interrupt(); signal_number != 0) {
+        progress.warning("signal " + std::to_string(signal_number) + " came once the output was complete; it is kept");
+      }
       return 0;
     case JobEnd::kCancelled:
       write_to(platform.err, error_line("the conversion did not complete"));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/error_stage.h"
+#include "common/job_step.h"
 #include "common/locations.h"
 #include "datafile/family_data_file.h"
 #include "export/character_set.h"
@@ -178,7 +179,6 @@ class LinkedExport {
       }
       warning_ = partial_record_problem(size);
     }
-    counts_.records = count;
     // Records beyond the file's end read as zero bytes, which no prefix
     // test classifies: they are skipped unread.
     const std::uint64_t last = std::min<std::uint64_t>(static_cast<std::uint64_t>(count) + 1, held);
@@ -187,6 +187,8 @@ class LinkedExport {
     // records apart, before it is added.
     using Step = LinkedTables::Step;
     const std::uint64_t total = last >= kFirstEventRecord ? last - kFirstEventRecord + 1 : 0;
+    // The summary tells what was converted, not what the header counts.
+    counts_.records = static_cast<std::int64_t>(total);
     std::array<Record, kTablesRing> ring;
     auto at = [&](std::uint64_t k) -> Record& { return ring[k % kTablesRing]; };
     auto before = [&](std::uint64_t k) -> const Record* { return k == 0 ? nullptr : &at(k - 1); };
@@ -275,9 +277,8 @@ class LinkedExport {
     }
     files_.write_line(kGedcomFile, "0 TRLR", loc::kLinkedWriteTrailer);
     action_ = "write";
-    files_.publish(kGedcomFile, loc::kLinkedPublishGedcom);
-    action_ = "close";
-    files_.close_all(loc::kLinkedCloseFiles);
+    publish_then(files_, kGedcomFile, loc::kLinkedPublishGedcom, progress_,
+                 [&] { files_.close_all(loc::kLinkedCloseFiles); });
     counts_.child_links = static_cast<std::int64_t>(tables_.child_link_count());
   }
 

@@ -128,16 +128,6 @@ std::unique_ptr<FolderLock> FileTable::lock_folders(const std::vector<std::strin
   return lock;
 }
 
-void FileTable::keep_on_failure(int number) {
-  if (is_open(number)) slots_[static_cast<std::size_t>(number)].kept_on_failure = true;
-}
-
-void FileTable::publish_kept(Location at) {
-  for (int n = 1; n <= kMaxFiles; ++n) {
-    if (is_open(n) && slots_[static_cast<std::size_t>(n)].kept_on_failure) publish(n, at);
-  }
-}
-
 void FileTable::end_run() {
   inputs_.clear();
   created_.clear();
@@ -184,7 +174,7 @@ std::string FileTable::open_records(int number, std::string_view pc_name, bool w
   return found;
 }
 
-void FileTable::publish(int number, Location at) {
+std::string FileTable::publish(int number, Location at) {
   Slot& slot = open_slot(number, at);
   if (!slot.output && !slot.records) fail(error_code::kBadFileMode, at);
   try {
@@ -194,9 +184,16 @@ void FileTable::publish(int number, Location at) {
     throw;
   }
   const std::string name = slot.name;
-  ErrorCode code = slot.output ? slot.output->publish() : slot.records->publish();
+  const ErrorCode code = slot.output ? slot.output->publish() : slot.records->publish();
+  const ErrorCode late = code != error_code::kNone ? error_code::kNone
+                         : slot.output             ? slot.output->late_failure()
+                                                   : slot.records->late_failure();
   slot = Slot{};
   check(code, at, "write", name);
+  if (late == error_code::kNone) return {};
+  std::string reason = take_system_reason(late);
+  if (reason.empty()) reason = error_code_name(late);
+  return name + ": in place and complete, but its folder could not be put on the disk: " + reason;
 }
 
 void FileTable::read_line(int number, std::string& line, Location at) {

@@ -51,8 +51,9 @@ class FileTable {
   // The staged output under the number takes its name (an earlier file of
   // that name kept as NAME~), once every input of the run is found
   // unchanged; then it is closed. On failure it is gone and the name keeps
-  // what it had.
-  void publish(int number, Location at);
+  // what it had. Once it has its name nothing undoes that: what failed
+  // after (the folder's fsync) is given back as a warning's words, else "".
+  std::string publish(int number, Location at);
 
   void read_line(int number, std::string& line, Location at);
   // Without a copy; the view is valid until the file's next read or close.
@@ -95,10 +96,6 @@ class FileTable {
   // Takes the conversion locks of the folders of the named files (see
   // FileSystem::lock_folders); null when another program holds one.
   std::unique_ptr<FolderLock> lock_folders(const std::vector<std::string>& pc_names, Location at);
-  // The staged output under the number is published by publish_kept when
-  // the run fails unrecoverably, as it stands, instead of being discarded.
-  void keep_on_failure(int number);
-  void publish_kept(Location at);
   // The run's inputs, each checked against the state it was opened in.
   void check_inputs_unchanged(Location at);
   // Forgets the run's inputs and created files, the files being closed.
@@ -118,7 +115,6 @@ class FileTable {
     std::unique_ptr<OutputFile> output;
     std::unique_ptr<RecordFile> records;
     std::string name;  // as opened, for the failures' words
-    bool kept_on_failure = false;
     bool open() const { return input || output || records; }
   };
 

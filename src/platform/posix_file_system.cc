@@ -81,6 +81,7 @@ FileState state_of(const struct stat& info) {
   state.identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
   state.size = static_cast<std::uint64_t>(info.st_size);
   state.modified_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  state.changed_ns = static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
   return state;
 }
 
@@ -156,7 +157,9 @@ class Staging {
       return error_code_from_errno(error_number);
     }
     temporary_.clear();
-    return sync_folder();
+    // The file has its name: the run has succeeded, whatever follows.
+    late_ = sync_folder();
+    return error_code::kNone;
   }
 
   // Gives the earlier file at the output's name the backup's name too: a
@@ -189,6 +192,7 @@ class Staging {
 
   bool pending() const { return !temporary_.empty(); }
   const FileIdentity& identity() const { return identity_; }
+  ErrorCode late_failure() const { return late_; }
 
  private:
   static std::string random_characters() {
@@ -219,6 +223,7 @@ class Staging {
   std::string final_;
   std::string temporary_;
   FileIdentity identity_;
+  ErrorCode late_ = error_code::kNone;
 };
 
 // An opened input file, shared by its readers; closed with the last one.
@@ -315,8 +320,10 @@ class PosixOutput : public OutputFile {
       discard();
       return e;
     }
-    return close_fd(fd_);
+    close_fd(fd_);  // the file is in place; a failed close cannot undo that
+    return error_code::kNone;
   }
+  ErrorCode late_failure() const override { return staging_.late_failure(); }
   FileIdentity identity() const override { return identity_; }
 
  private:
@@ -420,8 +427,10 @@ class PosixRecords : public RecordFile {
       return e;
     }
     fd_ = -1;
-    return close_fd(owned_fd_);
+    close_fd(owned_fd_);  // the file is in place; a failed close cannot undo that
+    return error_code::kNone;
   }
+  ErrorCode late_failure() const override { return staging_.late_failure(); }
 
  private:
   ErrorCode load_cache(std::uint64_t n) {

@@ -337,7 +337,7 @@ TEST(LinkedExport, RecordsPastTheEndAndUnclassifiedOnesAreSkippedAndLineBreaksAr
   });
   const Exported out = export_linked(file);
   ASSERT_TRUE(out.result.done());
-  EXPECT_EQ(out.result.counts.records, 1000);
+  EXPECT_EQ(out.result.counts.records, 2);  // those converted, not the header's count
   EXPECT_EQ(out.result.counts.individuals, 1);
   EXPECT_EQ(out.lines, (std::vector<std::string>{"0 @I000002@ INDI", "1 NAME B /A/", "1 BIRT", "2 PLAC York  1 DEAT",
                                                  "1 NOTE Ann  0 @I9@ INDI", "0 TRLR"}));
