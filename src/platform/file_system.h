@@ -26,14 +26,21 @@ struct FileIdentity {
 };
 
 // What tells that a file was changed: its size, its modification time and
-// its change time (which no one can set back, so a file rewritten in place
-// with its modification time restored is still told).
+// its change time, which no one can set back, so that a file rewritten in
+// place with its modification time restored is still told. A new or lost
+// name (the file renamed away, replaced at its name, linked) changes the
+// change time too, and the link count with it: the bytes are then the
+// same, so the change time counts only where the link count stayed.
 struct FileState {
   FileIdentity identity;
   std::uint64_t size = 0;
   std::int64_t modified_ns = 0;
   std::int64_t changed_ns = 0;
-  friend bool operator==(const FileState&, const FileState&) = default;
+  std::uint64_t links = 0;
+  friend bool operator==(const FileState& a, const FileState& b) {
+    return a.identity == b.identity && a.size == b.size && a.modified_ns == b.modified_ns &&
+           (a.changed_ns == b.changed_ns || a.links != b.links);
+  }
 };
 
 class InputFile {

@@ -124,8 +124,22 @@ std::unique_ptr<FolderLock> FileTable::lock_folders(const std::vector<std::strin
   std::vector<std::string> folders;
   for (const std::string& name : pc_names) folders.push_back(host_parent(host_path(name, at)));
   std::unique_ptr<FolderLock> lock;
-  check(fs_.lock_folders(folders, lock), at, "lock", pc_names.empty() ? std::string_view() : pc_names.front());
-  return lock;
+  const ErrorCode code = fs_.lock_folders(folders, lock);
+  if (code == error_code::kNone) return lock;
+  // The failure names the folder whose lock failed: each is asked alone.
+  std::string reason = take_system_reason(code);
+  std::string failed = folders.empty() ? std::string() : folders.front();
+  for (const std::string& folder : folders) {
+    std::unique_ptr<FolderLock> alone;
+    if (fs_.lock_folders({folder}, alone) != error_code::kNone) {
+      failed = folder;
+      break;
+    }
+  }
+  take_system_reason(code);
+  if (reason.empty()) reason = error_code_name(code);
+  throw FileError{{code, at}, failed.empty() ? std::string(".") : failed == "/" ? failed : failed + "/", "lock",
+                  std::move(reason)};
 }
 
 void FileTable::end_run() {

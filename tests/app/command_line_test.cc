@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "common/file_names.h"
 #include "common/locations.h"
 #include "export/export_fixtures.h"
+#include "platform/interruption.h"
 #include "support/harness.h"
 #include "support/memory_file_system.h"
 
@@ -274,6 +276,64 @@ TEST(CommandLineConversion, AFailureOfTheCleanUpIsASecondLine) {
             "lumconvert: out.DAT: cannot write: Disk full; The disk is full, please provide more room for the "
             "conversion file.\n"
             "lumconvert: NAME.TMP: cannot remove: Permission denied; Unrecoverable error # 70 on line 110\n");
+}
+
+// Whole or nothing, on the command line: a failure before the output has
+// its name leaves the earlier file at it (and no backup); a signal that
+// comes while the output is put in place (its fsync, its rename) finds the
+// run complete: a warning, status 0.
+TEST(CommandLineConversion, AnOutputIsWholeOrNothingAndASignalWhilePublishingIsAWarning) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string output;
+    FsOperation operation;  // in the writing of the output
+    bool signal;            // else the operation fails with error 57
+    int status;
+  };
+  const std::vector<Case> cases{
+      {"import, a read in pass 3", {"import", "family", "out"}, "out.DAT", FsOperation::kReadLine, false, 1},
+      {"import, signal at the fsync", {"import", "family", "out"}, "out.DAT", FsOperation::kSync, true, 0},
+      {"import, signal at the rename", {"import", "family", "out"}, "out.DAT", FsOperation::kRename, true, 0},
+      {"export, signal at the fsync", {"export", "data", "tree"}, "tree.GED", FsOperation::kSync, true, 0},
+      {"linked, signal at the rename", {"export", "--linked", "data", "tree"}, "tree.GED", FsOperation::kRename, true, 0},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    files.set_file("family.ged", kSmallGedcom);
+    ASSERT_EQ(convert(files, {"-q", "import", "family", "data"}).status, 0);
+    files.set_file(c.output, "earlier");
+    bool writing = false;
+    files.set_fault([&](FsOperation op, const std::string& path) {
+      if (op == FsOperation::kOpenRecords && path == "out.DAT") writing = true;  // pass 3
+      if (op == FsOperation::kOpenOutput && path == "tree.GED") writing = true;
+      if (op == FsOperation::kWriteLine && path == "tree.GED") writing = true;
+      if (!writing || op != c.operation) return error_code::kNone;
+      if (!c.signal) return path == "family.ged" ? error_code::kDeviceIoError : error_code::kNone;
+      note_interrupt(SIGTERM);
+      return error_code::kNone;
+    });
+    Converted run = convert(files, c.arguments);
+    clear_interrupt();
+    EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
+    if (c.status == 0) {
+      EXPECT_NE(run.err.find("lumconvert: warning: signal 15 came once the output was complete; it is kept\n"),
+                std::string::npos)
+          << c.what << ": " << run.err;
+      EXPECT_EQ(run.err.find("stopped"), std::string::npos) << c.what << ": " << run.err;
+      EXPECT_NE(files.file(c.output), "earlier") << c.what;
+      EXPECT_EQ(files.file(c.output + "~"), "earlier") << c.what;
+    } else {
+      EXPECT_EQ(files.file(c.output), "earlier") << c.what;
+      EXPECT_FALSE(files.has_file(c.output + "~")) << c.what;
+      // The earlier file is still the one an export reads: no partial file stands in for it.
+      files.set_fault({});
+      EXPECT_EQ(convert(files, {"-q", "export", c.output, "again"}).status, 1) << c.what;
+    }
+    for (const std::string& name : files.file_names()) {
+      EXPECT_EQ(name.find(".lumtmp-"), std::string::npos) << c.what << ": " << name;
+    }
+  }
 }
 
 // "-" as the export's GEDCOM file: standard output gets the bytes a named
