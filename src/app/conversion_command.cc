@@ -215,8 +215,11 @@ bool names_a_missing_file(ErrorCode code) {
 std::string failure_text(const JobFailure& failure, Recovery recovery, const ConversionNames& names) {
   std::string text;
   if (failure.code == error_code::kOutputIsInput) {
-    // The failures of the program's own that name both files.
-    text = names.second_shown + ": is the input " + names.first_shown + " itself; nothing was changed";
+    // The failures of the program's own that name both files, or say why
+    // the output's name cannot be one.
+    text = failure.reason.empty() ? names.second_shown + ": is the input " + names.first_shown + " itself"
+                                  : names.second_shown + ": " + failure.reason;
+    text += "; nothing was changed";
   } else if (failure.code == error_code::kInputChanged) {
     text = names.first_shown + ": changed while it was converted; " + names.second_shown + " was not written";
   } else if (!failure.file.empty()) {

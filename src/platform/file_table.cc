@@ -102,13 +102,30 @@ InputSource& FileTable::source(const std::string& path, std::string_view pc_name
   return *inputs_.emplace(path, std::move(opened)).first->second.source;
 }
 
-void FileTable::check_not_an_input(const std::string& path, Location at) {
+void FileTable::check_not_an_input(const std::string& path, bool staged, Location at) {
+  const std::string leaf = host_leaf(path);
+  if (leaf.empty() || leaf == "." || leaf == "..") {
+    throw FileError{{error_code::kOutputIsInput, at}, path, "create", "names a folder"};
+  }
+  if (leaf == kLockFileName) {
+    throw FileError{{error_code::kOutputIsInput, at}, path, "create", "is the name of the folders' lock file"};
+  }
   if (inputs_.empty()) return;
-  if (inputs_.count(path) != 0) fail(error_code::kOutputIsInput, at);
-  FileState state;
-  if (fs_.state(path, true, state) != error_code::kNone) return;  // nothing there to be an input
-  for (const auto& [name, input] : inputs_) {
-    if (input.state.identity == state.identity) fail(error_code::kOutputIsInput, at);
+  // The same name, or another name of the same file (a link).
+  auto is_an_input = [&](const std::string& name) {
+    if (inputs_.count(name) != 0) return true;
+    FileState state;
+    if (fs_.state(name, true, state) != error_code::kNone) return false;  // nothing there to be an input
+    for (const auto& [input_path, input] : inputs_) {
+      if (input.state.identity == state.identity) return true;
+    }
+    return false;
+  };
+  if (is_an_input(path)) fail(error_code::kOutputIsInput, at);
+  // Publishing moves an earlier file of the name to NAME~, over what is there.
+  if (staged && is_an_input(path + "~")) {
+    throw FileError{{error_code::kOutputIsInput, at}, path, "create",
+                    "its backup name (the name with \"~\") is the input's"};
   }
 }
 
@@ -167,7 +184,7 @@ void FileTable::open_output(int number, std::string_view pc_name, Location at) {
 void FileTable::open_staged_output(int number, std::string_view pc_name, Location at) {
   Slot& slot = free_slot(number, at);
   std::string path = host_path(pc_name, at);
-  check_not_an_input(path, at);
+  check_not_an_input(path, true, at);
   check(fs_.stage_output(path, slot.output), at, "create", pc_name);
   slot.name = pc_name;
 }
@@ -178,7 +195,7 @@ std::string FileTable::open_records(int number, std::string_view pc_name, bool w
   std::string found(pc_name);
   if (writable) {
     std::string path = host_path(pc_name, at);
-    check_not_an_input(path, at);
+    check_not_an_input(path, true, at);
     check(fs_.stage_records(path, slot.records), at, "create", pc_name);
   } else {
     std::string path = resolve_for_reading(pc_name, found, at);
@@ -336,7 +353,7 @@ void FileTable::remove(std::string_view pc_name, Location at) {
 
 void FileTable::remove_if_present(std::string_view pc_name, Location at) {
   std::string path = host_path(pc_name, at);
-  check_not_an_input(path, at);
+  check_not_an_input(path, false, at);
   created_.erase(path);
   ErrorCode code = fs_.remove(path);
   if (code != error_code::kFileNotFound) check(code, at, "remove", pc_name);

@@ -42,7 +42,8 @@ class FileTable {
   void open_output(int number, std::string_view pc_name, Location at);
   // A new output under a temporary name, which takes the name only when
   // published (see FileSystem::stage_output). An output that is one of the
-  // run's inputs is refused first (kOutputIsInput).
+  // run's inputs, or whose backup would be, a folder or a lock file, is
+  // refused first (kOutputIsInput).
   void open_staged_output(int number, std::string_view pc_name, Location at);
   // Random access with 256-byte records. Writable: staged, as
   // open_staged_output. Read-only: the file must exist, found as open_input
@@ -130,8 +131,10 @@ class FileTable {
   static ErrorCode close_slot(Slot& slot);
   // The run's source for the path, opened on first use.
   InputSource& source(const std::string& path, std::string_view pc_name, Location at);
-  // Refuses an output whose name is one of the run's inputs.
-  void check_not_an_input(const std::string& path, Location at);
+  // Refuses (kOutputIsInput) an output whose name is one of the run's
+  // inputs, a folders' lock file or a folder ("." or ".."), and a staged
+  // one whose backup name (NAME~) is one of the inputs.
+  void check_not_an_input(const std::string& path, bool staged, Location at);
 
   struct OpenedInput {
     std::shared_ptr<InputSource> source;

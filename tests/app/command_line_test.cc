@@ -336,6 +336,49 @@ TEST(CommandLineConversion, AnOutputIsWholeOrNothingAndASignalWhilePublishingIsA
   }
 }
 
+// No output is an input, nor would its backup be: publishing moves an
+// earlier file of the output's name to NAME~, so an input there would be
+// lost. Neither is an output the lock file or a folder. All are refused
+// with error 81 before anything is created.
+TEST(CommandLineConversion, AnOutputWhoseNameOrBackupNameIsAnInputOrNoFileIsRefused) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const std::string kBackup = "its backup name (the name with \"~\") is the input's; nothing was changed; "
+                              "Unrecoverable error # 81 on line ";
+  for (const Case& c : std::initializer_list<Case>{
+           {{"export", "tree.GED~", "tree.GED"}, "lumconvert: tree.GED: " + kBackup + "603\n"},
+           {{"export", "--linked", "tree.GED~", "tree.GED"}, "lumconvert: tree.GED: " + kBackup},
+           {{"import", "family.DAT~", "family.DAT"}, "lumconvert: family.DAT: " + kBackup + "301\n"},
+           {{"export", "data", ".lumconvert.lock"},
+            "lumconvert: .lumconvert.lock: is the name of the folders' lock file; nothing was changed; "
+            "Unrecoverable error # 81 on line "},
+           {{"export", "--linked", "data", "sub/.."},
+            "lumconvert: sub/..: names a folder; nothing was changed; Unrecoverable error # 81 on line "},
+           // Not "..GED": "." takes no extension (the real folder is refused before, in other words).
+           {{"export", "data", "."}, "lumconvert: .: names a folder; nothing was changed; Unrecoverable error # 81"},
+       }) {
+    const std::string what = c.arguments[c.arguments.size() - 2] + " -> " + c.arguments.back();
+    MemoryFileSystem files;
+    files.add_directory("sub");
+    files.set_file("family.ged", kSmallGedcom);
+    ASSERT_EQ(convert(files, {"-q", "import", "family", "data"}).status, 0);
+    files.set_file("tree.GED~", files.file("data.DAT"));
+    files.set_file("family.DAT~", kSmallGedcom);
+    files.set_file("tree.GED", "earlier");
+    files.set_file("family.DAT", "earlier");
+    const std::vector<std::string> before = files.file_names();
+    Converted run = convert(files, c.arguments);
+    EXPECT_EQ(run.status, 1) << what;
+    EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << what;
+    EXPECT_EQ(files.file_names(), before) << what;
+    EXPECT_EQ(files.file("tree.GED~"), files.file("data.DAT")) << what;
+    EXPECT_EQ(files.file("family.DAT~"), kSmallGedcom) << what;
+    EXPECT_EQ(files.file("tree.GED"), "earlier") << what;
+  }
+}
+
 // "-" as the export's GEDCOM file: standard output gets the bytes a named
 // file gets, and nothing named "-" is made, backed up or deleted.
 TEST(CommandLineConversion, TheExportToStandardOutputWritesTheBytesOfANamedFile) {

@@ -11,6 +11,8 @@
 #include <functional>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -366,6 +368,31 @@ TEST_F(PosixFilesTest, EveryFolderIsLockedOrTheConversionIsRefused) {
     stdfs::permissions(lock_file, stdfs::perms::owner_all, ignored);
     stdfs::remove(lock_file, ignored);
   }
+}
+
+// An input rewritten in place, its size kept and its modification time set
+// back, is still told as changed (by its change time); one that only lost
+// its name (another file renamed over it) is the same bytes and is not.
+TEST_F(PosixFilesTest, AnInputRewrittenWithItsModificationTimeRestoredIsChanged) {
+  const stdfs::path in = stdfs::path(folder) / "in.ged";
+  put("in.ged", "0 HEAD\r\n0 TRLR\r\n");
+  files->open_input(1, "in.ged", kAt);
+  files->close(1, kAt);
+  struct stat before {};
+  ASSERT_EQ(::stat(in.c_str(), &before), 0);
+  put("other.ged", "0 HEAD\r\n0 TRLR\r\n");
+  stdfs::rename(stdfs::path(folder) / "other.ged", in);
+  EXPECT_EQ(code_of([&] { files->check_inputs_unchanged(kAt); }), error_code::kNone) << "renamed over";
+
+  files->end_run();
+  files->open_input(1, "in.ged", kAt);
+  files->close(1, kAt);
+  ASSERT_EQ(::stat(in.c_str(), &before), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a change time of its own
+  put("in.ged", "0 HEAD\r\n0 TLRR\r\n");
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, in.c_str(), times, 0), 0);
+  EXPECT_EQ(code_of([&] { files->check_inputs_unchanged(kAt); }), error_code::kInputChanged);
 }
 
 TEST_F(PosixFilesTest, AFileIsFoundWhateverTheCaseOfItsName) {
