@@ -100,6 +100,7 @@ class GedcomWriter {
   std::string husband_number_text_;
   std::string wife_number_text_;
   std::string spouse_text_;
+  bool person_is_husband_ = false;  // of the marriage record being written
 
   // The line being formed. No line is longer than a tag of nine characters
   // followed by the widest field (51) or by a number's digits (at most 19)
