@@ -164,11 +164,12 @@ void LinkedTables::add(const Record& record) {
   items_.emplace_back();
   next_own_.push_back(kNone);
   const ClassificationTest* test = classification_of(record.get(kEventType));
-  if (test == nullptr) return;
-  const auto test_place = static_cast<std::uint8_t>(test - kClassificationTests.data());
+  if (test == nullptr && right_trimmed(record.get(kEventType)) != kPersonRecordType) return;
+  const auto test_place =
+      test != nullptr ? static_cast<std::uint8_t>(test - kClassificationTests.data()) : kPersonRecord;
 
   const std::string_view relatives = record.get(kRelatives);
-  if (test->writer == ExportWriter::kMarriage) {
+  if (test != nullptr && test->writer == ExportWriter::kMarriage) {
     Family family;
     family.record = index;
     const std::string_view name = right_trimmed(record.get(kName));
@@ -225,13 +226,17 @@ void LinkedTables::add(const Record& record) {
   if (mother != kNone) take_role(mother, 'F');
 
   // "F-<father>  M-<mother>": the two blanks before "M-" end the father's
-  // name, whose own last blank is then known.
+  // name, whose own last blank is then known. A father's name of 46 bytes
+  // leaves room for "  M" only: the field ends there, and names no mother.
   const bool father_part = relatives.starts_with("F-");
   const std::size_t mother_at = relatives.starts_with("  M-") ? 0
                                 : father_part                ? relatives.find("  M-", 2)
                                                              : std::string_view::npos;
+  const bool mother_cut_off = father_part && mother_at == std::string_view::npos && relatives.ends_with("  M");
   if (father != kNone && father_part) {
-    if (mother_at == std::string_view::npos) {
+    if (mother_cut_off) {
+      offer_name(father, relatives.substr(2, relatives.size() - 5), true);
+    } else if (mother_at == std::string_view::npos) {
       offer_name(father, right_trimmed(relatives.substr(2)), false);
     } else {
       offer_name(father, relatives.substr(2, mother_at - 2), true);

@@ -82,10 +82,15 @@ void assemble_records(ImportState& state, const std::string& gedcom_file, const 
       files.discard_all();  // the data file's temporary file with it
       throw JobCancelled{};
     }
-    if (gedcom.next_unless(passed_over_by_assembly, loc::kAssemblyReadGedcom, line)) records.take(line);
+    const bool continuing_note = builder.continues_note();
+    auto passed_over = [continuing_note](RawLine raw) { return passed_over_by_assembly(raw, continuing_note); };
+    if (gedcom.next_unless(passed_over, loc::kAssemblyReadGedcom, line)) {
+      builder.line_ends_in(gedcom.trimmed_end());
+      records.take(line);
+    }
   }
   state.counts.records = data.next_record_number() - 2;
-  data.write_header(data.next_record_number() - 2, "PAF merge temporary file", loc::kAssemblyFinalHeader);
+  data.write_header(data.next_record_number() - 2, kCompleteTitle, loc::kAssemblyFinalHeader);
   publish_then(files, kDataFile, loc::kAssemblyPublish, state.progress,
                [&] { files.close_all(loc::kAssemblyClose); });
 }

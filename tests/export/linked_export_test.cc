@@ -298,6 +298,42 @@ TEST(LinkedExport, ANumberThatCannotBeACrossReferenceIsAnNNumber) {
   }
 }
 
+TEST(LinkedExport, AFathersNameThatLeavesOnlyAnMInRelativesIsReadWithoutIt) {
+  // The import's Relatives: "F-", the father's name, "  M-" and the mother's,
+  // cut to 51 bytes; a name of 46 bytes leaves "  M" at the end.
+  for (const std::size_t length : {45u, 46u, 47u}) {
+    const std::string given(length - 10, 'G');
+    const std::string father = "Surname, " + given + " ";
+    const std::string relatives = "F-" + father + "  M-Mother, Ann ";
+    const std::vector<std::string> lines = lines_of({
+        {.name = father, .sex = "M", .type = "BIRTH", .person = "000001"},
+        {.name = "Mother, Ann ", .sex = "F", .type = "BIRTH", .person = "000002"},
+        {.name = "Surname, Son ", .type = "BIRTH", .relatives = relatives, .person = "000003", .father = "000001",
+         .mother = "000002"},
+    });
+    EXPECT_EQ(record_of(lines, "0 @I000001@ INDI").at(1), "1 NAME " + given + " /Surname/") << length;
+    EXPECT_EQ(record_of(lines, "0 @I000002@ INDI").at(1), "1 NAME Ann /Mother/") << length;
+  }
+}
+
+TEST(LinkedExport, APersonRecordGivesThePersonWithoutAnEvent) {
+  const std::vector<std::string> lines = lines_of({
+      {.name = "H, A", .sex = "M", .type = "PERSON", .note = "Quiet.", .person = "000001"},
+      {.name = "W, B", .sex = "F", .type = "PERSON", .person = "000002"},
+      {.name = "H, A", .sex = "M", .type = "MARRIAGE", .relatives = "S-W, B", .person = "000001", .father = "000002"},
+      {.name = "H, C", .sex = "F", .type = "PERSON", .relatives = "F-H, A   M-W, B", .note = "Only child.",
+       .person = "000003", .father = "000001", .mother = "000002"},
+      {.name = "H, D", .type = "PERSONAL", .person = "000004"},  // no PERSON record
+  });
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "0 @I000001@ INDI", "1 NAME A /H/", "1 SEX M", "1 NOTE Quiet.", "1 FAMS @F1@",
+                       "0 @I000002@ INDI", "1 NAME B /W/", "1 SEX F", "1 FAMS @F1@",
+                       "0 @F1@ FAM", "1 HUSB @I000001@", "1 WIFE @I000002@", "1 CHIL @I000003@",
+                       "0 @I000003@ INDI", "1 NAME C /H/", "1 SEX F", "1 NOTE Only child.", "1 FAMC @F1@",
+                       "0 TRLR",
+                   }));
+}
+
 // --- Families ----------------------------------------------------------------
 
 TEST(LinkedExport, EveryMarriageRecordIsAFamilyAndChildrenGoToTheFirstOfTheirParents) {

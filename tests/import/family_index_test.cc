@@ -50,7 +50,6 @@ class LiteralFamilyLookup {
 
  private:
   void read_parent_entries(Parents& parents) {
-    int entries = 0;
     for (;;) {
       if (end_of_file()) return past_end();
       std::string line = lines_[position_++];
@@ -63,7 +62,6 @@ class LiteralFamilyLookup {
           return past_end();
         }
         parents.father_xref = lines_[position_++];
-        ++entries;
       }
       if (line.starts_with("1 M")) {
         parents.mother_entry = line;
@@ -72,9 +70,7 @@ class LiteralFamilyLookup {
           return past_end();
         }
         parents.mother_xref = lines_[position_++];
-        ++entries;
       }
-      if (entries == 2) return;
     }
   }
 
@@ -291,7 +287,7 @@ TEST(FamilyIndex, GivesFatherAndMotherWhateverTheirOrder) {
                      "1 MOTH Ann", "@I4@", "0 TRLR"});
   expect_same(index.lookup("@F1@"), parents("1 FATH John /Smith/", "@I1@", "1 MOTH Mary /Lee/", "@I2@"),
               "both");
-  EXPECT_EQ(index.read_position(), 5u);  // stopped after the second entry
+  EXPECT_EQ(index.read_position(), 6u);  // the next family's line ended the entries
   expect_same(index.lookup("@F2@"), parents("", "", "1 MOTH Ann", "@I4@"), "only a wife");
   EXPECT_EQ(index.read_position(), 0u);  // "0 TRLR" reopened the file
 }
@@ -309,14 +305,16 @@ TEST(FamilyIndex, EntriesEndAtAnyOtherLineWhateverTheFamilyLetter) {
   EXPECT_EQ(index.read_position(), 4u);  // the next family's line has been read
 }
 
-TEST(FamilyIndex, TakesTheFirstTwoEntriesOnly) {
-  FamilyIndex index({"@F1@", "1 FATH A", "@I1@", "1 FATH B", "@I2@", "1 MOTH C", "@I3@", "0 TRLR"});
-  expect_same(index.lookup("@F1@"), parents("1 FATH B", "@I2@", "", ""), "two fathers first");
+TEST(FamilyIndex, ReadsEveryEntryAndTheLastHusbandAndWifeStand) {
+  FamilyIndex index({"@F1@", "1 FATH A", "@I1@", "1 FATH B", "@I2@", "1 MOTH C", "@I3@", "@F2@", "1 MOTH D",
+                     "@I4@", "1 FATH E", "@I5@", "1 MOTH F", "@I6@", "0 TRLR"});
+  expect_same(index.lookup("@F1@"), parents("1 FATH B", "@I2@", "1 MOTH C", "@I3@"), "two husbands");
+  expect_same(index.lookup("@F2@"), parents("1 FATH E", "@I5@", "1 MOTH F", "@I6@"), "two wives");
 }
 
 TEST(FamilyIndex, ARepeatedFamilyLineIsFoundFromTheReadPositionOn) {
   FamilyIndex index(
-      {"@F1@", "1 FATH A", "@I1@", "1 MOTH C", "@I3@", "@F1@", "1 FATH B", "@I2@", "0 TRLR"});
+      {"@F1@", "1 FATH A", "@I1@", "1 MOTH C", "@I3@", "@F2@", "@F1@", "1 FATH B", "@I2@", "0 TRLR"});
   expect_same(index.lookup("@F1@"), parents("1 FATH A", "@I1@", "1 MOTH C", "@I3@"), "first copy");
   expect_same(index.lookup("@F1@"), parents("1 FATH B", "@I2@", "", ""), "second copy");
   expect_same(index.lookup("@F1@"), parents("1 FATH A", "@I1@", "1 MOTH C", "@I3@"), "round again");

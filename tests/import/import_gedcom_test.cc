@@ -257,10 +257,13 @@ std::int64_t expected_records_of(const std::string& text) {
 }
 
 TEST(ImportGedcom, CountsTheLinesThatAnnounceEventRecords) {
+  // Tags are matched whole; an individual's record without events (to the
+  // next individual, family or other level-0 line) counts its PERSON record.
   EXPECT_EQ(expected_records_of(joined({"0 @I1@ INDI", "1 BIRT", "1 CHR", "1 CHRA", "1 DEAT", "1 BURI",
-                                        "1 BURI", "1 MARR", "1 BIRTH", "2 BIRT", "0 @F1@ FAM", "0 @F2@ FAM",
-                                        "0 TRLR", "1 DEAT"})),
-            9);  // "1 BIRTH" begins as "1 BIRT" does
+                                        "1 BURI", "1 MARR", "1 BIRTH", "2 BIRT", "0 @I2@ INDI", "1 CHRA",
+                                        "1 BIRTH", "0 @I3@ INDI", "0 @F1@ FAM", "0 @F2@ FAM", "0 @I4@ INDI",
+                                        "0 @N1@ NOTE x", "0 @I5@ INDI", "1 NAME A", "0 TRLR", "1 DEAT"})),
+            11);
   std::string many;
   for (int n = 0; n < 40000; ++n) many += "1 BIRT\n";
   EXPECT_EQ(expected_records_of(many + "0 TRLR\n"), 40000);

@@ -47,12 +47,12 @@ TEST(ImportJob, CompletesWithItsCountsAndTellsEachPass) {
   ASSERT_EQ(r.end, JobEnd::kDone);
   EXPECT_EQ(run.job.counts().names, 2);
   EXPECT_EQ(run.job.counts().families, 1);
-  EXPECT_EQ(run.job.counts().records, 2);
+  EXPECT_EQ(run.job.counts().records, 3);  // Bob, without events, has his PERSON record
   EXPECT_EQ(run.progress.events, (std::vector<std::string>{"names", "families", "data file out.DAT"}));
-  EXPECT_EQ(run.progress.counts(), (std::vector<std::int64_t>{1, 2}));
-  EXPECT_EQ(run.progress.last_expected, 2);
+  EXPECT_EQ(run.progress.counts(), (std::vector<std::int64_t>{1, 2, 3}));
+  EXPECT_EQ(run.progress.last_expected, 3);
   EXPECT_EQ(run.progress.polls(), 3 * kLines);
-  EXPECT_EQ(run.fs.file("out.DAT").size(), 3 * kRecordLength);
+  EXPECT_EQ(run.fs.file("out.DAT").size(), 4 * kRecordLength);
   EXPECT_FALSE(run.fs.has_file("NAME.TMP"));
   EXPECT_FALSE(run.fs.has_file("FAM.TMP"));
   EXPECT_FALSE(run.fs.folder_locked());  // given up once the index files are gone
@@ -155,7 +155,7 @@ TEST(ImportJob, AFailedStepIsTakenUpAgainWithEverythingElseAsItWas) {
   EXPECT_TRUE(run.files.is_open(1));  // the GEDCOM file stays open
   ASSERT_TRUE(run.job.prepare_data_file("out.DAT").done());
   EXPECT_TRUE(run.job.convert().done());
-  EXPECT_EQ(run.fs.file("out.DAT").size(), 3 * kRecordLength);
+  EXPECT_EQ(run.fs.file("out.DAT").size(), 4 * kRecordLength);
 }
 
 TEST(ImportJob, ABusyFolderChangesNothingAndCanBeTriedAgain) {
@@ -173,6 +173,13 @@ TEST(ImportJob, ABusyFolderChangesNothingAndCanBeTriedAgain) {
   EXPECT_EQ(run.fs.file("out.DAT"), "old");  // until the new one is complete
   EXPECT_TRUE(run.job.convert().done());
   EXPECT_EQ(run.fs.file("out.DAT~"), "old");
+}
+
+// The data file of a run without a failure.
+std::string clean_data_file() {
+  JobRun run;
+  EXPECT_TRUE(run.all().done());
+  return run.fs.file("out.DAT");
 }
 
 // Whole or nothing: a failure that nothing recovers from, in pass 3, leaves
@@ -209,7 +216,7 @@ TEST(ImportJob, APass3FailureKeepsTheEarlierFileAndALaterOneIsAWarning) {
       EXPECT_EQ(run.progress.warnings, std::vector<std::string>{}) << c.what;
     } else {
       ASSERT_EQ(r.end, JobEnd::kDone) << c.what;
-      EXPECT_EQ(run.fs.file("out.DAT").size(), 3 * kRecordLength) << c.what;
+      EXPECT_EQ(run.fs.file("out.DAT"), clean_data_file()) << c.what;
       EXPECT_EQ(run.fs.file("out.DAT~"), "old") << c.what;
       ASSERT_EQ(run.progress.warnings.size(), 1u) << c.what;
       EXPECT_NE(run.progress.warnings[0].find("Device I/O error"), std::string::npos) << run.progress.warnings[0];
