@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/commands.h"
 #include "app/data_file_csv.h"
 #include "common/file_names.h"
 #include "common/locations.h"
@@ -376,6 +377,39 @@ TEST(CommandLineConversion, AnOutputWhoseNameOrBackupNameIsAnInputOrNoFileIsRefu
     EXPECT_EQ(files.file("tree.GED~"), files.file("data.DAT")) << what;
     EXPECT_EQ(files.file("family.DAT~"), kSmallGedcom) << what;
     EXPECT_EQ(files.file("tree.GED"), "earlier") << what;
+  }
+}
+
+// Every name on every line is escaped: control bytes, C1 controls and the
+// bidirectional embeddings, overrides and isolates, which would retitle or
+// reorder the terminal; other characters pass as they are.
+TEST(CommandLineConversion, EveryNameIsShownEscaped) {
+  EXPECT_EQ(shown_safely("a\x1b]0;t\x07" "b"), "a\\e]0;t\\x07b");
+  EXPECT_EQ(shown_safely("\xc2\x9b" "1m \xe2\x80\xae" "cod.exe \xe2\x81\xa6x\xe2\x81\xa9"),
+            "\\u009b1m \\u202ecod.exe \\u2066x\\u2069");
+  EXPECT_EQ(shown_safely("Zo\xc3\xab \xe2\x80\xa6 \xe2\x80\xa9"), "Zo\xc3\xab \xe2\x80\xa6 \xe2\x80\xa9");
+
+  MemoryFileSystem files;
+  const std::string odd = "x\x1b[2J\xe2\x80\xae";
+  const std::string shown = "x\\e[2J\\u202e";
+  files.set_file(odd + ".DAT", std::string(300, 'x'));  // not a data file
+  files.set_file("family.ged", kSmallGedcom);
+  ASSERT_EQ(convert(files, {"-q", "import", "family", "whole"}).status, 0);
+  files.set_file(odd + "2.DAT", files.file("whole.DAT") + "part");  // a partial record at the end
+  for (const bool linked : {false, true}) {
+    std::vector<std::string> arguments{"export", odd, "out"};
+    if (linked) arguments.insert(arguments.begin() + 1, "--linked");
+    Converted refused = convert(files, arguments);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err.rfind("lumconvert: " + shown + ".DAT: not a family data file", 0), 0u) << refused.err;
+    arguments[arguments.size() - 2] = odd + "2";
+    Converted warned = convert(files, arguments);
+    EXPECT_EQ(warned.status, 0) << warned.err;
+    EXPECT_EQ(warned.err.rfind("lumconvert: warning: " + shown + "2.DAT: ", 0), 0u) << warned.err;
+    for (const std::string* err : {&refused.err, &warned.err}) {
+      EXPECT_EQ(err->find('\x1b'), std::string::npos) << *err;
+      EXPECT_EQ(err->find("\xe2\x80\xae"), std::string::npos) << *err;
+    }
   }
 }
 

@@ -621,6 +621,11 @@ TEST(CommandLine, StandardInputAndOutputAsTheGedcomFiles) {
   EXPECT_EQ(read_bytes(folder.path() / "err.txt"), "named.DAT -> standard output: 18 records\n");
   EXPECT_FALSE(fs::exists(folder.path() / "-"));
 
+  // The copy has no name from the start: a kill while it is made leaves nothing.
+  r = run_command("cd " + shell_quoted(folder.path().string()) + " && (cat family.ged; sleep 2) | timeout -s KILL 1 " +
+                  shell_quoted(LUM_BINARY) + " import - sub/killed 2>/dev/null; ls -A sub");
+  EXPECT_EQ(r.output, "piped.DAT\n");
+
   // An input without its trailer fails as a named one does, and its copy goes too.
   write_bytes(folder.path() / "cut.ged", "0 HEAD\r\n0 @I1@ INDI\r\n1 NAME Ann /Lee/\r\n");
   r = run_command(cd + " import - sub/cut < cut.ged 2>err.txt");
