@@ -13,7 +13,7 @@ namespace lum::loc {
 // Shell, 100 to 199.
 inline constexpr Location kFlushBeforeKeyWait{101};  // writing buffered output before a key wait
 inline constexpr Location kDiskFullCleanup{110};     // deleting files after a full disk
-inline constexpr Location kKeepPartialOutput{111};   // after an unrecoverable error: the partial data file given its name
+inline constexpr Location kKeepPartialOutput{111};   // no longer a step: no partial output takes its name
 inline constexpr Location kOutOfMemory{190};         // memory ran out (any step)
 
 // Family data file, 200 to 299 (its operations take the caller's location;

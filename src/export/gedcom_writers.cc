@@ -238,9 +238,17 @@ void GedcomWriter::write_record_person() {
   write_tagged("1 SEX ", record_.get(event_field::kSex), loc::kWriteRecordPersonSex);
   write_family_link(loc::kWriteRecordPersonFams);
   write_notes();
-  if (is_male(sex)) set_husband();
-  if (is_female(sex)) set_wife();
-  spouse_text_.assign(record_.get(event_field::kRelatives).substr(2));
+  // The import writes a marriage as the husband's record, "S-" and the
+  // wife in Relatives, or, without a husband, as the wife's: a Sex other
+  // than M or F is read by that, so that the family names both spouses.
+  const std::string_view relatives = record_.get(event_field::kRelatives);
+  person_is_husband_ = is_male(sex) || (!is_female(sex) && relatives.substr(0, 2) == "S-");
+  if (person_is_husband_) {
+    set_husband();
+  } else {
+    set_wife();
+  }
+  spouse_text_.assign(relatives.substr(2));
 }
 
 void GedcomWriter::write_spouse() {
@@ -250,8 +258,11 @@ void GedcomWriter::write_spouse() {
   if (is_female(sex)) emit("1 SEX M", loc::kWriteSpouseSex);
   write_family_link(loc::kWriteSpouseFams);
   write_notes();
-  if (is_male(sex)) set_wife();
-  if (is_female(sex)) set_husband();
+  if (person_is_husband_) {
+    set_wife();
+  } else {
+    set_husband();
+  }
 }
 
 }  // namespace lum

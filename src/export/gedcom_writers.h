@@ -103,6 +103,7 @@ class GedcomWriter {
   std::string husband_number_text_;
   std::string wife_number_text_;
   std::string spouse_text_;
+  bool person_is_husband_ = false;  // of the marriage record being written
   std::string date_room_;
 
   // The line being formed. No line is longer than a tag of nine characters

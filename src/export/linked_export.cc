@@ -184,6 +184,8 @@ class LinkedExportJob::Run {
     // records apart, before it is added.
     using Step = LinkedTables::Step;
     const std::uint64_t total = last >= kFirstEventRecord ? last - kFirstEventRecord + 1 : 0;
+    // The summary tells what was converted, not what the header counts.
+    counts_.records = static_cast<std::int64_t>(total);
     std::array<Record, kTablesRing> ring;
     auto at = [&](std::uint64_t k) -> Record& { return ring[k % kTablesRing]; };
     auto before = [&](std::uint64_t k) -> const Record* { return k == 0 ? nullptr : &at(k - 1); };
@@ -257,8 +259,8 @@ class LinkedExportJob::Run {
       write_family(f, nullptr);
     }
     files_.write_line(kGedcomFile, "0 TRLR", loc::kLinkedWriteTrailer);
-    files_.publish(kGedcomFile, loc::kLinkedPublishGedcom);
-    files_.close_all(loc::kLinkedCloseFiles);
+    publish_then(files_, kGedcomFile, loc::kLinkedPublishGedcom, progress_,
+                 [&] { files_.close_all(loc::kLinkedCloseFiles); });
     folder_lock_.reset();
     counts_.child_links = static_cast<std::int64_t>(tables_.child_link_count());
   }

@@ -657,15 +657,33 @@ void LinkedTables::finish() {
 
 LinkedTables::RecordItem LinkedTables::item(std::size_t record) const { return items_[record]; }
 
+namespace {
+
+// A number that cannot stand between the "@"s of a cross-reference.
+bool breaks_a_pointer(std::string_view number) {
+  return std::any_of(number.begin(), number.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte == ' ' || byte == '@' || byte < 0x20 || byte == 0x7F;
+  });
+}
+
+}  // namespace
+
 std::string_view LinkedTables::number_text(Id person, NumberText& room) const {
   const std::uint64_t key = individuals_[person].key;
+  std::uint64_t n_number = 0;
   if ((key & kUnnumbered) != 0) {
-    room[0] = 'N';
-    const auto end = std::to_chars(room.data() + 1, room.data() + room.size(), key & 0xFFFFFFFFu).ptr;
-    return std::string_view(room.data(), static_cast<std::size_t>(end - room.data()));
+    n_number = key & 0xFFFFFFFFu;
+  } else {
+    std::memcpy(room.data(), &key, 8);
+    const std::string_view text = right_trimmed(std::string_view(room.data(), 6));
+    if (!breaks_a_pointer(text)) return text;
+    // An "N" number as a blank one gets, beyond those: one per person.
+    n_number = std::uint64_t{unnumbered_people_} + 1 + person;
   }
-  std::memcpy(room.data(), &key, 8);
-  return right_trimmed(std::string_view(room.data(), 6));
+  room[0] = 'N';
+  const auto end = std::to_chars(room.data() + 1, room.data() + room.size(), n_number).ptr;
+  return std::string_view(room.data(), static_cast<std::size_t>(end - room.data()));
 }
 
 std::optional<LinkedTables::Candidate> LinkedTables::chosen_name(Id person) const {

@@ -84,7 +84,9 @@ class LinkedTables {
 
   std::size_t person_count() const { return individuals_.size(); }
   // As the cross-reference writes it: the field's text as stored, or "N<k>"
-  // for the k-th person-event record with a blank number; formed in `room`.
+  // for the k-th person-event record with a blank number, and an "N" number
+  // beyond those for a number that cannot stand in a cross-reference (a
+  // blank, "@", a control character in it); formed in `room`.
   using NumberText = std::array<char, 16>;
   std::string_view number_text(Id person, NumberText& room) const;
   // The first own record, kNone for a person only named by others' records.

@@ -14,10 +14,11 @@ namespace lum {
 // records its pointers name and the person numbers (what the passes before
 // it found), has its event records written into the data file (staged under
 // a temporary name), then writes the final header, gives the data file its
-// name and closes every file. The index files are the caller's to delete.
-// Cancelled: every file is closed, the data file's temporary file removed
-// (the index files kept), then JobCancelled is thrown. Any other failure
-// leaves the data file open and marked to be kept (FileTable::keep_on_failure).
+// name and closes every file (a failure after the naming is a warning).
+// The index files are the caller's to delete. Cancelled: every file is
+// closed, the data file's temporary file removed (the index files kept),
+// then JobCancelled is thrown. Any other failure leaves the data file's
+// temporary file open, for the discarding of the files to remove.
 void assemble_records(ImportState& state, const std::string& gedcom_file, const std::string& data_file,
                       GedcomFindings& findings);
 

@@ -177,7 +177,7 @@ TEST_F(Writers, AMarriageWithASpouseBecomesTwoIndividualsAndAFamily) {
   EXPECT_EQ(writer_.family_number(), 3) << "the driver advances the family number";
 }
 
-TEST_F(Writers, MarriageRolesFollowTheRecordsSex) {
+TEST_F(Writers, MarriageRolesFollowTheRecordsSexElseItsRelatives) {
   struct Case {
     std::string_view sex;
     std::string_view relatives;
@@ -189,8 +189,12 @@ TEST_F(Writers, MarriageRolesFollowTheRecordsSex) {
       {"m", "S-Jones, Mary", {"1 SEX m", "1 SEX F", "1 HUSB @I7@", "1 WIFE @I8@"}, 9},
       {"F", "S-Jones, Mary", {"1 SEX F", "1 SEX M", "1 HUSB @I8@", "1 WIFE @I7@"}, 9},
       {"f", "S-Jones, Mary", {"1 SEX f", "1 SEX M", "1 HUSB @I8@", "1 WIFE @I7@"}, 9},
-      {" ", "S-Jones, Mary", {"1 SEX  "}, 9},
-      {"X", "S-Jones, Mary", {"1 SEX X"}, 9},
+      // Another sex: "S-" begins the husband's record, as the import writes it.
+      {" ", "S-Jones, Mary", {"1 SEX  ", "1 HUSB @I7@", "1 WIFE @I8@"}, 9},
+      {"X", "S-Jones, Mary", {"1 SEX X", "1 HUSB @I7@", "1 WIFE @I8@"}, 9},
+      {"U", "S-", {"1 SEX U", "1 HUSB @I7@"}, 8},
+      {"?", "", {"1 SEX ?", "1 WIFE @I7@"}, 8},
+      {"X", "XYJones, Mary", {"1 SEX X", "1 HUSB @I8@", "1 WIFE @I7@"}, 9},
       {"M", "S-", {"1 SEX M", "1 HUSB @I7@"}, 8},
       {"F", "", {"1 SEX F", "1 WIFE @I7@"}, 8},
       {"m", "XY", {"1 SEX m", "1 HUSB @I7@"}, 8},

@@ -1,4 +1,5 @@
 #include "import/family_index.h"
+#include "import/line_index.h"
 
 #include <gtest/gtest.h>
 
@@ -331,6 +332,38 @@ TEST(FamilyIndex, WithoutTheClosingTrailerTheEntriesEndAtTheLastLine) {
   EXPECT_EQ(index.read_position(), 0u);
   FamilyIndex empty({});
   expect_same(empty.lookup("@F1@"), Parents{}, "empty");
+}
+
+// A crafted FAM.TMP whose lines end exactly where the index's first block
+// of storage ends (64 KiB), the last family sought: reading on from its
+// last line reads nothing beyond the storage (AddressSanitizer would tell),
+// with the closing trailer and without it.
+TEST(FamilyIndex, LinesEndingExactlyAtTheEndOfTheStorageAreReadWithinIt) {
+  constexpr std::size_t kFirstBlockEnd = 64 * 1024;
+  for (const bool trailer : {true, false}) {
+    std::vector<std::string> tail = {"@F9@", "1 FATH Last /One/", "@I9@"};
+    if (trailer) tail.push_back("0 TRLR");
+    std::size_t used = 0;
+    for (const std::string& line : tail) used += LineIndex::stored_bytes(line.size());
+    std::vector<std::string> lines;
+    auto filler = [&](std::size_t stored) {
+      std::string line = "@X" + std::to_string(lines.size()) + "@";
+      line.resize(stored - LineIndex::stored_bytes(0), 'f');
+      used += LineIndex::stored_bytes(line.size());
+      lines.push_back(std::move(line));
+    };
+    const std::size_t most = LineIndex::stored_bytes(LineIndex::kLongLine);
+    while (kFirstBlockEnd - used > 2 * most) filler(most);
+    const std::size_t two = kFirstBlockEnd - used;
+    filler(two / 2);
+    filler(two - two / 2);
+    lines.insert(lines.end(), tail.begin(), tail.end());
+    ASSERT_EQ(used, kFirstBlockEnd);
+    FamilyIndex index(lines);
+    expect_same(index.lookup("@F9@"), parents("1 FATH Last /One/", "@I9@", "", ""), trailer ? "trailer" : "none");
+    EXPECT_EQ(index.read_position(), 0u);  // the end of the file reached, either way
+    expect_same(index.lookup("@F9@"), parents("1 FATH Last /One/", "@I9@", "", ""), "again");
+  }
 }
 
 }  // namespace

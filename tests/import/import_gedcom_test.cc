@@ -436,10 +436,10 @@ TEST(ImportErrors, AGedcomFileChangedDuringTheImportEndsItWithoutADataFile) {
   }
 }
 
-// An unrecoverable error in pass 3 leaves the data file as far as it was
-// written, under its name: the provisional header (count 1, blank title)
-// tells that it is not complete; the earlier file is its backup.
-TEST(ImportErrors, AnUnrecoverableErrorInPassThreeLeavesTheProvisionalDataFileUnderItsName) {
+// An unrecoverable error in pass 3 leaves the earlier data file as it was,
+// while the message shows and after; the partial one is gone with its
+// temporary file, the index files stay.
+TEST(ImportErrors, AnUnrecoverableErrorInPassThreeLeavesTheEarlierDataFile) {
   Harness h(Harness::Storage::kMemory);
   h.write_file("family.ged", joined(kFamilyLines));
   h.write_file("out.DAT", std::string(256, 'e'));
@@ -452,14 +452,11 @@ TEST(ImportErrors, AnUnrecoverableErrorInPassThreeLeavesTheProvisionalDataFileUn
   });
   start_import(h).then([&] {
     EXPECT_EQ(h.row(15), std::string(19, ' ') + "Unrecoverable error # 57  on line  406");
-    EXPECT_EQ(data_file_count(h.read_file("out.DAT")), 1);  // already in place while the message shows
+    EXPECT_EQ(h.read_file("out.DAT"), std::string(256, 'e'));
   });
   h.run();
-  std::string data = h.read_file("out.DAT");
-  EXPECT_EQ(data.size(), kRecordLength);
-  EXPECT_EQ(data_file_count(data), 1);
-  EXPECT_EQ(data.substr(21), std::string(235, ' '));
-  EXPECT_EQ(h.read_file("out.DAT~"), std::string(256, 'e'));
+  EXPECT_EQ(h.read_file("out.DAT"), std::string(256, 'e'));
+  EXPECT_FALSE(h.exists("out.DAT~"));
   EXPECT_EQ(h.read_file("NAME.TMP"), kFamilyNameIndex);
   EXPECT_EQ(h.read_file("FAM.TMP"), kFamilyFamilyIndex);
   for (const std::string& name : fs.file_names()) EXPECT_EQ(name.find(".lumtmp-"), std::string::npos) << name;
@@ -499,9 +496,7 @@ TEST(ImportErrors, AMissingFileInPassThreeIsUnrecoverable) {
     ErrorCode code;
     std::string message;
   };
-  for (const Case& c : {Case{FsOperation::kRemove, "FAM.TMP", error_code::kFileNotFound,
-                             "Unrecoverable error # 53  on line  410"},
-                        Case{FsOperation::kOpenRecords, "out.DAT", error_code::kPathNotFound,
+  for (const Case& c : {Case{FsOperation::kOpenRecords, "out.DAT", error_code::kPathNotFound,
                              "Unrecoverable error # 76  on line  403"}}) {
     Harness h(Harness::Storage::kMemory);
     h.write_file("family.ged", joined(kFamilyLines));
