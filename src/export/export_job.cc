@@ -191,9 +191,9 @@ void ExportJob::abandon() {
 
 // The GEDCOM file's temporary file goes when the files are discarded; its
 // name still is the user's earlier file, which stays.
-std::vector<std::string> ExportJob::files_after_disk_full(int /*stage*/) const { return {}; }
+std::vector<std::string> ExportJob::files_after_disk_full(Stage /*stage*/) const { return {}; }
 
-JobResult ExportJob::clean_up_after_disk_full(int stage) {
+JobResult ExportJob::clean_up_after_disk_full(Stage stage) {
   return delete_after_disk_full(files_, files_after_disk_full(stage));
 }
 

@@ -153,7 +153,7 @@ class LinkedExportJob::Run {
     });
   }
 
-  int stage() const { return stage_; }
+  Stage stage() const { return stage_; }
   const JobCounts& counts() const { return counts_; }
   FileTable& files() { return files_; }
 
@@ -424,7 +424,7 @@ class LinkedExportJob::Run {
   FileTable& files_;
   Clock& clock_;
   ConversionProgress& progress_;
-  int stage_ = stage::kNone;
+  Stage stage_ = stage::kNone;
   std::uint64_t held_ = 0;  // the records the data file holds, a last partial one included
   FamilyDataFile data_;
   LinkedTables tables_;
@@ -452,12 +452,12 @@ JobResult LinkedExportJob::prepare_outputs(const std::string& gedcom_file) {
   return run_->create_gedcom_file(gedcom_file);
 }
 JobResult LinkedExportJob::convert() { return run_->convert(); }
-int LinkedExportJob::stage() const { return run_->stage(); }
+Stage LinkedExportJob::stage() const { return run_->stage(); }
 const JobCounts& LinkedExportJob::counts() const { return run_->counts(); }
 
-std::vector<std::string> LinkedExportJob::files_after_disk_full(int /*stage*/) const { return {}; }
+std::vector<std::string> LinkedExportJob::files_after_disk_full(Stage /*stage*/) const { return {}; }
 
-JobResult LinkedExportJob::clean_up_after_disk_full(int stage) {
+JobResult LinkedExportJob::clean_up_after_disk_full(Stage stage) {
   return delete_after_disk_full(run_->files(), files_after_disk_full(stage));
 }
 
