@@ -163,8 +163,7 @@ void ExportJob::read_event_record(std::int64_t n, Location at) {
 
 // Through the writer, so that the build texts are read as the records' text is.
 void ExportJob::write_header(CharacterSet character_set) {
-  write_export_header([&](std::string_view line, Location at) { writer_.write_line(line, at); }, clock_.today(),
-                      character_set);
+  writer_.write_header(clock_.today(), character_set);
 }
 
 // The eight tests, each made on its own.

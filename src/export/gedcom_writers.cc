@@ -119,38 +119,18 @@ void GedcomWriter::next_family_number() {
   set_digits(family_number_text_, family_number_);
 }
 
-void GedcomWriter::start_line(std::string_view text) {
-  line_size_ = 0;
-  add_to_line(text);
-}
-
-void GedcomWriter::add_to_line(std::string_view text) {
-  // Parts are bounded (see line_); a longer one would be cut, never overrun.
-  std::size_t n = std::min(text.size(), line_.size() - line_size_);
-  std::memcpy(line_.data() + line_size_, text.data(), n);
-  line_size_ += n;
-}
-
-void GedcomWriter::emit(std::string_view line, Location at) {
-  if (finder_ != nullptr) {
-    finder_->add(line);
-  } else {
-    files_.write_line(number_, transcoder_(line), at);
-  }
-}
-
 void GedcomWriter::write_tagged(std::string_view tag, std::string_view value, Location at) {
-  start_line(tag);
-  add_to_line(value);
-  emit(line(), at);
+  lines_.start(tag);
+  lines_.add(value);
+  lines_.write(at);
 }
 
 void GedcomWriter::write_pointer(std::string_view head, std::string_view number_text,
                                  std::string_view tail, Location at) {
-  start_line(head);
-  add_to_line(number_text);
-  add_to_line(tail);
-  emit(line(), at);
+  lines_.start(head);
+  lines_.add(number_text);
+  lines_.add(tail);
+  lines_.write(at);
 }
 
 void GedcomWriter::write_individual_head(Location head_at, Location name_at) {

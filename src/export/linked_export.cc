@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <new>
 #include <string>
 #include <vector>
@@ -13,7 +12,7 @@
 #include "common/locations.h"
 #include "datafile/family_data_file.h"
 #include "export/character_set.h"
-#include "export/export_header.h"
+#include "export/gedcom_lines.h"
 #include "export/gedcom_writers.h"
 #include "export/linked_tables.h"
 #include "platform/file_table.h"
@@ -234,10 +233,8 @@ class LinkedExportJob::Run {
   // records name, the families made for children's parents, the trailer.
   void write_gedcom() {
     const DataFileText text = finder_.result();
-    utf8_ = !text.read_as;
-    write_export_header(
-        [&](std::string_view line, Location at) { files_.write_line(kGedcomFile, line, at); }, clock_.today(),
-        text.written);
+    lines_.write_text_as(text);
+    lines_.write_header(clock_.today(), text.written);
 
     RecordWindow window(data_);
     const Id records = static_cast<Id>(tables_.record_count());
@@ -272,30 +269,21 @@ class LinkedExportJob::Run {
     counts_.child_links = static_cast<std::int64_t>(tables_.child_link_count());
   }
 
-  // The line so far: a tag and then text of the data file, read as UTF-8.
-  void start(std::string_view text) {
-    line_.clear();
-    line_.append(text);
-  }
-  void add(std::string_view data_file_text) {
-    if (utf8_) {
-      line_.append(data_file_text);
-    } else {
-      append_as_utf8(data_file_text, encoding_, line_);
-    }
-  }
+  // The line so far: a tag and then text of the data file.
+  void start(std::string_view text) { lines_.start(text); }
+  void add(std::string_view data_file_text) { lines_.add(data_file_text); }
   void add_pointer(std::string_view head, std::string_view number) {
-    start(head);
-    add(number);
-    line_.push_back('@');
+    lines_.start(head);
+    lines_.add(number);
+    lines_.add('@');
   }
-  void write(Location at) { files_.write_line(kGedcomFile, line_, at); }
+  void write(Location at) { lines_.write(at); }
 
   void write_individual(Id person, RecordWindow& window) {
     constexpr Location at = loc::kLinkedWriteIndividual;
     start("0 @I");
     add(tables_.number_text(person, number_));
-    line_.append("@ INDI");
+    lines_.add("@ INDI");
     write(at);
     if (auto name = tables_.name(person)) {
       to_linked_gedcom_name(name->text, name->closed, name_);
@@ -348,9 +336,9 @@ class LinkedExportJob::Run {
       start("2 DATE ");
       if (is_hebrew_date_without_year(date)) {
         // As a date phrase, which readers take as it stands.
-        line_.push_back('(');
+        lines_.add('(');
         add(date);
-        line_.push_back(')');
+        lines_.add(')');
       } else {
         add(date);
       }
@@ -366,15 +354,11 @@ class LinkedExportJob::Run {
   void write_family_pointer(std::string_view head, Id family, Location at) {
     start(head);
     append_family_number(family);
-    line_.push_back('@');
+    lines_.add('@');
     write(at);
   }
 
-  void append_family_number(Id family) {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, family + 1).ptr;
-    line_.append(digits, end);
-  }
+  void append_family_number(Id family) { lines_.add_number(std::uint64_t{family} + 1); }
 
   // A marriage record's family, or (record null) one made for a child's
   // parents, which has no marriage.
@@ -383,7 +367,7 @@ class LinkedExportJob::Run {
     const LinkedTables::Family& family = tables_.family(id);
     start("0 @F");
     append_family_number(id);
-    line_.append("@ FAM");
+    lines_.add("@ FAM");
     write(at);
     if (family.husband != kNone) {
       add_pointer("1 HUSB @I", tables_.number_text(family.husband, number_));
@@ -429,9 +413,8 @@ class LinkedExportJob::Run {
   FamilyDataFile data_;
   LinkedTables tables_;
   JobCounts counts_;
-  bool utf8_ = true;  // the fields are written as they are
   std::unique_ptr<FolderLock> folder_lock_;
-  std::string line_;
+  GedcomLines lines_{files_, kGedcomFile};
   std::string name_;
   LinkedTables::NumberText number_{};
   // The events and notes written for the person, their room reused.
