@@ -54,15 +54,10 @@ JobResult ExportJob::open_data_file(const std::string& name) {
 // warning.
 std::string ExportJob::data_file_refusal() {
   data_file_.read_header(loc::kExportCheckHeader);
-  const std::uint64_t size = files_.byte_count(kDataFile, loc::kExportCheckLength);
-  if (size == RecordFile::kUnknownSize) return {};
-  if (std::string problem = data_file_problem(data_file_.current(), size); !problem.empty()) {
-    return data_file_name_ + ": " + problem;
-  }
-  if (std::string problem = partial_record_problem(size); !problem.empty()) {
-    progress_.warning(data_file_name_ + ": " + problem);
-  }
-  return {};
+  std::string warning;
+  std::string refusal = data_file_.refusal(data_file_name_, loc::kExportCheckLength, warning);
+  if (!warning.empty()) progress_.warning(warning);
+  return refusal;
 }
 
 JobResult ExportJob::create_gedcom_file(const std::string& name) {

@@ -169,15 +169,10 @@ class LinkedExportJob::Run {
   // refused; one whose size is no whole number of records is taken, with a
   // warning.
   std::string data_file_refusal() {
-    const std::uint64_t size = files_.byte_count(kDataFile, loc::kLinkedFileLength);
-    if (size == RecordFile::kUnknownSize) return {};
-    if (std::string problem = data_file_problem(data_.current(), size); !problem.empty()) {
-      return data_name_ + ": " + problem;
-    }
-    if (std::string problem = partial_record_problem(size); !problem.empty()) {
-      progress_.warning(data_name_ + ": " + problem);
-    }
-    return {};
+    std::string warning;
+    std::string refusal = data_.refusal(data_name_, loc::kLinkedFileLength, warning);
+    if (!warning.empty()) progress_.warning(warning);
+    return refusal;
   }
 
   // Read 1: the tables, and the character set of the fields written.
