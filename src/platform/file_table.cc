@@ -14,7 +14,7 @@ namespace {
 
 // A named file's failure: what was being done and why.
 [[noreturn]] void fail(ErrorCode code, Location at, const char* action, std::string_view name) {
-  std::string reason = take_system_reason(code);
+  std::string reason = system_reason(code);
   if (reason.empty()) reason = error_code_name(code);
   throw FileError{{code, at}, std::string(name), action, std::move(reason)};
 }
@@ -277,7 +277,7 @@ void FileTable::close_all(Location at) {
     if (first == error_code::kNone && code != error_code::kNone) {
       first = code;
       first_name = std::move(name);
-      first_reason = take_system_reason(code);
+      first_reason = system_reason(code);
     }
   }
   if (first == error_code::kNone) return;

@@ -493,9 +493,7 @@ class PosixFolderLock : public FolderLock {
 }  // namespace
 
 ErrorCode error_code_from_errno(int error_number) {
-  ErrorCode code = error_code_for(error_number);
-  note_system_reason(error_number, code);
-  return code;
+  return with_system_error(error_code_for(error_number), error_number);
 }
 
 ErrorCode error_code_for(int error_number) {
@@ -536,8 +534,7 @@ ErrorCode PosixFileSystem::open_error(int error_number, const std::string& path)
   if (error_number == ENOENT) {
     std::string parent = host_parent(path);
     if (!parent.empty() && kind(parent) != PathKind::kDirectory) {
-      note_system_reason(error_number, error_code::kPathNotFound);
-      return error_code::kPathNotFound;
+      return with_system_error(error_code::kPathNotFound, error_number);
     }
   }
   return error_code_from_errno(error_number);
@@ -554,8 +551,7 @@ ErrorCode PosixFileSystem::open_regular_file(const std::string& path, int& fd) {
     const int error_number = errno;
     // A socket cannot be opened at all (ENXIO); it is no regular file either.
     if (error_number != ENOENT && ::stat(host.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-      note_refusal_reason(kNotARegularFile, error_code::kPathFileAccessError);
-      return error_code::kPathFileAccessError;
+      return with_words(error_code::kPathFileAccessError, kNotARegularFile);
     }
     return open_error(error_number, path);
   }
@@ -563,8 +559,7 @@ ErrorCode PosixFileSystem::open_regular_file(const std::string& path, int& fd) {
   if (::fstat(fd, &info) != 0) {
     code = error_code_from_errno(errno);
   } else if (!S_ISREG(info.st_mode)) {
-    code = error_code::kPathFileAccessError;
-    note_refusal_reason(kNotARegularFile, code);
+    code = with_words(error_code::kPathFileAccessError, kNotARegularFile);
   } else {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) code = error_code_from_errno(errno);
@@ -621,8 +616,7 @@ ErrorCode PosixFileSystem::rename(const std::string& from, const std::string& to
   if (::lstat(host.c_str(), &info) != 0) return open_error(errno, from);
   // A folder of that name is the user's, not an earlier output: it stays.
   if (S_ISDIR(info.st_mode)) {
-    note_system_reason(EISDIR, error_code::kPathFileAccessError);
-    return error_code::kPathFileAccessError;
+    return with_system_error(error_code::kPathFileAccessError, EISDIR);
   }
   if (::rename(host.c_str(), full(to).c_str()) != 0) return open_error(errno, from);
   return error_code::kNone;
