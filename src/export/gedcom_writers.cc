@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/locations.h"
+#include "platform/byte_words.h"
 #include "platform/utf8.h"
 
 namespace lum {
@@ -63,20 +64,14 @@ void blank_line_breaks(Record& record) {
   // a byte's high bit for some byte below 14 (exactly when there is one),
   // so a record costs a few dozen operations. Only then are the bytes
   // looked at one by one.
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
   char* bytes = record.data();
   std::uint64_t found = 0;
-  const auto below_14 = [&](std::size_t at) {
-    std::uint64_t w;
-    std::memcpy(&w, bytes + at, 8);
-    return (w - kOnes * 14) & ~w;
-  };
+  const auto below_14 = [&](std::size_t at) { return bytes_below(load_word(bytes + at), 14); };
   static_assert(kRecordLength % 32 == 0);
   for (std::size_t at = 0; at < kRecordLength; at += 32) {
     found |= below_14(at) | below_14(at + 8) | below_14(at + 16) | below_14(at + 24);
   }
-  if ((found & kHigh) == 0) return;
+  if (found == 0) return;
   for (std::size_t i = 0; i < kRecordLength; ++i) {
     const char c = bytes[i];
     if (c == '\r' || c == '\n' || c == '\0') bytes[i] = ' ';

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/byte_words.h"
+
 namespace lum {
 namespace {
 
@@ -117,11 +119,9 @@ constexpr LinkedTables::Id kOrderAhead = 16;
 
 std::string_view right_trimmed(std::string_view text) {
   // Eight blanks at a time: padding is most of many fields.
-  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
   std::size_t end = text.size();
-  for (std::uint64_t word = 0; end >= 8; end -= 8) {
-    std::memcpy(&word, text.data() + end - 8, 8);
-    if (word != kBlanks) break;
+  for (; end >= 8; end -= 8) {
+    if (load_word(text.data() + end - 8) != every_byte(' ')) break;
   }
   while (end > 0 && text[end - 1] == ' ') --end;
   return end == 0 ? std::string_view() : text.substr(0, end);
