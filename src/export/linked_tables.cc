@@ -598,56 +598,25 @@ void LinkedTables::finish() {
   const std::size_t families = families_.size();
   // By family, each family's in the order of the claims (a counting sort
   // keeps it), each child once, at its first appearance.
-  family_offsets_.assign(families + 1, 0);
-  for (const Link& link : links) ++family_offsets_[link.family + 1];
-  for (std::size_t i = 0; i < families; ++i) family_offsets_[i + 1] += family_offsets_[i];
-  family_children_.resize(links.size());
-  {
-    std::vector<Id> at(family_offsets_.begin(), family_offsets_.end() - 1);
-    for (const Link& link : links) family_children_[at[link.family]++] = link.child;
-  }
+  children_.build(families, [&](auto add) {
+    for (const Link& link : links) add(link.family, link.child);
+  });
   std::vector<Link>().swap(links);
-  {
-    std::vector<Id> last_family(people, kNone);
-    std::size_t out = 0;
-    for (std::size_t f = 0; f < families; ++f) {
-      const std::size_t begin = family_offsets_[f];
-      const std::size_t end = family_offsets_[f + 1];
-      family_offsets_[f] = static_cast<Id>(out);
-      for (std::size_t i = begin; i < end; ++i) {
-        const Id child = family_children_[i];
-        if (last_family[child] == f) continue;
-        last_family[child] = static_cast<Id>(f);
-        family_children_[out++] = child;
-      }
-    }
-    family_offsets_[families] = static_cast<Id>(out);
-    family_children_.resize(out);
-    family_children_.shrink_to_fit();
-  }
+  children_.keep_first_of_each(people);
 
-  // Each child's families, in family order.
-  child_offsets_.assign(people + 1, 0);
-  for (const Id child : family_children_) ++child_offsets_[child + 1];
-  for (std::size_t i = 0; i < people; ++i) child_offsets_[i + 1] += child_offsets_[i];
-  child_families_.resize(family_children_.size());
-  {
-    std::vector<Id> at(child_offsets_.begin(), child_offsets_.end() - 1);
+  // Each child's families, and each spouse's, in family order.
+  child_of_.build(people, [&](auto add) {
     for (Id f = 0; f < families; ++f) {
-      for (const Id child : children(f)) child_families_[at[child]++] = f;
+      for (const Id child : children(f)) add(child, f);
     }
-  }
-
-  spouse_offsets_.assign(people + 1, 0);
-  auto spouses = [](const Family& f, auto&& each) {
-    if (f.husband != kNone) each(f.husband);
-    if (f.wife != kNone && f.wife != f.husband) each(f.wife);
-  };
-  for (const Family& f : families_) spouses(f, [&](Id p) { ++spouse_offsets_[p + 1]; });
-  for (std::size_t i = 0; i < people; ++i) spouse_offsets_[i + 1] += spouse_offsets_[i];
-  spouse_families_.resize(spouse_offsets_[people]);
-  std::vector<Id> at(spouse_offsets_.begin(), spouse_offsets_.end() - 1);
-  for (Id f = 0; f < families; ++f) spouses(families_[f], [&](Id p) { spouse_families_[at[p]++] = f; });
+  });
+  spouse_in_.build(people, [&](auto add) {
+    for (Id f = 0; f < families; ++f) {
+      const Family& family = families_[f];
+      if (family.husband != kNone) add(family.husband, f);
+      if (family.wife != kNone && family.wife != family.husband) add(family.wife, f);
+    }
+  });
 }
 
 LinkedTables::RecordItem LinkedTables::item(std::size_t record) const { return items_[record]; }
@@ -681,21 +650,6 @@ std::optional<LinkedTables::NameText> LinkedTables::name(Id person) const {
   const Individual& i = individuals_[person];
   if (!i.named) return std::nullopt;
   return NameText{std::string_view(names_).substr(i.name_offset, i.name_length), i.closed};
-}
-
-std::span<const Id> LinkedTables::child_of(Id person) const {
-  return std::span<const Id>(child_families_).subspan(child_offsets_[person],
-                                                       child_offsets_[person + 1] - child_offsets_[person]);
-}
-
-std::span<const Id> LinkedTables::spouse_in(Id person) const {
-  return std::span<const Id>(spouse_families_)
-      .subspan(spouse_offsets_[person], spouse_offsets_[person + 1] - spouse_offsets_[person]);
-}
-
-std::span<const Id> LinkedTables::children(Id family) const {
-  return std::span<const Id>(family_children_)
-      .subspan(family_offsets_[family], family_offsets_[family + 1] - family_offsets_[family]);
 }
 
 }  // namespace lum

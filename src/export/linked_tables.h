@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "datafile/record.h"
+#include "export/adjacency.h"
 #include "export/event_classification.h"
 
 namespace lum {
@@ -90,8 +91,8 @@ class LinkedTables {
   // when it has none; 0 for no SEX line.
   char sex(Id person) const { return individuals_[person].sex; }
   // Each family it is a child of and each it is a spouse in, in family order.
-  std::span<const Id> child_of(Id person) const;
-  std::span<const Id> spouse_in(Id person) const;
+  std::span<const Id> child_of(Id person) const { return child_of_.of(person); }
+  std::span<const Id> spouse_in(Id person) const { return spouse_in_.of(person); }
 
   // Families are numbered in the order they are written: marriage records'
   // in record order, then those made for children's parents.
@@ -99,8 +100,8 @@ class LinkedTables {
   std::size_t marriage_family_count() const { return marriage_families_; }
   const Family& family(Id id) const { return families_[id]; }
   // Its children, each once, by first appearance.
-  std::span<const Id> children(Id family) const;
-  std::size_t child_link_count() const { return family_children_.size(); }
+  std::span<const Id> children(Id family) const { return children_.of(family); }
+  std::size_t child_link_count() const { return children_.size(); }
 
  private:
   struct Candidate {
@@ -197,9 +198,9 @@ class LinkedTables {
   std::unordered_map<Id, std::vector<Candidate>> others_;
 
   std::vector<Claim> claims_;
-  std::vector<Id> child_offsets_, child_families_;
-  std::vector<Id> spouse_offsets_, spouse_families_;
-  std::vector<Id> family_offsets_, family_children_;
+  Adjacency children_;   // by family
+  Adjacency child_of_;   // by person
+  Adjacency spouse_in_;  // by person
 };
 
 // "<given>/<surname>/" of a "Surname, Given" text, so that the import's
