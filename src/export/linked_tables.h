@@ -12,6 +12,7 @@
 #include "datafile/record.h"
 #include "export/adjacency.h"
 #include "export/event_classification.h"
+#include "export/id_table.h"
 
 namespace lum {
 
@@ -164,8 +165,6 @@ class LinkedTables {
   Candidate store(std::string_view text, bool closed);
   static void merge_candidate(std::vector<Candidate>& set, const Candidate& c, const LinkedTables& tables);
   std::uint64_t pair_key(Id husband, Id wife) const { return (std::uint64_t{husband} << 32) | wife; }
-  void grow_index();
-  void place(std::uint64_t key, Id id);
 
   std::vector<RecordItem> items_;
   std::vector<Id> next_own_;
@@ -180,15 +179,13 @@ class LinkedTables {
   // quarter of the room of a hash of a million numbers, and no probing.
   static constexpr std::size_t kSixDigitNumbers = 1'000'000;
   std::vector<Id> by_digits_;
-  // Any other number -> person, by open addressing; the key beside the id
-  // spares a fetch of the person at every probe.
-  struct Slot {
+  // Any other number -> person, by open addressing.
+  IdTable index_;
+  struct Recent {
     std::uint64_t key = 0;
     Id id = kNone;
   };
-  std::vector<Slot> index_;
-  std::size_t hashed_people_ = 0;
-  std::array<Slot, 4> recent_{};
+  std::array<Recent, 4> recent_{};
   std::size_t recent_next_ = 0;
 
   // The chosen names and their candidates, end to end.
