@@ -10,7 +10,6 @@ namespace lum {
 namespace {
 
 using Id = LinkedTables::Id;
-constexpr Id kNone = LinkedTables::kNone;
 
 // A person-event record with a blank number is a person of its own; its key
 // can be no stored number's, whose six bytes fill the low 48 bits.
