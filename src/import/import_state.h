@@ -12,7 +12,7 @@ namespace lum {
 struct ImportState {
   FileTable& files;
   ConversionProgress& progress;
-  int stage = stage::kNone;
+  Stage stage = stage::kNone;
   JobCounts counts;
 };
 

@@ -81,6 +81,8 @@ class MemoryFileSystem : public FileSystem {
   ErrorCode lock_folders(const std::vector<std::string>& folders, std::unique_ptr<FolderLock>& lock) override;
   bool folder_locked(const std::string& folder = "") const { return locked_.count(folder) != 0; }
 
+  // A fault's code comes with the words it gives (with_system_error,
+  // with_words), else with none, as a failure the system did not explain.
   ErrorCode inject(FsOperation op, const std::string& path) const {
     return fault_ ? fault_(op, path) : error_code::kNone;
   }
