@@ -311,7 +311,18 @@ void Terminal::read_keys(bool wait) {
 
 std::uint8_t Terminal::wait_key() {
   present();
-  while (queued_.empty()) read_keys(true);
+  while (queued_.empty()) {
+    if (!interrupts_deferred()) {
+      read_keys(true);
+      continue;
+    }
+    // A wait whose key cleans up (a message's): a console event ends it as
+    // the key would; the wait looks ten times a second.
+    if (pending_interrupt() != 0) return key::kEsc;
+    if (::WaitForSingleObject(g_console.input, 100) != WAIT_OBJECT_0) continue;
+    read_keys(false);
+    present();
+  }
   std::uint8_t code = queued_.front();
   queued_.pop_front();
   return code;

@@ -9,13 +9,14 @@
 
 namespace lum {
 
-// The code for a Windows error, its words noted for the message (see
+// The code for a Windows error, carrying the error for its words (see
 // system_reason.h).
 ErrorCode error_code_from_windows(unsigned long error);
-// The same without noting the words.
+// The code alone.
 ErrorCode error_code_for_windows(unsigned long error);
-// Notes the words of a Windows error for a failure mapped to `mapped`.
-void note_windows_reason(unsigned long error, ErrorCode mapped) noexcept;
+// `code`, carrying the Windows error for its words: a Windows error is kept
+// as the negative of its number, beside the C library's positive ones.
+ErrorCode with_windows_error(ErrorCode code, unsigned long error);
 // The system's words for a Windows error, in UTF-8, without the closing
 // full stop and line end.
 std::string windows_error_words(unsigned long error);
