@@ -122,7 +122,18 @@ std::string key_name(const KEY_EVENT_RECORD& key) {
 void add_keys(const KEY_EVENT_RECORD& key, std::vector<TerminalKey>& burst) {
   if (!key.bKeyDown) return;
   const std::string name = key_name(key);
-  const char32_t ch = key.uChar.UnicodeChar;
+  char32_t ch = key.uChar.UnicodeChar;
+  // The keys of control characters by their key when the console gives no
+  // character (Wine's does so for a lone Esc).
+  if (ch == 0) {
+    switch (key.wVirtualKeyCode) {
+      case VK_ESCAPE: ch = 27; break;
+      case VK_RETURN: ch = 13; break;
+      case VK_BACK: ch = 8; break;
+      case VK_TAB: ch = 9; break;
+      default: break;
+    }
+  }
   if (name.empty() && ch == 0) return;  // Shift, Ctrl, Alt alone
   // Alt Gr is Ctrl and Alt together, and types a character of its own.
   const DWORD state = key.dwControlKeyState;

@@ -235,7 +235,7 @@ run windows held-lock 2-run import generated.ged tree.DAT
 echo "== (d) the menu in Wine's console"
 LUM_WINDOWS_PROGRAM=$windows "$e2e" --gtest_filter='WindowsMenu.*' >"$work/menu.log" 2>&1 ||
   { cat "$work/menu.log"; fail "the menu's journey"; }
-grep -q '^\[  PASSED  \] 2 tests' "$work/menu.log" || { cat "$work/menu.log"; fail "the menu's journey did not run"; }
+grep -q '^\[  PASSED  \] 3 tests' "$work/menu.log" || { cat "$work/menu.log"; fail "the menu's journey did not run"; }
 
 if [ -n "$unit" ]; then
   echo "== (a) the unit tests built for Windows"
