@@ -14,7 +14,10 @@ target_compile_options(lum_build_options INTERFACE -Wno-restrict)
 add_library(lumterminal STATIC src/platform/terminal-win32.cc)
 target_link_libraries(lumterminal PUBLIC lumcore PRIVATE lum_build_options)
 
-add_executable(lumconvert src/app/main.cc)
+# The manifest (Windows 10, long paths where the system allows them, no
+# elevation) and the version shown in the file's properties.
+enable_language(RC)
+add_executable(lumconvert src/app/main.cc packaging/windows/lumconvert.rc)
 target_link_libraries(lumconvert PRIVATE lumterminal lumcore lum_build_options)
 
 # The .zip: `cpack -G ZIP` in the build folder (make windows). The program
