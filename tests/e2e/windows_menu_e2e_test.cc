@@ -98,6 +98,18 @@ class WindowsMenu : public ::testing::Test {
     ASSERT_TRUE(windows_.tmux->enter_name(prompt, name)) << prompt;
   }
 
+  // The import of big.ged started on both sides, and the key pressed in its
+  // first pass.
+  void import_big_and_press(const std::string& key) {
+    both_type("1");
+    both_enter_name("Enter GEDCOM file name: ", "big");
+    both_enter_name("Enter name for LUM Data file: ", "big");
+    for (Side* side : {&linux_, &windows_}) {
+      ASSERT_TRUE(side->tmux->wait_for_text("Finding Individual Names"));
+      side->tmux->send_key(key);
+    }
+  }
+
   Side linux_;
   Side windows_;
 };
@@ -178,22 +190,10 @@ TEST_F(WindowsMenu, KeysInANameAndEscAndCtrlCDuringAConversionAsOnLinux) {
   for (Side* side : {&linux_, &windows_}) side->tmux->send_key("Escape");
   same_screen(14, 20, "Please enter selection:");
 
-  both_type("1");
-  both_enter_name("Enter GEDCOM file name: ", "big");
-  both_enter_name("Enter name for LUM Data file: ", "big");
-  for (Side* side : {&linux_, &windows_}) {
-    ASSERT_TRUE(side->tmux->wait_for_text("Finding Individual Names"));
-    side->tmux->send_key("Escape");
-  }
+  import_big_and_press("Escape");
   same_screen(14, 20, "Please enter selection:");
 
-  both_type("1");
-  both_enter_name("Enter GEDCOM file name: ", "big");
-  both_enter_name("Enter name for LUM Data file: ", "big");
-  for (Side* side : {&linux_, &windows_}) {
-    ASSERT_TRUE(side->tmux->wait_for_text("Finding Individual Names"));
-    side->tmux->send_key("C-c");
-  }
+  import_big_and_press("C-c");
   EXPECT_EQ(linux_.tmux->wait_for_exit(), 130);
   EXPECT_EQ(windows_.tmux->wait_for_exit(), 130);
   for (Side* side : {&linux_, &windows_}) {
