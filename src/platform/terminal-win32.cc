@@ -166,6 +166,15 @@ std::unique_ptr<Terminal> Terminal::open(const Screen& screen) {
     std::fputs("lumconvert: cannot use the console\n", stderr);
     return nullptr;
   }
+  // At least 80 x 25, so that a window smaller at the start can grow to
+  // show the whole screen (a console's window is never larger than its
+  // buffer).
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (::GetConsoleScreenBufferInfo(ours, &info) &&
+      (info.dwSize.X < Screen::kColumns || info.dwSize.Y < Screen::kRows)) {
+    ::SetConsoleScreenBufferSize(ours, {std::max<SHORT>(info.dwSize.X, Screen::kColumns),
+                                        std::max<SHORT>(info.dwSize.Y, Screen::kRows)});
+  }
   g_console.input = input;
   g_console.output = output;
   g_console.ours = ours;
