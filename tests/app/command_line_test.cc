@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/data_file_csv.h"
+#include "common/build_settings.h"
 #include "common/file_names.h"
 #include "common/locations.h"
 #include "export/export_fixtures.h"
@@ -57,6 +58,18 @@ TEST(ParseCommandLine, Table) {
       {{"export", "--linked", "a", "b"}, Action::kExport, false, {"a", "b"}, ""},
       {{"export", "a", "b", "--linked"}, Action::kExport, false, {"a", "b"}, ""},
       {{"import", "--linked", "a", "b"}, Action::kUsageError, false, {"a", "b"}, "'--linked' is an option of export"},
+      // The conventions of getopt_long: short options bundled, long ones
+      // abbreviated, a value after "=".
+      {{"-qq", "import", "a", "b"}, Action::kImport, true, {"a", "b"}, ""},
+      {{"import", "-qh", "a"}, Action::kHelp, true, {}, ""},
+      {{"--hel"}, Action::kHelp, false, {}, ""},
+      {{"--vers", "import"}, Action::kVersion, false, {}, ""},
+      {{"--qui", "--wa", "export", "--lin", "a", "b"}, Action::kExport, true, {"a", "b"}, ""},
+      {{"import", "-qz", "a", "b"}, Action::kUsageError, false, {}, "unknown option '-z'"},
+      {{"--help=yes"}, Action::kUsageError, false, {}, "'--help' takes no value"},
+      {{"--qu=1", "import", "a", "b"}, Action::kUsageError, false, {}, "'--quiet' takes no value"},
+      {{"--frob=1"}, Action::kUsageError, false, {}, "unknown option '--frob'"},
+      {{"import", "a", "--", "-q"}, Action::kImport, false, {"a", "-q"}, ""},
   };
   for (const ParseCase& c : cases) {
     std::string shown;
@@ -84,6 +97,8 @@ TEST(ParseCommandLine, TheEncodingOfExportAndShow) {
       {{"export", "a", "b", "--encoding", "utf-8"}, TextEncoding::kUtf8, ""},
       {{"show", "a", "--encoding", "latin1"}, std::nullopt, "unknown encoding 'latin1' (cp437, cp1252, ansel or utf-8)"},
       {{"show", "a", "--encoding"}, std::nullopt, "'--encoding' wants a character set (cp437, cp1252, ansel or utf-8)"},
+      {{"show", "a", "--enc=ansel"}, TextEncoding::kAnsel, ""},
+      {{"show", "--enc", "cp437", "a"}, TextEncoding::kCp437, ""},
       {{"import", "--encoding", "cp437", "a", "b"}, std::nullopt,
        "'--encoding' is for export and show: the import reads a GEDCOM file's own CHAR line"},
   };
@@ -137,7 +152,14 @@ TEST(CommandLineTexts, ExtensionsThousandsAndCsvValues) {
 }
 
 TEST(CommandLineTexts, VersionAndUsage) {
-  EXPECT_EQ(version_text(), "lumconvert 1.0\nLumenvale Genealogy Works\n");
+  // The version, then the copyright and the licence.
+  const std::string version = version_text();
+  EXPECT_EQ(version.rfind("lumconvert 1.", 0), 0u) << version;
+  EXPECT_NE(version.find("\n" + std::string(settings::kCopyrightLine) + "\nLicence: MIT "), std::string::npos)
+      << version;
+  // The usage ends with where to report problems.
+  const std::string usage = usage_text();
+  EXPECT_NE(usage.rfind("\n\nReport problems to " + std::string(settings::kReportAddress)), std::string::npos);
   EXPECT_NE(usage_text().find("lumconvert import GEDCOM DATA"), std::string::npos);
   EXPECT_NE(usage_text().find("lumconvert export DATA GEDCOM"), std::string::npos);
   EXPECT_NE(usage_text().find("lumconvert show DATA"), std::string::npos);

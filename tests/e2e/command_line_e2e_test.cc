@@ -149,7 +149,32 @@ TEST(CommandLine, HelpAndVersionOnStandardOutput) {
   ChildResult help = lumconvert(folder.path(), {"--help"});
   EXPECT_EQ(help.out.rfind("Usage: lumconvert", 0), 0u) << help.out;
   EXPECT_NE(help.out.find("Exit status"), std::string::npos);
-  EXPECT_EQ(lumconvert(folder.path(), {"--version"}).out, "lumconvert 1.0\nLumenvale Genealogy Works\n");
+  EXPECT_NE(help.out.find("\nReport problems to "), std::string::npos) << help.out;
+  const std::string version = lumconvert(folder.path(), {"--version"}).out;
+  EXPECT_NE(version.find("\nCopyright (c) "), std::string::npos) << version;
+  EXPECT_NE(version.find("\nLicence: MIT "), std::string::npos) << version;
+}
+
+// The version is CMakeLists.txt's number; a build from a checkout that is not
+// the release's tag adds its commit.
+TEST(CommandLine, TheVersionIsTheProjectsNumberAndACommitBetweenReleases) {
+  TemporaryFolder folder("lumconvert-cli");
+  const std::string first_line = lumconvert(folder.path(), {"--version"}).out;
+  std::smatch project;
+  const std::string cmake = read_text_file(LUM_SOURCE_DIR "/CMakeLists.txt");
+  ASSERT_TRUE(std::regex_search(cmake, project, std::regex(R"(project\(lumconvert VERSION ([0-9.]+))")));
+  const std::string number = project[1];
+  ASSERT_EQ(first_line.rfind("lumconvert " + number, 0), 0u) << first_line;
+  const std::string git = "git -C " + shell_quoted(LUM_SOURCE_DIR) + " ";
+  if (!program_available("git")) GTEST_SKIP() << missing_program_message("git", "git");
+  if (run_command(git + "rev-parse --show-toplevel 2>/dev/null").status != 0) {
+    GTEST_SKIP() << "the sources are not a git checkout, so the commit a build names is not known here";
+  }
+  std::string commit = run_command(git + "rev-parse --short HEAD").output;
+  commit.erase(commit.find_last_not_of('\n') + 1);
+  const bool release = run_command(git + "describe --exact-match --match v" + number + " HEAD >/dev/null 2>&1").status == 0;
+  EXPECT_EQ(first_line.substr(0, first_line.find('\n')),
+            "lumconvert " + number + (release ? "" : "+" + commit));
 }
 
 TEST(CommandLine, AnErrorOfTheTableEndsTheRunWithItsCodeAndLocation) {
@@ -804,7 +829,8 @@ TEST_F(WholeOutputs, NamesAreShownSafelyAndSmallFailuresSaySo) {
   for (const Case& c : std::initializer_list<Case>{
            {{"import", "a\x1b[31mb", "out"}, 1, "lumconvert: a\\e[31mb.ged: cannot open: No such file or directory\n"},
            {{"export", "new\nline\x7f\xff", "out"}, 1, "lumconvert: new\\nline\\x7f\\xff.DAT: cannot open: No such file or directory\n"},
-           {{"-\x1b]0;title\x07"}, 2, "lumconvert: unknown option '-\\e]0;title\\x07'\nlumconvert: try 'lumconvert --help'\n"},
+           {{"-\x1b]0;title\x07"}, 2, "lumconvert: unknown option '-\\e'\nlumconvert: try 'lumconvert --help'\n"},
+           {{"--\x1b]0;title\x07"}, 2, "lumconvert: unknown option '--\\e]0;title\\x07'\nlumconvert: try 'lumconvert --help'\n"},
            {{"sh\x1bow", "x"}, 2, "lumconvert: unknown command 'sh\\eow'\nlumconvert: try 'lumconvert --help'\n"},
            {{"import", "big", "out/"}, 1, "lumconvert: out/: is a folder; the output needs a file name\n"},
            {{"import", "big", "folder"}, 1, "lumconvert: folder.DAT: is a folder; the output needs a file name\n"},
