@@ -17,6 +17,8 @@
 #include "platform/file_table.h"
 #include "platform/host_path.h"
 #include "platform/interruption.h"
+#include "platform/private_folder.h"
+#include "platform/scratch_file.h"
 
 namespace lum {
 namespace {
@@ -276,7 +278,18 @@ int run_conversion_command(const CommandLine& command, const CommandPlatform& pl
 
   bool done = false;
   if (importing) {
+    // NAME.TMP, FAM.TMP and the long lines' scratch file in a folder of the
+    // run's own, removed however it ends: the current folder is never
+    // written, locked or needed.
+    std::string problem;
+    std::unique_ptr<PrivateFolder> index_folder = PrivateFolder::make(file_system, problem);
+    if (!index_folder) {
+      progress.error(problem);
+      return 1;
+    }
+    ScratchFile::use_folder(index_folder->path());
     ImportJob job(files, progress);
+    job.keep_index_files_in(index_folder->path());
     done = drive(job, &ImportJob::open_gedcom_file, &ImportJob::prepare_data_file, command, names, progress);
     // As the menu's reset: what an unrecoverable error left open is closed,
     // written as far as it went.

@@ -11,7 +11,7 @@ int run_export_command(const CommandLine& command, const CommandPlatform& platfo
   if (command.linked) return run_linked_export_command(command, platform);
   ConversionNames names;
   const bool to_output = command.names[1] == kStandardStreamName;
-  names.first = with_extension(command.names[0], ".DAT");
+  names.first = input_file_name(platform.files, command.names[0], ".DAT");
   names.second = to_output ? std::string(kStandardStreamName) : with_extension(command.names[1], ".GED");
   names.first_shown = shown_safely(names.first);
   names.second_shown = to_output ? "standard output" : shown_safely(names.second);

@@ -10,7 +10,7 @@ namespace lum {
 int run_import_command(const CommandLine& command, const CommandPlatform& platform) {
   ConversionNames names;
   const bool from_input = command.names[0] == kStandardStreamName;
-  names.first = from_input ? std::string(kStandardStreamName) : with_extension(command.names[0], ".ged");
+  names.first = from_input ? std::string(kStandardStreamName) : input_file_name(platform.files, command.names[0], ".ged");
   names.second = with_extension(command.names[1], ".DAT");
   names.first_shown = from_input ? "standard input" : shown_safely(names.first);
   names.second_shown = shown_safely(names.second);

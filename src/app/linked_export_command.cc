@@ -73,8 +73,8 @@ bool wait_for_folder(FileSystem& files, const std::string& gedcom_file) {
 }  // namespace
 
 int run_linked_export_command(const CommandLine& command, const CommandPlatform& platform) {
-  const ConversionNames shown{with_extension(command.names[0], ".DAT"), with_extension(command.names[1], ".GED"),
-                              shown_safely(with_extension(command.names[0], ".DAT")),
+  const std::string input = input_file_name(platform.files, command.names[0], ".DAT");
+  const ConversionNames shown{input, with_extension(command.names[1], ".GED"), shown_safely(input),
                               shown_safely(with_extension(command.names[1], ".GED"))};
   const std::string names = shown.first_shown + " -> " + shown.second_shown;
   StandardErrorProgress progress(names, !command.quiet && platform.err_is_terminal, platform.err);

@@ -39,6 +39,10 @@ class StandardOutputFileSystem : public FileSystem {
     return files_.list_directory(path, names);
   }
   ErrorCode lock_folders(const std::vector<std::string>& folders, std::unique_ptr<FolderLock>& lock) override;
+  bool make_private_folder(std::string& path, std::string& problem) override {
+    return files_.make_private_folder(path, problem);
+  }
+  void remove_private_folder(const std::string& path) override { files_.remove_private_folder(path); }
 
  private:
   FileSystem& files_;
