@@ -35,6 +35,15 @@ std::string error_line(std::string_view text) {
   return std::string(kProgram) + ": " + std::string(text) + "\n";
 }
 
+std::string folder_in_use_text(std::string_view output_shown) {
+  const std::size_t slash = output_shown.find_last_of('/');
+  const std::string folder = slash == std::string_view::npos
+                                 ? std::string("the current folder")
+                                 : "the folder " + std::string(output_shown.substr(0, slash + 1));
+  return "another conversion is writing into " + folder +
+         "; nothing was changed: run again once it has ended, or add --wait to wait for it";
+}
+
 bool write_to(std::FILE* stream, std::string_view text) {
   const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
   return std::fflush(stream) == 0 && written;
@@ -42,6 +51,7 @@ bool write_to(std::FILE* stream, std::string_view text) {
 
 int standard_output_failed(std::FILE* err) {
   const int error_number = errno;
+  if (error_number == EPIPE) return kClosedPipeStatus;
   write_to(err, error_line(std::string("standard output: cannot write: ") + std::strerror(error_number)));
   return 1;
 }

@@ -76,11 +76,16 @@ class CommandProgress : public ConversionProgress {
   }
 
   void error(std::string_view text) {
+    told_error_ = true;
+    // A reader of standard output that has gone wants no word of it.
+    if (output_ != nullptr && output_->output_closed()) return;
     clear_line();
     put(error_line(text));
     told_error_ = true;
   }
   bool told_error() const { return told_error_; }
+  // Errors after a write to a closed standard output are not told.
+  void quiet_once_closed(const StandardOutputFileSystem& output) { output_ = &output; }
 
   void summary() {
     if (quiet_) return;
@@ -150,6 +155,7 @@ class CommandProgress : public ConversionProgress {
   bool completed_ = false;
   bool waiting_ = false;
   bool told_error_ = false;
+  const StandardOutputFileSystem* output_ = nullptr;
   bool write_failed_ = false;
   bool stopped_ = false;
   std::int64_t names_ = 0;
@@ -188,7 +194,7 @@ bool drive(Job& job, JobResult (Job::*first_step)(const std::string&),
     case JobEnd::kCancelled:
       return false;
     case JobEnd::kFolderBusy:
-      if (pending_interrupt() == 0) progress.error(kFolderInUse);
+      if (pending_interrupt() == 0) progress.error(folder_in_use_text(names.second_shown));
       return false;
     case JobEnd::kRefused:
       progress.error(result.refusal);
@@ -275,6 +281,7 @@ int run_conversion_command(const CommandLine& command, const CommandPlatform& pl
                                        to_output ? std::string(kStandardStreamName) : std::string());
   FileTable files(file_system);
   files.use_system_paths();
+  progress.quiet_once_closed(file_system);
 
   bool done = false;
   if (importing) {
@@ -311,6 +318,7 @@ int run_conversion_command(const CommandLine& command, const CommandPlatform& pl
     return interrupt_exit_status(signal_number);
   }
   if (done) return 0;
+  if (file_system.output_closed()) return kClosedPipeStatus;
   // Ended without its completion and without an error (no such path
   // today): still one line to say so.
   if (!progress.told_error()) progress.error("the conversion did not complete");

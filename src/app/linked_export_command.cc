@@ -101,7 +101,7 @@ int run_linked_export_command(const CommandLine& command, const CommandPlatform&
       write_to(platform.err, error_line(shown.first_shown + ": " + result.refusal));
       return 1;
     case JobEnd::kFolderBusy:
-      write_to(platform.err, error_line(kFolderInUse));
+      write_to(platform.err, error_line(folder_in_use_text(shown.second_shown)));
       return 1;
     case JobEnd::kDone:
       if (!result.warning.empty()) {

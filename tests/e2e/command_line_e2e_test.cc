@@ -272,12 +272,25 @@ TEST(CommandLine, AnImportInAFolderThatAnotherConversionHoldsIsRefused) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
   ChildResult r = lumconvert(folder.path(), {"import", "family", "out"});
-  ::close(fd);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "lumconvert: Another conversion is running in this folder, please wait for it.\n");
+  EXPECT_EQ(r.err, "lumconvert: another conversion is writing into the current folder; nothing was changed: run again once it "
+                   "has ended, or add --wait to wait for it\n");
   EXPECT_EQ(read_bytes(folder.path() / "out.DAT"), "the user's data file");
   EXPECT_FALSE(fs::exists(folder.path() / "out.DAT~"));
   EXPECT_FALSE(fs::exists(folder.path() / "NAME.TMP"));
+  // The current folder is not the import's when its output is elsewhere;
+  // the refusal names the folder that is held.
+  fs::create_directories(folder.path() / "held");
+  EXPECT_EQ(lumconvert(folder.path(), {"-q", "import", "family", "held/out"}).status, 0);
+  const int held = ::open((folder.path() / "held" / kLockFileName).c_str(), O_WRONLY | O_CREAT, 0666);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  r = lumconvert(folder.path(), {"import", "family", "held/out"});
+  ::close(held);
+  ::close(fd);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "lumconvert: another conversion is writing into the folder held/; nothing was changed: run again "
+                   "once it has ended, or add --wait to wait for it\n");
   // Once the other conversion is done, the same command goes through.
   EXPECT_EQ(lumconvert(folder.path(), {"-q", "import", "family", "out"}).status, 0);
   EXPECT_EQ(read_bytes(folder.path() / "out.DAT~"), "the user's data file");
@@ -677,7 +690,8 @@ TEST(CommandLine, WaitMakesTheImportWaitForTheFoldersOtherConversion) {
   fd = hold_folder();
   r = lumconvert(folder.path(), {"export", "--linked", "out", "tree"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "lumconvert: Another conversion is running in this folder, please wait for it.\n");
+  EXPECT_EQ(r.err, "lumconvert: another conversion is writing into the current folder; nothing was changed: run again once it "
+                   "has ended, or add --wait to wait for it\n");
   waited = false;
   r = lumconvert(folder.path(), {"-q", "--wait", "export", "--linked", "out", "tree"}, [&](int pid) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -830,7 +844,8 @@ TEST_F(WholeOutputs, TwoExportsToOneFolderAtOnceLoseNothing) {
     second = lumconvert(folder_.path(), {"export", "big", "out"});
   });
   EXPECT_EQ(second.status, 1);
-  EXPECT_EQ(second.err, "lumconvert: Another conversion is running in this folder, please wait for it.\n");
+  EXPECT_EQ(second.err, "lumconvert: another conversion is writing into the current folder; nothing was changed: run again once it "
+                   "has ended, or add --wait to wait for it\n");
   EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(read_bytes(at("out.GED~")), kEarlierGedcom);
   EXPECT_EQ(read_bytes(at("out.GED")).substr(read_bytes(at("out.GED")).size() - 8), "0 TRLR\r\n");
@@ -925,6 +940,19 @@ TEST_F(WholeOutputs, NamesAreShownSafelyAndSmallFailuresSaySo) {
   ChildResult shown = in_shell(shell_quoted(LUM_BINARY) + " show big >/dev/full");
   EXPECT_EQ(shown.status, 1);
   EXPECT_EQ(shown.err, "lumconvert: standard output: cannot write: No space left on device\n");
+}
+
+// A reader that stops reading standard output (`show X | head`) ends the
+// command as SIGPIPE would end it, with status 141 and not a word; the
+// export's partial output on a pipe is all there is to clean up.
+TEST_F(WholeOutputs, AReaderThatStopsReadingEndsTheCommandQuietly) {
+  for (const char* command : {"show big", "export big -", "export --encoding cp437 big -"}) {
+    ChildResult r = in_shell("{ " + shell_quoted(LUM_BINARY) + " " + command +
+                             " 2>err.txt; echo $? >status.txt; } | head -c 100 >/dev/null");
+    EXPECT_EQ(read_bytes(at("status.txt")), "141\n") << command;
+    EXPECT_EQ(read_bytes(at("err.txt")), "") << command;
+  }
+  expect_earlier_outputs_and_no_temporary_file("closed pipe");
 }
 
 // The export's summary counts the records it converted, not the header's.
