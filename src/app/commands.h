@@ -46,9 +46,6 @@ bool clear_line_in_place(std::FILE* stream, std::size_t& drawn);
 // folder, from the output's name as shown, and how to wait instead.
 std::string folder_in_use_text(std::string_view output_shown);
 
-int run_import_command(const CommandLine& command, const CommandPlatform& platform);
-int run_export_command(const CommandLine& command, const CommandPlatform& platform);
-int run_linked_export_command(const CommandLine& command, const CommandPlatform& platform);
 int run_show_command(const CommandLine& command, const CommandPlatform& platform);
 int run_help_command();
 int run_version_command();

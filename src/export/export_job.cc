@@ -119,8 +119,8 @@ void ExportJob::write_all() {
   // The file is whole and closed before anyone is told that it is done: a
   // window closed at the message leaves nothing unwritten.
   files_.write_line(kGedcomFile, "0 TRLR", loc::kExportWriteTrailer);
-  files_.publish(kGedcomFile, loc::kExportPublishGedcom);
-  files_.close_all(loc::kExportCloseFiles);
+  publish_then(files_, kGedcomFile, loc::kExportPublishGedcom, progress_,
+               [&] { files_.close_all(loc::kExportCloseFiles); });
   folder_lock_.reset();
 }
 
@@ -195,6 +195,13 @@ std::vector<std::string> ExportJob::files_after_disk_full(int /*stage*/) const {
 
 JobResult ExportJob::clean_up_after_disk_full(int stage) {
   return delete_after_disk_full(files_, files_after_disk_full(stage));
+}
+
+std::unique_ptr<Conversion> make_export_job(const ConversionContext& context) {
+  ExportOptions options;
+  options.refuse_other_files = context.refuse_other_files;
+  if (context.encoding) options.legacy_text = *context.encoding;
+  return std::make_unique<ExportJob>(context.files, context.clock, context.progress, options);
 }
 
 }  // namespace lum

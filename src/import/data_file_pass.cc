@@ -5,6 +5,7 @@
 
 #include "common/error_stage.h"
 #include "common/job_result.h"
+#include "common/job_step.h"
 #include "common/locations.h"
 #include "common/temporary_files.h"
 #include "datafile/family_data_file.h"
@@ -64,8 +65,6 @@ void assemble_records(ImportState& state, const std::string& gedcom_file, const 
   // Written under a temporary name, which the data file takes only once
   // it is complete.
   std::string opened_as = data.open(data_file, true, loc::kAssemblyOpenDataFile);
-  // An unrecoverable error leaves it under its name as far as it was written.
-  files.keep_on_failure(kDataFile);
   data.write_header(1, "", loc::kAssemblyFirstHeader);
   data.clear_event_record();
   EventRecordBuilder builder(data, state.progress);
@@ -83,12 +82,17 @@ void assemble_records(ImportState& state, const std::string& gedcom_file, const 
       files.discard_all();  // the data file's temporary file with it
       throw JobCancelled{};
     }
-    if (gedcom.next_unless(passed_over_by_assembly, loc::kAssemblyReadGedcom, line)) records.take(line);
+    const bool continuing_note = builder.continues_note();
+    auto passed_over = [continuing_note](RawLine raw) { return passed_over_by_assembly(raw, continuing_note); };
+    if (gedcom.next_unless(passed_over, loc::kAssemblyReadGedcom, line)) {
+      builder.line_ends_in(gedcom.trimmed_end());
+      records.take(line);
+    }
   }
   state.counts.records = data.next_record_number() - 2;
-  data.write_header(data.next_record_number() - 2, "PAF merge temporary file", loc::kAssemblyFinalHeader);
-  files.publish(kDataFile, loc::kAssemblyPublish);
-  files.close_all(loc::kAssemblyClose);
+  data.write_header(data.next_record_number() - 2, kCompleteTitle, loc::kAssemblyFinalHeader);
+  publish_then(files, kDataFile, loc::kAssemblyPublish, state.progress,
+               [&] { files.close_all(loc::kAssemblyClose); });
 }
 
 }  // namespace lum

@@ -67,8 +67,13 @@ JobResult ImportJob::convert() {
       build_family_index(state_, names, gedcom_file_, findings);
     }
     assemble_records(state_, gedcom_file_, data_file_, findings);
-    state_.files.remove(state_.index_file(kNameIndexFile), loc::kAssemblyDeleteNameIndex);
-    state_.files.remove(state_.index_file(kFamilyIndexFile), loc::kAssemblyDeleteFamilyIndex);
+    // The data file has its name: the import has succeeded.
+    run_after_publishing(state_.progress, [&] {
+      state_.files.remove(state_.index_file(kNameIndexFile), loc::kAssemblyDeleteNameIndex);
+    });
+    run_after_publishing(state_.progress, [&] {
+      state_.files.remove(state_.index_file(kFamilyIndexFile), loc::kAssemblyDeleteFamilyIndex);
+    });
     folder_lock_.reset();  // the folder's index files are gone
   });
   // What the pass's clean-up left open is only read from.
@@ -94,6 +99,12 @@ std::vector<std::string> ImportJob::files_after_disk_full(int stage) const {
 
 JobResult ImportJob::clean_up_after_disk_full(int stage) {
   return delete_after_disk_full(state_.files, files_after_disk_full(stage));
+}
+
+std::unique_ptr<Conversion> make_import_job(const ConversionContext& context) {
+  auto job = std::make_unique<ImportJob>(context.files, context.progress);
+  if (!context.working_folder.empty()) job->keep_index_files_in(context.working_folder);
+  return job;
 }
 
 }  // namespace lum

@@ -25,6 +25,7 @@
 #include "platform/file_system.h"
 #include "support/child_process.h"
 #include "support/command_output.h"
+#include "support/folder_lock_holder.h"
 #include "support/harness.h"
 #include "support/real_gedcom_files.h"
 #include "support/temporary_folder.h"
@@ -268,9 +269,8 @@ TEST(CommandLine, AnImportInAFolderThatAnotherConversionHoldsIsRefused) {
   TemporaryFolder folder("lumconvert-cli");
   write_bytes(folder.path() / "family.ged", read_bytes(kFamilyGedcom));
   write_bytes(folder.path() / "out.DAT", "the user's data file");
-  const int fd = ::open((folder.path() / kLockFileName).c_str(), O_WRONLY | O_CREAT, 0666);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  auto other = std::make_unique<FolderLockHolder>(folder.path().string());
+  ASSERT_TRUE(other->held());
   ChildResult r = lumconvert(folder.path(), {"import", "family", "out"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "lumconvert: another conversion is writing into the current folder; nothing was changed: run again once it "
@@ -282,12 +282,11 @@ TEST(CommandLine, AnImportInAFolderThatAnotherConversionHoldsIsRefused) {
   // the refusal names the folder that is held.
   fs::create_directories(folder.path() / "held");
   EXPECT_EQ(lumconvert(folder.path(), {"-q", "import", "family", "held/out"}).status, 0);
-  const int held = ::open((folder.path() / "held" / kLockFileName).c_str(), O_WRONLY | O_CREAT, 0666);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  FolderLockHolder held((folder.path() / "held").string());
+  ASSERT_TRUE(held.held());
   r = lumconvert(folder.path(), {"import", "family", "held/out"});
-  ::close(held);
-  ::close(fd);
+  held.release();
+  other.reset();
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "lumconvert: another conversion is writing into the folder held/; nothing was changed: run again "
                    "once it has ended, or add --wait to wait for it\n");
@@ -655,19 +654,18 @@ TEST(CommandLine, WaitMakesTheImportWaitForTheFoldersOtherConversion) {
   write_bytes(folder.path() / "out.DAT", "the user's data file");
   const auto hold_folder = [&] {
     // Not inherited: the lock must go when the test closes it.
-    const int fd = ::open((folder.path() / kLockFileName).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-    return fd;
+    auto holder = std::make_unique<FolderLockHolder>(folder.path().string());
+    EXPECT_TRUE(holder->held());
+    return holder;
   };
 
-  int fd = hold_folder();
+  auto fd = hold_folder();
   bool waited = false;
   ChildResult r = lumconvert(folder.path(), {"--wait", "import", "family", "out"}, [&](int pid) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     // Still waiting, nothing touched.
     waited = ::waitpid(pid, nullptr, WNOHANG) == 0 && read_bytes(folder.path() / "out.DAT") == "the user's data file";
-    ::close(fd);
+    fd.reset();
   });
   EXPECT_TRUE(waited);
   EXPECT_EQ(r.status, 0) << r.err;
@@ -680,7 +678,7 @@ TEST(CommandLine, WaitMakesTheImportWaitForTheFoldersOtherConversion) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ::kill(pid, SIGINT);
   });
-  ::close(fd);
+  fd.reset();
   EXPECT_EQ(r.status, 130);
   EXPECT_EQ(r.err, "lumconvert: stopped by signal 2; the conversion was abandoned\n");
   EXPECT_EQ(read_bytes(folder.path() / "out.DAT"), before);
@@ -696,7 +694,7 @@ TEST(CommandLine, WaitMakesTheImportWaitForTheFoldersOtherConversion) {
   r = lumconvert(folder.path(), {"-q", "--wait", "export", "--linked", "out", "tree"}, [&](int pid) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     waited = ::waitpid(pid, nullptr, WNOHANG) == 0 && !fs::exists(folder.path() / "tree.GED");
-    ::close(fd);
+    fd.reset();
   });
   EXPECT_TRUE(waited);
   EXPECT_EQ(r.status, 0) << r.err;
@@ -734,6 +732,11 @@ TEST(CommandLine, StandardInputAndOutputAsTheGedcomFiles) {
   EXPECT_EQ(without_date(r.output), without_date(read_bytes(folder.path() / "named.GED")));
   EXPECT_EQ(read_bytes(folder.path() / "err.txt"), "named.DAT -> standard output: 18 records\n");
   EXPECT_FALSE(fs::exists(folder.path() / "-"));
+
+  // The copy has no name from the start: a kill while it is made leaves nothing.
+  r = run_command("cd " + shell_quoted(folder.path().string()) + " && (cat family.ged; sleep 2) | timeout -s KILL 1 " +
+                  shell_quoted(LUM_BINARY) + " import - sub/killed 2>/dev/null; ls -A sub");
+  EXPECT_EQ(r.output, "piped.DAT\n");
 
   // An input without its trailer fails as a named one does, and its copy goes too.
   write_bytes(folder.path() / "cut.ged", "0 HEAD\r\n0 @I1@ INDI\r\n1 NAME Ann /Lee/\r\n");
@@ -946,7 +949,7 @@ TEST_F(WholeOutputs, NamesAreShownSafelyAndSmallFailuresSaySo) {
 // command as SIGPIPE would end it, with status 141 and not a word; the
 // export's partial output on a pipe is all there is to clean up.
 TEST_F(WholeOutputs, AReaderThatStopsReadingEndsTheCommandQuietly) {
-  for (const char* command : {"show big", "export big -", "export --encoding cp437 big -"}) {
+  for (const char* command : {"show big", "export big -", "export --linked big -"}) {
     ChildResult r = in_shell("{ " + shell_quoted(LUM_BINARY) + " " + command +
                              " 2>err.txt; echo $? >status.txt; } | head -c 100 >/dev/null");
     EXPECT_EQ(read_bytes(at("status.txt")), "141\n") << command;
