@@ -5,9 +5,14 @@
 # dist) reads packaging/source-version, which the archive fills in.
 #   lum_source_version(<number> <variable>)
 # Also makes CMake configure again when the checkout's commit changes.
+# As a script it prints the version (for make dist):
+#   cmake -P packaging/version.cmake
 
 function(lum_source_version number out)
   set(root "${PROJECT_SOURCE_DIR}")
+  if(CMAKE_SCRIPT_MODE_FILE)
+    get_filename_component(root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+  endif()
   find_package(Git QUIET)
   if(GIT_FOUND AND EXISTS "${root}/.git")
     execute_process(COMMAND "${GIT_EXECUTABLE}" -C "${root}" rev-parse --short HEAD
@@ -19,7 +24,7 @@ function(lum_source_version number out)
       foreach(name HEAD ${branch})
         execute_process(COMMAND "${GIT_EXECUTABLE}" -C "${root}" rev-parse --path-format=absolute --git-path ${name}
                         OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-        if(path AND EXISTS "${path}")
+        if(path AND EXISTS "${path}" AND NOT CMAKE_SCRIPT_MODE_FILE)
           set_property(DIRECTORY "${root}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${path}")
         endif()
       endforeach()
@@ -46,3 +51,10 @@ function(lum_source_version number out)
     set(${out} "${number}+unknown" PARENT_SCOPE)
   endif()
 endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  file(READ "${CMAKE_CURRENT_LIST_DIR}/../CMakeLists.txt" lists)
+  string(REGEX MATCH "project\\(lumconvert VERSION ([0-9.]+)" ignored "${lists}")
+  lum_source_version("${CMAKE_MATCH_1}" version)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E echo "${version}")
+endif()
