@@ -10,6 +10,11 @@ std::string with_extension(std::string name, std::string_view extension) {
   return name;
 }
 
+std::string input_file_name(FileSystem& files, const std::string& name, std::string_view extension) {
+  if (files.kind(name) == PathKind::kFile) return name;
+  return with_extension(name, extension);
+}
+
 bool has_extension(std::string_view path) {
   std::size_t slash = path.find_last_of('/');
   std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
