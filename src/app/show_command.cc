@@ -95,9 +95,9 @@ int run_show_command(const CommandLine& command, const CommandPlatform& platform
     }
     files.close_all(loc::kShowClose);
   } catch (const FileError& error) {
-    return show_failed(job_failure(error, 0), name, platform);
+    return show_failed(job_failure(error, stage::kNone), name, platform);
   } catch (const ProgramError& error) {
-    return show_failed(job_failure(error, 0), name, platform);
+    return show_failed(job_failure(error, stage::kNone), name, platform);
   }
   if (!write_to(platform.out, text)) return standard_output_failed(platform.err);
   return 0;

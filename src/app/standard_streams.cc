@@ -143,7 +143,8 @@ std::unique_ptr<StandardInputCopy> StandardInputCopy::make(const std::string& fo
       break;
     }
     for (std::size_t done = 0; done < got;) {
-      ssize_t wrote = ::write(fd, buffer + done, got - done);
+      // At most the buffer's size: Windows' write() takes an unsigned count.
+      ssize_t wrote = ::write(fd, buffer + done, static_cast<unsigned>(got - done));
       if (wrote < 0) {
         if (errno == EINTR) continue;
         problem = where + ": cannot write: " + std::strerror(errno);

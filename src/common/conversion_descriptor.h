@@ -7,6 +7,7 @@
 
 #include "common/conversion.h"
 #include "common/conversion_progress.h"
+#include "common/error_stage.h"
 #include "platform/clock.h"
 #include "platform/file_table.h"
 #include "platform/text_encoding.h"
@@ -60,8 +61,8 @@ struct ConversionDescriptor {
   ConversionFile output;     // the one the user names; others are named from it
   // The stage of each step (its file operation, which chooses a failure's
   // recovery): opening the input and creating the named output.
-  int input_stage = 0;
-  int output_stage = 0;
+  Stage input_stage = Stage::kNone;
+  Stage output_stage = Stage::kNone;
   ProgressPhases progress = ProgressPhases::kRecordLoop;
   MakeConversion make = nullptr;
 };

@@ -81,7 +81,7 @@ JobResult ImportJob::convert() {
   return result;
 }
 
-std::vector<std::string> ImportJob::files_after_disk_full(int stage) const {
+std::vector<std::string> ImportJob::files_after_disk_full(Stage stage) const {
   switch (stage) {
     case stage::kImportNameIndex:
       return {state_.index_file(kNameIndexFile)};
@@ -97,7 +97,7 @@ std::vector<std::string> ImportJob::files_after_disk_full(int stage) const {
   }
 }
 
-JobResult ImportJob::clean_up_after_disk_full(int stage) {
+JobResult ImportJob::clean_up_after_disk_full(Stage stage) {
   return delete_after_disk_full(state_.files, files_after_disk_full(stage));
 }
 

@@ -46,11 +46,11 @@ class ImportJob : public Conversion {
   JobResult open_input(const std::string& name) override { return open_gedcom_file(name); }
   JobResult prepare_outputs(const std::string& name) override { return prepare_data_file(name); }
 
-  JobResult clean_up_after_disk_full(int stage) override;
+  JobResult clean_up_after_disk_full(Stage stage) override;
   // The files a full disk at `stage` leaves to delete, in order.
-  std::vector<std::string> files_after_disk_full(int stage) const override;
+  std::vector<std::string> files_after_disk_full(Stage stage) const override;
 
-  int stage() const override { return state_.stage; }
+  Stage stage() const override { return state_.stage; }
   const JobCounts& counts() const override { return state_.counts; }
   // The GEDCOM file under the name it was found by, and the data file.
   const std::string& gedcom_file() const { return gedcom_file_; }

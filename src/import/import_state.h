@@ -14,7 +14,7 @@ namespace lum {
 struct ImportState {
   FileTable& files;
   ConversionProgress& progress;
-  int stage = stage::kNone;
+  Stage stage = stage::kNone;
   JobCounts counts;
   // Where NAME.TMP and FAM.TMP stand: "" for the current folder (the
   // menu's), else a folder of the import's own.

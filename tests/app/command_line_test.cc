@@ -241,7 +241,7 @@ TEST(CommandLineConversion, TheLinkedExportSaysWhatItWroteAndWhatWentWrong) {
 
   c = convert(files, {"export", "--linked", "missing", "tree"});
   EXPECT_EQ(c.status, 1);
-  EXPECT_EQ(c.err, "lumconvert: missing.DAT: cannot open: File not found\n");
+  EXPECT_EQ(c.err, "lumconvert: missing.DAT: cannot open: No such file or directory\n");
   const std::string earlier = files.file("tree.GED");
   files.set_fault([](FsOperation op, const std::string&) {
     return op == FsOperation::kWriteLine ? error_code::kDiskFull : error_code::kNone;

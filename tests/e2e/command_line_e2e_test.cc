@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -293,6 +294,31 @@ TEST(CommandLine, AnImportInAFolderThatAnotherConversionHoldsIsRefused) {
   // Once the other conversion is done, the same command goes through.
   EXPECT_EQ(lumconvert(folder.path(), {"-q", "import", "family", "out"}).status, 0);
   EXPECT_EQ(read_bytes(folder.path() / "out.DAT~"), "the user's data file");
+}
+
+// The folder itself is locked (Linux): a conversion leaves no lock file, and
+// whatever someone planted at the lock file's name (a FIFO, which would wait
+// in open, a link, an unreadable file) neither stops it nor is touched.
+TEST(CommandLine, AFolderIsLockedItselfWhateverLiesAtTheLockFilesName) {
+  TemporaryFolder folder("lumconvert-cli");
+  write_bytes(folder.path() / "family.ged", read_bytes(kFamilyGedcom));
+  ASSERT_EQ(lumconvert(folder.path(), {"-q", "import", "family", "out"}).status, 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder.path() / kLockFileName))) << "no lock file left";
+  const fs::path lock_file = folder.path() / kLockFileName;
+  const std::function<void()> plants[] = {
+      [&] { ASSERT_EQ(::mkfifo(lock_file.c_str(), 0600), 0); },
+      [&] { fs::create_symlink("family.ged", lock_file); },
+      [&] { write_bytes(lock_file, ""); fs::permissions(lock_file, fs::perms::none); },
+  };
+  for (const auto& plant : plants) {
+    plant();
+    const auto before = fs::symlink_status(lock_file).type();
+    ChildResult r = lumconvert(folder.path(), {"-q", "export", "out", "out"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fs::symlink_status(lock_file).type(), before);
+    fs::remove(lock_file);
+  }
+  EXPECT_EQ(read_bytes(folder.path() / "family.ged"), read_bytes(kFamilyGedcom));
 }
 
 // --- Names the prompts cannot type -------------------------------------------

@@ -84,6 +84,8 @@ class MemoryFileSystem : public FileSystem {
   bool make_private_folder(std::string& path, std::string& problem) override;
   void remove_private_folder(const std::string& path) override;
 
+  // A fault's code comes with the words it gives (with_system_error,
+  // with_words), else with none, as a failure the system did not explain.
   ErrorCode inject(FsOperation op, const std::string& path) const {
     return fault_ ? fault_(op, path) : error_code::kNone;
   }
