@@ -58,18 +58,7 @@ std::string read_bytes(const fs::path& path) { return read_text_file(path.string
 // stays behind.
 class WatchedTemporaryFolder {
  public:
-  explicit WatchedTemporaryFolder(fs::path folder) : folder_(std::move(folder)) {
-    fs::create_directories(folder_);
-    if (const char* earlier = std::getenv("TMPDIR")) earlier_ = earlier;
-    ::setenv("TMPDIR", folder_.c_str(), 1);
-  }
-  ~WatchedTemporaryFolder() {
-    if (earlier_) {
-      ::setenv("TMPDIR", earlier_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
+  explicit WatchedTemporaryFolder(fs::path folder) : folder_(std::move(folder)), in_(created(folder_)) {}
   const fs::path& path() const { return folder_; }
   // A run's folder holds a file of that name.
   bool holds(const std::string& name) const {
@@ -90,8 +79,12 @@ class WatchedTemporaryFolder {
   }
 
  private:
+  static const fs::path& created(const fs::path& folder) {
+    fs::create_directories(folder);
+    return folder;
+  }
   fs::path folder_;
-  std::optional<std::string> earlier_;
+  TemporaryFoldersIn in_;
 };
 
 // The export's "1 DATE" line is today's date: the rest must be the same.

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,25 +19,6 @@ namespace lum::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// TMPDIR pointed at a folder of the test's own while this lives.
-class TemporaryFoldersIn {
- public:
-  explicit TemporaryFoldersIn(const fs::path& folder) {
-    if (const char* earlier = std::getenv("TMPDIR")) earlier_ = earlier;
-    ::setenv("TMPDIR", folder.c_str(), 1);
-  }
-  ~TemporaryFoldersIn() {
-    if (earlier_) {
-      ::setenv("TMPDIR", earlier_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
-
- private:
-  std::optional<std::string> earlier_;
-};
 
 std::vector<std::string> sessions_in(const fs::path& folder) {
   std::vector<std::string> names;
