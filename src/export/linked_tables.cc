@@ -15,31 +15,6 @@ using Id = LinkedTables::Id;
 // can be no stored number's, whose six bytes fill the low 48 bits.
 constexpr std::uint64_t kUnnumbered = std::uint64_t{1} << 63;
 
-constexpr std::uint64_t kBlankNumber = 0x202020202020ull;
-
-// A number field's six bytes.
-std::uint64_t number_key(std::string_view field) {
-  std::uint32_t low = 0;
-  std::uint16_t high = 0;
-  std::memcpy(&low, field.data(), 4);
-  std::memcpy(&high, field.data() + 4, 2);
-  return low | std::uint64_t{high} << 32;
-}
-
-// The value of a number of six digits, as the import writes them, or -1;
-// the digits tested and added up all at once, a byte each.
-int six_digit_value(std::uint64_t key) {
-  constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0ull;
-  constexpr std::uint64_t kZeros = 0x303030303030ull;
-  constexpr std::uint64_t kSixes = 0x060606060606ull;
-  // Every byte 0x30 to 0x39: its high half 3, and still 3 once 6 is added
-  // to its low half.
-  if ((key >> 48) != 0 || (key & kHighHalves) != kZeros || ((key + kSixes) & kHighHalves) != kZeros) return -1;
-  const std::uint64_t digits = key - kZeros;  // the first digit in the lowest byte
-  const std::uint64_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FFull;
-  return static_cast<int>((pairs & 0xFF) * 10000 + ((pairs >> 16) & 0xFF) * 100 + ((pairs >> 32) & 0xFF));
-}
-
 // How far ahead of its turn a claim's couple, or a person being ordered
 // for writing, is fetched.
 constexpr std::size_t kClaimsAhead = 16;
@@ -187,53 +162,25 @@ void LinkedTables::add(const Record& record) {
 }
 
 LinkedTables::Id LinkedTables::person_for_number(std::string_view number_field) {
-  const std::uint64_t key = number_key(number_field);
-  if (key == kBlankNumber) return kNone;
-  if (const int value = six_digit_value(key); value >= 0) {
-    if (by_digits_.empty()) by_digits_.assign(kSixDigitNumbers, kNone);
-    if (by_digits_[value] == kNone) {
-      const Id made = new_person(key);
-      by_digits_[value] = made;
-    }
-    return by_digits_[value];
-  }
-  // A person's records follow one another, with the same parents: the
-  // numbers just looked up are looked up again.
-  for (const Recent& recent : recent_) {
-    if (recent.key == key && recent.id != kNone) return recent.id;
-  }
-  Id id = known(key);
-  if (id == kNone) {
-    id = new_person(key);
-    index_.add(key, id);
-  }
-  recent_[recent_next_] = {key, id};
-  recent_next_ = (recent_next_ + 1) % recent_.size();
+  const std::uint64_t key = PeopleByNumber::key_of(number_field);
+  if (key == PeopleByNumber::kBlank) return kNone;
+  const Id next = static_cast<Id>(people_.size());
+  const Id id = numbers_.find_or_add(key, next);
+  if (id == next) new_person(key);
   return id;
-}
-
-LinkedTables::Id LinkedTables::known(std::uint64_t key) const {
-  if (const int value = six_digit_value(key); value >= 0) {
-    return by_digits_.empty() ? kNone : by_digits_[value];
-  }
-  return index_.find(key);
 }
 
 void LinkedTables::prepare(const Record& record, const Record* previous, Step step) const {
   using namespace event_field;
   for (const Field field : {kPersonNumber, kFatherNumber, kMotherNumber}) {
-    const std::uint64_t key = number_key(record.get(field));
-    if (key == kBlankNumber) continue;
-    if (previous != nullptr && number_key(previous->get(field)) == key) continue;
+    const std::uint64_t key = PeopleByNumber::key_of(record.get(field));
+    if (key == PeopleByNumber::kBlank) continue;
+    if (previous != nullptr && PeopleByNumber::key_of(previous->get(field)) == key) continue;
     if (step == Step::kFirst) {
-      if (const int value = six_digit_value(key); value >= 0) {
-        if (!by_digits_.empty()) prefetch(&by_digits_[static_cast<std::size_t>(value)]);
-      } else {
-        index_.prefetch(key);
-      }
+      numbers_.prefetch(key);
       continue;
     }
-    const Id id = known(key);
+    const Id id = numbers_.find(key);
     if (id == kNone) continue;  // a new person, made at the end of the table
     if (step == Step::kSecond) {
       prefetch_person(id);
@@ -441,8 +388,7 @@ void LinkedTables::order_for_writing() {
   }
   std::vector<Id>().swap(order);
   std::vector<Person>().swap(people_);
-  std::vector<Id>().swap(by_digits_);
-  index_.clear();
+  numbers_.clear();
   others_.clear();
   names_.swap(names);
   std::string().swap(names);

@@ -13,6 +13,7 @@
 #include "export/adjacency.h"
 #include "export/event_classification.h"
 #include "export/id_table.h"
+#include "export/people_by_number.h"
 
 namespace lum {
 
@@ -159,8 +160,6 @@ class LinkedTables {
   void order_for_writing();
   std::optional<Candidate> chosen_name(Id person) const;
   Id person_for_number(std::string_view number_field);
-  // The person of a number already seen, else kNone.
-  Id known(std::uint64_t key) const;
   void prefetch_person(Id id) const;
   Id new_person(std::uint64_t key);
   void take_role(Id person, char sex);
@@ -180,19 +179,8 @@ class LinkedTables {
   std::size_t marriage_families_ = 0;
   std::uint32_t unnumbered_people_ = 0;
 
-  // A number of six digits, as the import writes them, -> person: one
-  // fetch from a million ids (4 MB, taken at the first such number), a
-  // quarter of the room of a hash of a million numbers, and no probing.
-  static constexpr std::size_t kSixDigitNumbers = 1'000'000;
-  std::vector<Id> by_digits_;
-  // Any other number -> person, by open addressing.
-  IdTable index_;
-  struct Recent {
-    std::uint64_t key = 0;
-    Id id = kNone;
-  };
-  std::array<Recent, 4> recent_{};
-  std::size_t recent_next_ = 0;
+  // Every number -> person.
+  PeopleByNumber numbers_;
 
   // The chosen names and their candidates, end to end.
   std::string names_;
