@@ -687,11 +687,13 @@ int open_lock_file(const std::string& folder, ErrorCode& code) {
   const std::string path = (folder == "/" ? std::string() : folder) + "/" + kLockFileName;
   code = error_code::kNone;
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  int error_number = errno;
   if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == EISDIR || errno == ENXIO)) {
     fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // A lock file that could not be made in a folder that is there: that first failure.
+    if (fd < 0 && errno != ENOENT) error_number = errno;
   }
   if (fd < 0) {
-    const int error_number = errno;
     struct stat info {};
     if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
       code = with_words(error_code::kPathFileAccessError, kLockFileIsALink);
