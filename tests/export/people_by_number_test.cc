@@ -40,7 +40,8 @@ TEST(PeopleByNumber, EachNumberKeepsItsFirstPerson) {
 TEST(PeopleByNumber, ManyHashedNumbersFindTheirPeople) {
   PeopleByNumber people;
   auto number = [](Id i) {
-    std::string text = "I" + std::to_string(i);
+    std::string text(1, 'I');  // appended: GCC 12 -O3 misjudges "I" + std::string (-Wrestrict)
+    text += std::to_string(i);
     text.resize(6, ' ');
     return text;
   };
