@@ -121,8 +121,8 @@ void LinkedTables::add(const Record& record) {
   }
   const std::string_view name = right_trimmed(record.get(kName));
   if (!name.empty()) {
-    if (people_[person].own_name_length == kNoOwnName) {
-      set_own_name(person, name);
+    if (!people_[person].name.has_own_name()) {
+      choice_.set_own(person, people_[person].name, name);
     } else {
       offer_name(person, name, false);
     }
@@ -184,8 +184,8 @@ void LinkedTables::prepare(const Record& record, const Record* previous, Step st
     if (id == kNone) continue;  // a new person, made at the end of the table
     if (step == Step::kSecond) {
       prefetch_person(id);
-    } else if (const Person& p = people_[id]; p.has_candidate) {
-      prefetch(names_.data() + p.best.offset);
+    } else if (const char* text = choice_.best_text(people_[id].name)) {
+      prefetch(text);
     }
   }
 }
@@ -220,119 +220,6 @@ void LinkedTables::take_role(Id person, char sex) {
   if (people_[person].role_sex == 0) people_[person].role_sex = sex;
 }
 
-LinkedTables::Candidate LinkedTables::store(std::string_view text, bool closed) {
-  Candidate c;
-  c.offset = names_.size();
-  c.length = static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), UINT8_MAX));
-  c.closed = closed;
-  names_.append(text.substr(0, c.length));
-  return c;
-}
-
-bool LinkedTables::begins_with_own_name(const Person& p, std::string_view text) const {
-  return text.size() >= p.own_name_length && text_of(p.best).substr(0, p.own_name_length) ==
-                                                 text.substr(0, p.own_name_length);
-}
-
-// The texts kept for someone: none is the beginning of another, since the
-// longer always wins. A text that one of them begins with adds nothing but,
-// at the same length, that its end is known; one that continues some of
-// them takes the place of the first and drops the rest.
-void LinkedTables::merge_candidate(std::vector<Candidate>& set, const Candidate& c, const LinkedTables& tables) {
-  const std::string_view text = tables.text_of(c);
-  for (Candidate& kept : set) {
-    const std::string_view kept_text = tables.text_of(kept);
-    if (kept_text.starts_with(text)) {
-      if (kept_text.size() == text.size() && c.closed) kept.closed = true;
-      return;
-    }
-  }
-  bool placed = false;
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < set.size(); ++i) {
-    if (text.starts_with(tables.text_of(set[i]))) {
-      if (!placed) set[out++] = c;
-      placed = true;
-    } else {
-      set[out++] = set[i];
-    }
-  }
-  set.resize(out);
-  if (!placed) set.push_back(c);
-}
-
-void LinkedTables::offer_name(Id person, std::string_view text, bool closed) {
-  if (text.empty()) return;
-  Person& p = people_[person];
-  if (p.own_name_length != kNoOwnName && !begins_with_own_name(p, text)) return;
-  if (!p.has_candidate) {
-    p.best = store(text, closed);
-    p.has_candidate = true;
-    return;
-  }
-  const std::string_view best = text_of(p.best);
-  if (!p.has_others) {
-    // The usual case: the same name again, cut elsewhere.
-    if (best.starts_with(text)) {
-      if (best.size() == text.size() && closed) p.best.closed = true;
-      return;
-    }
-    if (text.starts_with(best)) {
-      p.best = store(text, closed);
-      return;
-    }
-  }
-  std::vector<Candidate> set{p.best};
-  if (p.has_others) {
-    auto& others = others_[person];
-    set.insert(set.end(), others.begin(), others.end());
-  }
-  // Stored first: the merge compares stored texts. A text that adds
-  // nothing costs its bytes once, in a case that hand-made files alone make.
-  merge_candidate(set, store(text, closed), *this);
-  p.best = set.front();
-  if (set.size() > 1) {
-    others_[person].assign(set.begin() + 1, set.end());
-    p.has_others = true;
-  } else if (p.has_others) {
-    others_.erase(person);
-    p.has_others = false;
-  }
-}
-
-void LinkedTables::set_own_name(Id person, std::string_view text) {
-  Person& p = people_[person];
-  if (!p.has_others) {
-    // The usual case: the name others gave it is its own, or a longer cut
-    // of it, which stays; else its own replaces it.
-    const std::string_view own_text = text.substr(0, std::min<std::size_t>(text.size(), UINT8_MAX));
-    if (!p.has_candidate || !text_of(p.best).starts_with(own_text)) p.best = store(own_text, false);
-    p.has_candidate = true;
-    p.own_name_length = static_cast<std::uint8_t>(own_text.size());
-    return;
-  }
-  std::vector<Candidate> set;
-  const Candidate own = store(text, false);
-  const std::string_view own_text = text_of(own);
-  auto keep_if_continuing = [&](const Candidate& c) {
-    if (text_of(c).starts_with(own_text)) merge_candidate(set, c, *this);
-  };
-  if (p.has_candidate) keep_if_continuing(p.best);
-  if (p.has_others) {
-    for (const Candidate& c : others_[person]) keep_if_continuing(c);
-    others_.erase(person);
-    p.has_others = false;
-  }
-  merge_candidate(set, own, *this);
-  p.best = set.front();
-  p.has_candidate = true;
-  p.own_name_length = own.length;
-  if (set.size() > 1) {
-    others_[person].assign(set.begin() + 1, set.end());
-    p.has_others = true;
-  }
-}
-
 // The people renumbered in the order they are written (those with records
 // of their own by their first, then the others by first appearance), each
 // with only what writing needs and its chosen name, the names end to end in
@@ -358,7 +245,9 @@ void LinkedTables::order_for_writing() {
 
   std::size_t name_bytes = 0;
   for (Id p = 0; p < people; ++p) {
-    if (const auto chosen = chosen_name(p)) name_bytes += chosen->length;
+    if (const auto chosen = choice_.chosen(p, people_[p].name, people_[p].first_own != kNone)) {
+      name_bytes += chosen->length;
+    }
   }
   std::string names;
   names.reserve(name_bytes);
@@ -367,9 +256,7 @@ void LinkedTables::order_for_writing() {
   for (Id n = 0; n < people; ++n) {
     if (n + kOrderAhead < people) prefetch_person(order[n + kOrderAhead]);
     if (n + kOrderAhead / 2 < people) {
-      if (const Person& ahead = people_[order[n + kOrderAhead / 2]]; ahead.has_candidate) {
-        prefetch(names_.data() + ahead.best.offset);
-      }
+      if (const char* text = choice_.best_text(people_[order[n + kOrderAhead / 2]].name)) prefetch(text);
     }
     const Id old = order[n];
     new_of[old] = n;
@@ -378,20 +265,19 @@ void LinkedTables::order_for_writing() {
     written.key = p.key;
     written.first_own = p.first_own;
     written.sex = p.first_own != kNone ? p.own_sex : p.role_sex;
-    if (const auto chosen = chosen_name(old)) {
+    if (const auto chosen = choice_.chosen(old, p.name, p.first_own != kNone)) {
       written.named = true;
       written.closed = chosen->closed;
       written.name_offset = names.size();
       written.name_length = chosen->length;
-      names.append(text_of(*chosen));
+      names.append(choice_.text_of(*chosen));
     }
   }
   std::vector<Id>().swap(order);
   std::vector<Person>().swap(people_);
   numbers_.clear();
-  others_.clear();
+  choice_.clear();
   names_.swap(names);
-  std::string().swap(names);
 
   for (RecordItem& item : items_) {
     if (item.role == RecordRole::kPersonEvent) item.id = new_of[item.id];
@@ -504,20 +390,6 @@ std::string_view LinkedTables::number_text(Id person, NumberText& room) const {
   room[0] = 'N';
   const auto end = std::to_chars(room.data() + 1, room.data() + room.size(), n_number).ptr;
   return std::string_view(room.data(), static_cast<std::size_t>(end - room.data()));
-}
-
-std::optional<LinkedTables::Candidate> LinkedTables::chosen_name(Id person) const {
-  const Person& p = people_[person];
-  // Own records whose Names are all blank: it has no name.
-  if (!p.has_candidate || (p.first_own != kNone && p.own_name_length == kNoOwnName)) return std::nullopt;
-  Candidate chosen = p.best;
-  if (p.has_others) {
-    // The longest, a closed one before an open one, else the first.
-    for (const Candidate& c : others_.at(person)) {
-      if (c.length > chosen.length || (c.length == chosen.length && c.closed && !chosen.closed)) chosen = c;
-    }
-  }
-  return chosen;
 }
 
 std::optional<LinkedTables::NameText> LinkedTables::name(Id person) const {

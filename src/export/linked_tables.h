@@ -13,6 +13,7 @@
 #include "export/adjacency.h"
 #include "export/event_classification.h"
 #include "export/id_table.h"
+#include "export/name_choice.h"
 #include "export/people_by_number.h"
 
 namespace lum {
@@ -112,24 +113,12 @@ class LinkedTables {
   std::size_t child_link_count() const { return children_.size(); }
 
  private:
-  struct Candidate {
-    std::uint64_t offset = 0;  // in names_
-    std::uint8_t length = 0;
-    bool closed = false;
-  };
-  static constexpr std::uint8_t kNoOwnName = 0xFF;
-
   struct Person {
     std::uint64_t key = 0;
     Id first_own = kNone;
     Id last_own = kNone;
     Id last_claim = kNone;  // its last entry in claims_, to pass over repeats
-    Candidate best;
-    bool has_candidate = false;
-    bool has_others = false;  // more candidates in others_
-    // The length of its first non-blank own Name, once seen; every text
-    // that names it must begin with that name, so it is best's prefix.
-    std::uint8_t own_name_length = kNoOwnName;
+    NameChoice::State name;
     char own_sex = 0;
     char role_sex = 0;
   };
@@ -158,17 +147,13 @@ class LinkedTables {
   };
 
   void order_for_writing();
-  std::optional<Candidate> chosen_name(Id person) const;
   Id person_for_number(std::string_view number_field);
   void prefetch_person(Id id) const;
   Id new_person(std::uint64_t key);
   void take_role(Id person, char sex);
-  void offer_name(Id person, std::string_view text, bool closed);
-  void set_own_name(Id person, std::string_view text);
-  std::string_view text_of(const Candidate& c) const { return std::string_view(names_).substr(c.offset, c.length); }
-  bool begins_with_own_name(const Person& p, std::string_view text) const;
-  Candidate store(std::string_view text, bool closed);
-  static void merge_candidate(std::vector<Candidate>& set, const Candidate& c, const LinkedTables& tables);
+  void offer_name(Id person, std::string_view text, bool closed) {
+    choice_.offer(person, people_[person].name, text, closed);
+  }
   std::uint64_t pair_key(Id husband, Id wife) const { return (std::uint64_t{husband} << 32) | wife; }
 
   std::vector<RecordItem> items_;
@@ -182,11 +167,10 @@ class LinkedTables {
   // Every number -> person.
   PeopleByNumber numbers_;
 
-  // The chosen names and their candidates, end to end.
+  // The texts that name each person, and the one chosen.
+  NameChoice choice_;
+  // Once finished: the chosen names end to end, in the order written.
   std::string names_;
-  // The rare person named by texts that do not continue one another, while
-  // its own name is not known yet (hand-made files).
-  std::unordered_map<Id, std::vector<Candidate>> others_;
 
   std::vector<Claim> claims_;
   Adjacency children_;   // by family
