@@ -15,9 +15,7 @@ using Id = LinkedTables::Id;
 // can be no stored number's, whose six bytes fill the low 48 bits.
 constexpr std::uint64_t kUnnumbered = std::uint64_t{1} << 63;
 
-// How far ahead of its turn a claim's couple, or a person being ordered
-// for writing, is fetched.
-constexpr std::size_t kClaimsAhead = 16;
+// How far ahead of its turn a person being ordered for writing is fetched.
 constexpr LinkedTables::Id kOrderAhead = 16;
 
 }  // namespace
@@ -97,9 +95,7 @@ void LinkedTables::add(const Record& record) {
         offer_name(family.wife, name, false);
       }
     }
-    items_[index] = {RecordRole::kMarriage, test_place, static_cast<Id>(families_.size())};
-    families_.push_back(family);
-    ++marriage_families_;
+    items_[index] = {RecordRole::kMarriage, test_place, links_.add_marriage(family)};
     return;
   }
 
@@ -153,11 +149,7 @@ void LinkedTables::add(const Record& record) {
 
   if (father != kNone || mother != kNone) {
     Person& p = people_[person];
-    if (p.last_claim != kNone && claims_[p.last_claim].father == father && claims_[p.last_claim].mother == mother) {
-      return;  // the same parents as its record before: a person's events in a row
-    }
-    p.last_claim = static_cast<Id>(claims_.size());
-    claims_.push_back({person, father, mother});
+    p.last_claim = links_.claim(person, father, mother, p.last_claim);
   }
 }
 
@@ -201,8 +193,8 @@ void LinkedTables::prepare_writing(std::size_t record) const {
 }
 
 void LinkedTables::prepare_family(Id family) const {
-  if (family >= families_.size()) return;
-  const Family& f = families_[family];
+  if (family >= links_.family_count()) return;
+  const Family& f = links_.family(family);
   if (f.husband != kNone) prefetch(&individuals_[f.husband]);
   if (f.wife != kNone) prefetch(&individuals_[f.wife]);
   for (const Id child : children(family)) prefetch(&individuals_[child]);
@@ -282,83 +274,12 @@ void LinkedTables::order_for_writing() {
   for (RecordItem& item : items_) {
     if (item.role == RecordRole::kPersonEvent) item.id = new_of[item.id];
   }
-  auto renumber = [&](Id& person) {
-    if (person != kNone) person = new_of[person];
-  };
-  for (Family& family : families_) {
-    renumber(family.husband);
-    renumber(family.wife);
-  }
-  for (Claim& claim : claims_) {
-    renumber(claim.child);
-    renumber(claim.father);
-    renumber(claim.mother);
-  }
+  links_.renumber(new_of);
 }
 
 void LinkedTables::finish() {
   order_for_writing();
-
-  // The first family of each couple, and of each lone husband or wife.
-  IdTable couples;
-  couples.reserve(marriage_families_);
-  for (Id f = 0; f < marriage_families_; ++f) couples.add(pair_key(families_[f].husband, families_[f].wife), f);
-
-  // Each child's families, in the order of the claims.
-  std::vector<Link> links;
-  links.reserve(claims_.size());
-  IdTable made;
-  for (std::size_t k = 0; k < claims_.size(); ++k) {
-    if (k + kClaimsAhead < claims_.size()) {
-      const Claim& ahead = claims_[k + kClaimsAhead];
-      couples.prefetch(pair_key(ahead.father, ahead.mother));
-    }
-    const Claim& claim = claims_[k];
-    if (const Id f = couples.find(pair_key(claim.father, claim.mother)); f != kNone) {
-      links.push_back({f, claim.child});
-      continue;
-    }
-    if (claim.father != kNone && claim.mother != kNone) {
-      // A natural father's and an adoptive mother's one-parent families:
-      // the import gives the child of both these two parents.
-      const Id his = couples.find(pair_key(claim.father, kNone));
-      const Id hers = couples.find(pair_key(kNone, claim.mother));
-      if (his != kNone && hers != kNone) {
-        links.push_back({his, claim.child});
-        links.push_back({hers, claim.child});
-        continue;
-      }
-    }
-    const Id next = static_cast<Id>(families_.size());
-    const Id f = made.add(pair_key(claim.father, claim.mother), next);
-    if (f == next) families_.push_back({claim.father, claim.mother, kNone});
-    links.push_back({f, claim.child});
-  }
-  std::vector<Claim>().swap(claims_);
-
-  const std::size_t people = individuals_.size();
-  const std::size_t families = families_.size();
-  // By family, each family's in the order of the claims (a counting sort
-  // keeps it), each child once, at its first appearance.
-  children_.build(families, [&](auto add) {
-    for (const Link& link : links) add(link.family, link.child);
-  });
-  std::vector<Link>().swap(links);
-  children_.keep_first_of_each(people);
-
-  // Each child's families, and each spouse's, in family order.
-  child_of_.build(people, [&](auto add) {
-    for (Id f = 0; f < families; ++f) {
-      for (const Id child : children(f)) add(child, f);
-    }
-  });
-  spouse_in_.build(people, [&](auto add) {
-    for (Id f = 0; f < families; ++f) {
-      const Family& family = families_[f];
-      if (family.husband != kNone) add(family.husband, f);
-      if (family.wife != kNone && family.wife != family.husband) add(family.wife, f);
-    }
-  });
+  links_.place(individuals_.size());
 }
 
 LinkedTables::RecordItem LinkedTables::item(std::size_t record) const { return items_[record]; }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "datafile/record.h"
-#include "export/adjacency.h"
 #include "export/event_classification.h"
+#include "export/family_links.h"
 #include "export/id_table.h"
 #include "export/name_choice.h"
 #include "export/people_by_number.h"
@@ -48,13 +48,7 @@ class LinkedTables {
     bool closed = false;
   };
 
-  struct Family {
-    Id husband = kNone;
-    Id wife = kNone;
-    // Its marriage record's position among the event records (from 0), or
-    // kNone for a family made for a child's parents.
-    Id record = kNone;
-  };
+  using Family = FamilyLinks::Family;
 
   // The next event record, in the file's order, with CR, LF and NUL already
   // blanks. A record that no prefix test classifies is skipped, but for a
@@ -100,24 +94,24 @@ class LinkedTables {
   // when it has none; 0 for no SEX line.
   char sex(Id person) const { return individuals_[person].sex; }
   // Each family it is a child of and each it is a spouse in, in family order.
-  std::span<const Id> child_of(Id person) const { return child_of_.of(person); }
-  std::span<const Id> spouse_in(Id person) const { return spouse_in_.of(person); }
+  std::span<const Id> child_of(Id person) const { return links_.child_of(person); }
+  std::span<const Id> spouse_in(Id person) const { return links_.spouse_in(person); }
 
   // Families are numbered in the order they are written: marriage records'
   // in record order, then those made for children's parents.
-  std::size_t family_count() const { return families_.size(); }
-  std::size_t marriage_family_count() const { return marriage_families_; }
-  const Family& family(Id id) const { return families_[id]; }
+  std::size_t family_count() const { return links_.family_count(); }
+  std::size_t marriage_family_count() const { return links_.marriage_family_count(); }
+  const Family& family(Id id) const { return links_.family(id); }
   // Its children, each once, by first appearance.
-  std::span<const Id> children(Id family) const { return children_.of(family); }
-  std::size_t child_link_count() const { return children_.size(); }
+  std::span<const Id> children(Id family) const { return links_.children(family); }
+  std::size_t child_link_count() const { return links_.child_link_count(); }
 
  private:
   struct Person {
     std::uint64_t key = 0;
     Id first_own = kNone;
     Id last_own = kNone;
-    Id last_claim = kNone;  // its last entry in claims_, to pass over repeats
+    Id last_claim = kNone;  // its last claim on its parents, to pass over repeats
     NameChoice::State name;
     char own_sex = 0;
     char role_sex = 0;
@@ -134,17 +128,6 @@ class LinkedTables {
     char sex = 0;
   };
 
-  // A person-event record names its person's parents: the child's family
-  // is found once every marriage is known.
-  struct Claim {
-    Id child;
-    Id father;
-    Id mother;
-  };
-  struct Link {
-    Id family;
-    Id child;
-  };
 
   void order_for_writing();
   Id person_for_number(std::string_view number_field);
@@ -154,14 +137,12 @@ class LinkedTables {
   void offer_name(Id person, std::string_view text, bool closed) {
     choice_.offer(person, people_[person].name, text, closed);
   }
-  std::uint64_t pair_key(Id husband, Id wife) const { return (std::uint64_t{husband} << 32) | wife; }
 
   std::vector<RecordItem> items_;
   std::vector<Id> next_own_;
   std::vector<Person> people_;           // while records are added
   std::vector<Individual> individuals_;  // once finished, in the order written
-  std::vector<Family> families_;
-  std::size_t marriage_families_ = 0;
+  FamilyLinks links_;
   std::uint32_t unnumbered_people_ = 0;
 
   // Every number -> person.
@@ -172,10 +153,6 @@ class LinkedTables {
   // Once finished: the chosen names end to end, in the order written.
   std::string names_;
 
-  std::vector<Claim> claims_;
-  Adjacency children_;   // by family
-  Adjacency child_of_;   // by person
-  Adjacency spouse_in_;  // by person
 };
 
 // "<given>/<surname>/" of a "Surname, Given" text, so that the import's
