@@ -101,6 +101,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   std::optional<std::string> verb;
   bool options_end = false;
   bool encoding_next = false;
+  bool report_next = false;
   for (const std::string& argument : arguments) {
     if (encoding_next || (!options_end && argument.starts_with("--encoding="))) {
       const std::string name = encoding_next ? argument : argument.substr(std::string_view("--encoding=").size());
@@ -109,6 +110,12 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       if (!command.encoding) return usage_error("unknown encoding '" + shown_safely(name) + "' (cp437, cp1252, ansel or utf-8)");
     } else if (!options_end && argument == "--encoding") {
       encoding_next = true;
+    } else if (report_next || (!options_end && argument.starts_with("--report="))) {
+      command.report = report_next ? argument : argument.substr(std::string_view("--report=").size());
+      report_next = false;
+      if (command.report->empty()) return usage_error("an empty file name");
+    } else if (!options_end && argument == "--report") {
+      report_next = true;
     } else if (!options_end && argument == "--") {
       options_end = true;
     } else if (!options_end && (argument == "--help" || argument == "-h")) {
@@ -132,6 +139,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     }
   }
   if (encoding_next) return usage_error("'--encoding' wants a character set (cp437, cp1252, ansel or utf-8)");
+  if (report_next) return usage_error("'--report' wants a file name ('-' for standard output)");
   if (!verb) return usage_error("no command given");
   std::size_t wanted = 0;
   if (*verb == "import") {
@@ -163,6 +171,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     if (name == "-" && !gedcom_file) return usage_error("'-' stands only for a GEDCOM file");
   }
   if (command.linked && command.action != Action::kExport) return usage_error("'--linked' is an option of export");
+  if (command.report && command.action != Action::kImport) return usage_error("'--report' is an option of import");
   return command;
 }
 

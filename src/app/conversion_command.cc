@@ -7,6 +7,7 @@
 #include <string_view>
 #include <thread>
 
+#include "app/account_report.h"
 #include "app/commands.h"
 #include "app/standard_streams.h"
 #include "common/conversion_progress.h"
@@ -84,6 +85,11 @@ class CommandProgress : public ConversionProgress {
     if (quiet_) return;
     clear_line();
     put(progress_text() + "\n");
+  }
+  // A line after the summary, where there is one.
+  void after_summary(const std::string& text) {
+    if (quiet_ || text.empty()) return;
+    put(text + "\n");
   }
 
   void interrupted(int signal_number) {
@@ -205,6 +211,25 @@ bool drive(Job& job, JobResult (Job::*first_step)(const std::string&),
   return false;
 }
 
+// Why the report cannot have its name: it names the GEDCOM file, the data
+// file or a backup of either. Empty when it can.
+std::string report_problem(const std::string& report, const ConversionNames& names) {
+  const std::string shown = shown_safely(report);
+  const bool from_input = names.first == kStandardStreamName;
+  if (!from_input && (report == names.first || report == names.first + "~")) {
+    return shown + ": is the input " + names.first_shown + (report == names.first ? " itself" : "'s backup") +
+           "; nothing was changed";
+  }
+  if (report == names.second || report == names.second + "~") {
+    return shown + ": is the data file " + names.second_shown + (report == names.second ? " itself" : "'s backup") +
+           "; nothing was changed";
+  }
+  if (report.back() == '/' || (report.size() > 1 && report.ends_with("/."))) {
+    return shown + ": is a folder; the report needs a file name";
+  }
+  return {};
+}
+
 }  // namespace
 
 bool names_a_missing_file(ErrorCode code) {
@@ -252,6 +277,19 @@ int run_conversion_command(const CommandLine& command, const CommandPlatform& pl
                                       ": is a folder; the output needs a file name"));
     return 1;
   }
+  // The report is an output beside the data file: refused where it would
+  // replace the input, the data file or the backup of either.
+  const std::string report = command.report.value_or(std::string());
+  if (!report.empty() && report != kStandardStreamName) {
+    std::string problem = report_problem(report, given);
+    if (problem.empty() && platform.files.kind(report) == PathKind::kDirectory) {
+      problem = shown_safely(report) + ": is a folder; the report needs a file name";
+    }
+    if (!problem.empty()) {
+      write_to(platform.err, error_line(problem));
+      return 1;
+    }
+  }
   CommandProgress progress(importing, given.first_shown, given.second_shown, command.quiet, platform.err,
                            platform.err_is_terminal);
   ConversionNames names = given;
@@ -268,7 +306,7 @@ int run_conversion_command(const CommandLine& command, const CommandPlatform& pl
     }
     names.first = input_copy->path();
   }
-  const bool to_output = !importing && names.second == kStandardStreamName;
+  const bool to_output = (!importing && names.second == kStandardStreamName) || report == kStandardStreamName;
   StandardOutputFileSystem file_system(platform.files, platform.out,
                                        to_output ? std::string(kStandardStreamName) : std::string());
   FileTable files(file_system);
@@ -277,10 +315,17 @@ int run_conversion_command(const CommandLine& command, const CommandPlatform& pl
   bool done = false;
   if (importing) {
     ImportJob job(files, progress);
+    // The account is kept for the line after the summary and for a report.
+    CsvAccountReport rows(files);
+    if (!report.empty() || !command.quiet) job.keep_account(report.empty() ? nullptr : &rows, report);
     done = drive(job, &ImportJob::open_gedcom_file, &ImportJob::prepare_data_file, command, names, progress);
     // As the menu's reset: what an unrecoverable error left open is closed,
     // written as far as it went.
     files.close_all_quietly();
+    if (done) {
+      progress.summary();
+      progress.after_summary(account_summary_text(names.first_shown, job.account_counts()));
+    }
   } else {
     // Named by a script, the export refuses a file that is not a data file
     // and reads a legacy one as it is told.
@@ -290,9 +335,9 @@ int run_conversion_command(const CommandLine& command, const CommandPlatform& pl
     ExportJob job(files, platform.clock, progress, options);
     done = drive(job, &ExportJob::open_data_file, &ExportJob::create_gedcom_file, command, names, progress);
     files.close_all_quietly();
+    if (done) progress.summary();
   }
 
-  if (done) progress.summary();
   if (int signal_number = pending_interrupt(); signal_number != 0) {
     progress.interrupted(signal_number);
     return interrupt_exit_status(signal_number);

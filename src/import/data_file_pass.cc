@@ -1,5 +1,6 @@
 #include "import/data_file_pass.h"
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -76,18 +77,46 @@ void assemble_records(ImportState& state, const std::string& gedcom_file, const 
   RecordAssembler records(families, sink, &findings.children);
   state.progress.data_file_started(opened_as);
 
+  // The account, where one is kept, sees every line: those the pass leaves
+  // unread by their level, the others whole before the assembly takes them.
+  AccountRequest& asked = state.account;
+  const bool report = asked.kept && !asked.report.empty();
+  if (report) files.open_staged_output(AccountRequest::kReportFile, asked.report, loc::kAssemblyOpenReport);
+  std::optional<ImportAccount> account;
+  if (asked.kept) {
+    account.emplace(builder.values(), *findings.account_preview, findings.notes, asked.rows);
+    account->start();
+  }
+
   GedcomLineReader gedcom(files, kGedcomIn, findings.decoding);
   std::string_view line;
-  while (!begins_with(line, "0 TRLR")) {
+  auto cancel_if_asked = [&] {
     if (state.progress.cancel_requested()) {
-      files.discard_all();  // the data file's temporary file with it
+      files.discard_all();  // the data file's temporary file with it, and the report's
       throw JobCancelled{};
     }
-    if (gedcom.next_unless(passed_over_by_assembly, loc::kAssemblyReadGedcom, line)) records.take(line);
+  };
+  if (!account) {
+    while (!begins_with(line, "0 TRLR")) {
+      cancel_if_asked();
+      if (gedcom.next_unless(passed_over_by_assembly, loc::kAssemblyReadGedcom, line)) records.take(line);
+    }
+  } else {
+    auto passed_over = [&](RawLine raw) { return passed_over_by_assembly(raw) && account->passes_over(raw); };
+    while (!begins_with(line, "0 TRLR")) {
+      cancel_if_asked();
+      if (!gedcom.next_unless(passed_over, loc::kAssemblyReadGedcom, line)) continue;
+      account->take(line);
+      records.take(line);
+      if (account->wants_lookup()) account->looked_up(records.last_lookup());
+    }
+    account->finish();
+    asked.counts = account->counts();
   }
   state.counts.records = data.next_record_number() - 2;
   data.write_header(data.next_record_number() - 2, "PAF merge temporary file", loc::kAssemblyFinalHeader);
   files.publish(kDataFile, loc::kAssemblyPublish);
+  if (report) files.publish(AccountRequest::kReportFile, loc::kAssemblyPublishReport);
   files.close_all(loc::kAssemblyClose);
 }
 

@@ -19,12 +19,6 @@ bool holds(std::string_view value, std::string_view word) {
 
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// Dates longer than 12 characters lose everything from their first "/": the
-// second form of a double-dated year.
-std::string_view date_for_record(std::string_view date) {
-  return date.size() > 12 ? cut_date(date) : date;
-}
-
 // reorder_name() appended to `out`.
 void append_reordered_name(std::string& out, std::string_view line) {
   std::string_view name = cut_after(line, 7);
@@ -90,6 +84,12 @@ std::string pad_number(std::string_view text) {
 }
 
 std::string_view cut_date(std::string_view text) { return text.substr(0, text.find('/')); }
+
+// Dates longer than 12 characters lose everything from their first "/": the
+// second form of a double-dated year.
+std::string_view date_for_record(std::string_view date) {
+  return date.size() > 12 ? cut_date(date) : date;
+}
 
 std::string_view cross_reference_number(std::string_view cross_reference) {
   std::string_view number = cross_reference;

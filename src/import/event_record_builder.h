@@ -59,6 +59,8 @@ std::string reorder_name(std::string_view line);
 std::string pad_number(std::string_view text);
 // The text before its first "/", or all of it.
 std::string_view cut_date(std::string_view text);
+// An event's date as its record is given it (the field then cuts it).
+std::string_view date_for_record(std::string_view date);
 // The number of a cross-reference cut from its line: one leading and one
 // trailing "@" dropped where present, then the leading letters, so that @I12@,
 // @IND12@ and @12@ all give 12.

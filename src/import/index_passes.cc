@@ -85,6 +85,7 @@ void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findi
       if (!begins_with(line, "0 TRLR")) numbers.note(xref, names.line_count() - 1);
       if (!begins_with(line, "0 ") || begins_with(line, "0 TRLR")) numbers.note_line_looked_up_by_text();
     }
+    if (findings.account_preview) findings.account_preview->scan(line);
     if (!begins_at_level_0_or_1(line)) {
       // Only the tests of a line's end can hold, and those of pass 3's
       // parents' numbers.
@@ -106,6 +107,7 @@ void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findi
   }
   files.close_all(loc::kNameIndexClose);
   findings.expected_records = expected_records;
+  if (findings.account_preview) findings.account_preview->finish();
 }
 
 }  // namespace
@@ -117,7 +119,10 @@ void build_name_index(ImportState& state, const std::string& gedcom_file, NameIn
     // Lines beyond ASCII were read in a character set other than the
     // file's: everything the pass made of them is made again.
     findings.decoding = findings.decoding.for_reading_again();
+    const bool whole_notes = findings.notes.keeps_whole_texts();
     findings.notes = NoteRecords();
+    if (whole_notes) findings.notes.keep_whole_texts();
+    if (findings.account_preview) findings.account_preview = std::make_unique<AccountPreview>();
     findings.numbers = PersonNumbers();
     findings.spouses = LookupsAhead();
     findings.children = LookupsAhead();

@@ -35,6 +35,8 @@ class RecordAssembler {
 
   // One GEDCOM line, already trimmed.
   void take(std::string_view line);
+  // What the last look-up in FAM.TMP found.
+  const FamilyIndex::Parents& last_lookup() const { return parents_; }
 
 
  private:

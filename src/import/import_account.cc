@@ -1,0 +1,508 @@
+#include "import/import_account.h"
+
+#include <algorithm>
+
+#include "datafile/record.h"
+#include "import/gedcom_text.h"
+
+namespace lum {
+namespace {
+
+// The event and attribute tags of individuals and families, sorted.
+constexpr std::string_view kEventTags[] = {
+    "ADOP", "ANUL", "BAPL", "BAPM", "BARM", "BASM", "BIRT", "BLES", "BURI", "CAST", "CENS", "CHR",  "CHRA", "CONF",
+    "CONL", "CREM", "DEAT", "DIV",  "DIVF", "DSCR", "EDUC", "EMIG", "ENDL", "ENGA", "EVEN", "FACT", "FCOM", "GRAD",
+    "IDNO", "IMMI", "INIL", "MARB", "MARC", "MARL", "MARR", "MARS", "NATI", "NATU", "NCHI", "NMR",  "NO",   "OCCU",
+    "ORDN", "PROB", "PROP", "RELI", "RESI", "RETI", "SLGC", "SLGS", "SSN",  "TITL", "WILL"};
+
+// Lines that only keep a program's books, with everything under them.
+constexpr std::string_view kBookkeepingTags[] = {"AFN",  "CHAN", "CREA", "EXID",       "FSID",  "REFN",  "RESN", "RFN",
+                                                 "RIN",  "UID",  "_FSFTID", "_GRAMPS_ID", "_HASH", "_LHASH", "_MHID",
+                                                 "_UID", "_UPD"};
+
+template <std::size_t N>
+bool listed(const std::string_view (&tags)[N], std::string_view tag) {
+  return std::binary_search(std::begin(tags), std::end(tags), tag);
+}
+
+// The held events' places in the record's list: birth, christening, death
+// and burial for an individual, the marriage for a family; -1 for none.
+int held_event(std::string_view tag, bool individual) {
+  if (!individual) return tag == "MARR" ? 4 : -1;
+  if (tag == "BIRT") return 0;
+  if (tag == "CHR") return 1;
+  if (tag == "DEAT") return 2;
+  if (tag == "BURI") return 3;
+  return -1;
+}
+
+std::string_view without_at_signs(std::string_view xref) {
+  if (xref.size() >= 2 && xref.front() == '@' && xref.back() == '@') return xref.substr(1, xref.size() - 2);
+  return xref;
+}
+
+std::string_view without_padding(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+}
+
+// A field's text for `value`, its padding dropped.
+std::string_view stored_text(std::string_view value, const Field& field) {
+  return without_padding(value.substr(0, kept_length(value, field.width)));
+}
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+CutField cut_field_of(std::string_view tag) {
+  if (tag == "NAME") return CutField::kName;
+  if (tag == "DATE") return CutField::kDate;
+  if (tag == "PLAC") return CutField::kPlace;
+  return CutField::kNote;
+}
+
+}  // namespace
+
+std::string_view account_kind_word(AccountKind kind) {
+  switch (kind) {
+    case AccountKind::kEvent: return "event";
+    case AccountKind::kName: return "name";
+    case AccountKind::kNote: return "note";
+    case AccountKind::kCitation: return "citation";
+    case AccountKind::kMedia: return "media";
+    case AccountKind::kLink: return "link";
+    case AccountKind::kRecord: return "record";
+    case AccountKind::kOther: return "other";
+    case AccountKind::kCut: break;
+  }
+  return "cut";
+}
+
+bool AccountCounts::empty() const {
+  return std::all_of(not_held.begin(), not_held.end(), [](std::int64_t n) { return n == 0; }) &&
+         std::all_of(cut.begin(), cut.end(), [](std::int64_t n) { return n == 0; });
+}
+
+// --- pass 1 ---
+
+void AccountPreview::scan(std::string_view line) {
+  const bool individual = ends_with(line, "@ INDI");
+  const bool family = ends_with(line, "@ FAM");
+  if (individual || family || begins_with(line, "0 ")) {
+    close_record();
+    individual_ = individual && !begins_with(line, "0 TRLR");
+    family_ = family;
+    if (individual_) xref_.assign(cut_between(line, 2, 5));
+    return;
+  }
+  if (!(individual_ || family_) || line.size() < 6 || line[0] != '1' || line[1] != ' ') return;
+  const std::string_view rest = line.substr(2);
+  const std::size_t blank = rest.find(' ');
+  const std::string_view tag = rest.substr(0, blank);
+  const std::string_view value = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
+  if (tag == "NOTE" || tag == "SNOTE") last_note_.assign(value);
+  if (individual_ && tag == "FAMC") {
+    std::string pair = xref_;
+    pair += '\n';
+    pair += value;
+    child_families_.insert(std::move(pair));
+  }
+}
+
+void AccountPreview::close_record() {
+  if (is_cross_reference(last_note_)) held_notes_.insert(last_note_);
+  last_note_.clear();
+  individual_ = family_ = false;
+}
+
+bool AccountPreview::note_is_held(std::string_view cross_reference) const {
+  return held_notes_.count(std::string(cross_reference)) != 0;
+}
+
+bool AccountPreview::child_links_back(std::string_view child, std::string_view family) const {
+  std::string pair(child);
+  pair += '\n';
+  pair += family;
+  return child_families_.count(pair) != 0;
+}
+
+// --- pass 3 ---
+
+void ImportAccount::take(std::string_view line) {
+  ++line_number_;
+  lookup_ = Lookup::kNone;
+  const bool individual = ends_with(line, "@ INDI") && !begins_with(line, "0 TRLR");
+  const bool header = individual || ends_with(line, "@ FAM");
+  // The level, the tag and the value, the reader having left single blanks.
+  std::size_t at = 0;
+  int level = 0;
+  while (at < line.size() && line[at] >= '0' && line[at] <= '9' && level < kNoLevel) {
+    level = level * 10 + (line[at++] - '0');
+  }
+  if (at == 0 || at >= line.size() || line[at] != ' ') {
+    if (header) take_level_zero(line, true, {}, {}, {});
+    return;  // no GEDCOM line: nothing of it is told
+  }
+  std::string_view rest = line.substr(at + 1);
+  std::string_view xref;
+  if (level == 0 && !rest.empty() && rest.front() == '@') {
+    const std::size_t blank = rest.find(' ');
+    xref = rest.substr(0, blank);
+    rest = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
+  }
+  const std::size_t blank = rest.find(' ');
+  const std::string_view tag = rest.substr(0, blank);
+  const std::string_view value = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
+  if (header || level == 0) {
+    take_level_zero(line, header, tag, xref, value);
+    return;
+  }
+  if (level_zero_item_) {
+    take_under_item(level, tag, value);
+    return;
+  }
+  if (!in_record_) return;
+  if (level > skip_level_) {
+    take_under_item(level, tag, value);
+    return;
+  }
+  end_item();
+  if (level == 1) {
+    take_level_one(tag, value);
+  } else {
+    take_deeper(level, tag, value);
+  }
+}
+
+void ImportAccount::take_level_zero(std::string_view line, bool header, std::string_view tag,
+                                    std::string_view xref, std::string_view value) {
+  close_level_zero();
+  if (header) {
+    // As the builder cuts it: "0 @I12@ INDI" gives "@I12@".
+    individual_ = ends_with(line, "@ INDI");
+    xref_.assign(individual_ ? cut_between(line, 2, 5) : cut_between(line, 2, 4));
+    record_.assign(without_at_signs(xref_));
+    in_record_ = true;
+    if (!individual_) lookup_ = Lookup::kFamily;
+    return;
+  }
+  if (tag == "HEAD" || tag == "TRLR" || tag == "SUBM" || tag == "SUBN") return;
+  if ((tag == "NOTE" || tag == "SNOTE") && !xref.empty() && preview_.note_is_held(xref)) return;
+  record_.assign(without_at_signs(xref));
+  level_zero_item_ = true;
+  open_item(0, AccountKind::kRecord, tag, value);
+}
+
+// A line under an item that is not held: part of it, its text where it
+// continues it.
+void ImportAccount::take_under_item(int level, std::string_view tag, std::string_view value) {
+  if (level_one_ == LevelOne::kUnderscore && level == 2 && (tag == "DATE" || tag == "PLAC")) {
+    items_.back().kind = AccountKind::kEvent;
+  }
+  if (rows_ == nullptr || !skip_item_ || level != skip_level_ + 1) return;
+  std::string& text = items_.back().text;
+  if (tag == "CONC") {
+    text += value;
+  } else if (tag == "CONT") {
+    text += '\n';
+    text += value;
+  } else if (skip_text_open_) {
+    text.assign(value);
+  }
+  skip_text_open_ = false;
+}
+
+void ImportAccount::open_item(int level, AccountKind kind, std::string_view tag, std::string_view value) {
+  AccountItem& item = items_.emplace_back();
+  item.line = line_number_;
+  item.record = record_;
+  item.kind = kind;
+  item.tag = tag;
+  if (rows_ != nullptr) {
+    // A note reached by a pointer shows the note record's text.
+    if (kind == AccountKind::kNote && is_cross_reference(value)) {
+      item.text = notes_.text_of(value);
+    } else {
+      item.text = value;
+    }
+  }
+  skip_level_ = level;
+  skip_item_ = true;
+  skip_text_open_ = value.empty();
+  // Its text's lines are wanted whole.
+  children_wanted_ = rows_ != nullptr ? level + 1 : kNoLevel;
+}
+
+void ImportAccount::skip_lines_under(int level) {
+  skip_level_ = level;
+  skip_item_ = false;
+  children_wanted_ = kNoLevel;
+}
+
+ImportAccount::Provisional& ImportAccount::open_provisional(std::vector<Provisional>& list, LevelOne kind,
+                                                             std::string_view tag, std::string_view value) {
+  Provisional& line = list.emplace_back();
+  line.line = line_number_;
+  line.tag = tag;
+  line.value = value;
+  line.subs_begin = items_.size();
+  provisional_ = &line;
+  level_one_ = kind;
+  return line;
+}
+
+void ImportAccount::close_provisional() {
+  if (provisional_ != nullptr) provisional_->subs_end = items_.size();
+  provisional_ = nullptr;
+}
+
+// A provisional line found not held: its own item, and what was counted
+// under it belongs to it.
+void ImportAccount::not_held(const Provisional& line, AccountKind kind, std::string_view text) {
+  for (std::size_t i = line.subs_begin; i < line.subs_end; ++i) items_[i].dropped = true;
+  AccountItem& item = items_.emplace_back();
+  item.line = line.line;
+  item.record = record_;
+  item.kind = kind;
+  item.tag = line.tag;
+  if (rows_ != nullptr) item.text = text;
+}
+
+void ImportAccount::take_level_one(std::string_view tag, std::string_view value) {
+  close_provisional();
+  level_one_ = LevelOne::kOther;
+  event_ = nullptr;
+  children_wanted_ = kNoLevel;
+  if (listed(kBookkeepingTags, tag)) {
+    skip_lines_under(1);
+    return;
+  }
+  if (tag == "NAME") {
+    if (named_) {
+      open_item(1, AccountKind::kName, tag, value);
+      return;
+    }
+    named_ = true;
+    name_.line = line_number_;
+    name_.text = value;
+    return;
+  }
+  if (tag == "SEX" || tag == "FAMS") return;
+  if (const int held = held_event(tag, individual_); held >= 0 && !events_[held].seen) {
+    events_[held].seen = true;
+    event_ = &events_[held];
+    level_one_ = LevelOne::kEvent;
+    return;
+  }
+  if (listed(kEventTags, tag)) {
+    open_item(1, AccountKind::kEvent, tag, value);
+    return;
+  }
+  if (tag == "NOTE" || tag == "SNOTE") {
+    // The last one gives the note: the one before is not held.
+    if (!notes_lines_.empty()) {
+      const Provisional& before = notes_lines_.back();
+      not_held(before, AccountKind::kNote, is_cross_reference(before.value) ? notes_.text_of(before.value)
+                                                                             : std::string_view(note_text_));
+    }
+    open_provisional(notes_lines_, LevelOne::kNote, tag, value);
+    note_joined_.assign(value);
+    note_text_.assign(value);
+    children_wanted_ = 2;  // its CONC and CONT lines
+    return;
+  }
+  if (tag == "SOUR") {
+    open_item(1, AccountKind::kCitation, tag, value);
+    return;
+  }
+  if (tag == "OBJE") {
+    open_item(1, AccountKind::kMedia, tag, value);
+    return;
+  }
+  if (tag == "FAMC" || tag == "HUSB" || tag == "WIFE" || tag == "CHIL") {
+    if (individual_ && tag == "FAMC") {
+      open_provisional(famc_, LevelOne::kFamc, tag, value);
+      lookup_ = Lookup::kFamc;
+    } else if (!individual_ && tag == "HUSB") {
+      open_provisional(husbands_, LevelOne::kHusband, tag, value);
+    } else if (!individual_ && tag == "WIFE") {
+      open_provisional(wives_, LevelOne::kWife, tag, value);
+    } else if (!individual_ && tag == "CHIL" && !preview_.child_links_back(value, xref_)) {
+      // The child's record does not name this family: the link is lost.
+      open_item(1, AccountKind::kLink, tag, value);
+    }
+    return;
+  }
+  open_item(1, AccountKind::kOther, tag, value);
+  if (!tag.empty() && tag.front() == '_') level_one_ = LevelOne::kUnderscore;
+}
+
+// A line of level 2 or deeper under a held (or not yet decided) line.
+void ImportAccount::take_deeper(int level, std::string_view tag, std::string_view value) {
+  if (tag == "SOUR") {
+    open_item(level, AccountKind::kCitation, tag, value);
+    return;
+  }
+  if (tag == "OBJE") {
+    open_item(level, AccountKind::kMedia, tag, value);
+    return;
+  }
+  if (tag == "NOTE" || tag == "SNOTE") {
+    open_item(level, AccountKind::kNote, tag, value);
+    return;
+  }
+  if (level != 2) return;
+  switch (level_one_) {
+    case LevelOne::kEvent:
+      // The first date and the first place that are not empty are the event's.
+      if (tag == "DATE" && event_->date.line == 0 && !value.empty()) event_->date = {line_number_, std::string(value)};
+      if (tag == "PLAC" && event_->place.line == 0 && !value.empty()) {
+        event_->place = {line_number_, std::string(value)};
+      }
+      break;
+    case LevelOne::kNote:
+      if (is_cross_reference(notes_lines_.back().value)) break;
+      if (tag == "CONC") {
+        note_joined_ += value;
+        note_text_ += value;
+      } else if (tag == "CONT") {
+        if (!note_joined_.empty()) note_joined_ += ' ';
+        note_joined_ += value;
+        note_text_ += '\n';
+        note_text_ += value;
+      }
+      break;
+    case LevelOne::kFamc:
+      if (tag == "PEDI" && !provisional_->pedi_seen) {
+        provisional_->pedi_seen = true;
+        provisional_->pedi_birth = equals_ignoring_case(value, "birth");
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void ImportAccount::looked_up(const FamilyIndex::Parents& parents) {
+  const bool father = begins_with(parents.father_entry, "1 F");
+  const bool mother = begins_with(parents.mother_entry, "1 M");
+  if (lookup_ == Lookup::kFamily) {
+    father_xref_ = father ? parents.father_xref : std::string();
+    mother_xref_ = mother ? parents.mother_xref : std::string();
+  } else if (lookup_ == Lookup::kFamc && !famc_.empty()) {
+    famc_.back().has_parents = father || mother;
+  }
+  lookup_ = Lookup::kNone;
+}
+
+void ImportAccount::check_cut(const HeldValue& held, std::string_view tag, std::string_view given,
+                              std::string_view stored) {
+  if (held.line == 0 || given == stored) return;
+  AccountItem& item = items_.emplace_back();
+  item.line = held.line;
+  item.record = record_;
+  item.kind = AccountKind::kCut;
+  item.tag = tag;
+  if (rows_ != nullptr) {
+    item.text = held.text;
+    item.stored = stored;
+  }
+}
+
+void ImportAccount::close_record() {
+  close_provisional();
+  // Links: a child's parents come from one family; the last husband and
+  // the last wife that name a record stand.
+  const Provisional* chosen = nullptr;
+  for (const Provisional& famc : famc_) {
+    if (famc.has_parents && (!famc.pedi_seen || famc.pedi_birth)) {
+      chosen = &famc;
+      break;
+    }
+  }
+  if (chosen == nullptr) {
+    for (const Provisional& famc : famc_) {
+      if (famc.has_parents) {
+        chosen = &famc;
+        break;
+      }
+    }
+  }
+  for (const Provisional& famc : famc_) {
+    if (&famc != chosen) not_held(famc, AccountKind::kLink, famc.value);
+  }
+  for (auto* spouses : {&husbands_, &wives_}) {
+    const std::string& found = spouses == &husbands_ ? father_xref_ : mother_xref_;
+    const Provisional* standing = nullptr;
+    for (const Provisional& spouse : *spouses) {
+      if (!found.empty() && spouse.value == found) standing = &spouse;
+    }
+    for (const Provisional& spouse : *spouses) {
+      if (&spouse != standing) not_held(spouse, AccountKind::kLink, spouse.value);
+    }
+  }
+
+  // Cuts: each held value beside the text its field holds.
+  if (individual_ && named_) {
+    check_cut(name_, "NAME", without_padding(values_.name), stored_text(values_.name, event_field::kName));
+  }
+  for (std::size_t i = 0; i < events_.size(); ++i) {
+    const HeldEvent& event = events_[i];
+    if (!event.seen) continue;
+    const EventValues& values =
+        i < 4 ? values_.of(static_cast<PersonEvent>(i)) : values_.marriage;
+    check_cut(event.date, "DATE", event.date.text,
+              stored_text(date_for_record(values.date), event_field::kEventDate));
+    check_cut(event.place, "PLAC", event.place.text, stored_text(values.place, event_field::kEventPlace));
+  }
+  if (!notes_lines_.empty()) {
+    const Provisional& note = notes_lines_.back();
+    const bool pointer = is_cross_reference(note.value);
+    const std::string_view whole = pointer ? notes_.text_of(note.value) : std::string_view(note_joined_);
+    const HeldValue held{note.line, std::string(pointer ? whole : std::string_view(note_text_))};
+    check_cut(held, note.tag, whole, stored_text(values_.note, event_field::kNote));
+  }
+}
+
+void ImportAccount::close_level_zero() {
+  if (in_record_) close_record();
+  if (in_record_ || level_zero_item_) flush();
+  in_record_ = false;
+  level_zero_item_ = false;
+  skip_level_ = kNoLevel;
+  skip_item_ = false;
+  children_wanted_ = kNoLevel;
+  level_one_ = LevelOne::kOther;
+  provisional_ = nullptr;
+  named_ = false;
+  name_ = {};
+  events_ = {};
+  event_ = nullptr;
+  notes_lines_.clear();
+  famc_.clear();
+  husbands_.clear();
+  wives_.clear();
+  father_xref_.clear();
+  mother_xref_.clear();
+}
+
+void ImportAccount::flush() {
+  std::stable_sort(items_.begin(), items_.end(),
+                   [](const AccountItem& a, const AccountItem& b) { return a.line < b.line; });
+  for (const AccountItem& item : items_) {
+    if (item.dropped) continue;
+    if (item.kind == AccountKind::kCut) {
+      ++counts_.cut[static_cast<std::size_t>(cut_field_of(item.tag))];
+    } else {
+      ++counts_.not_held[static_cast<std::size_t>(item.kind)];
+    }
+    if (rows_ != nullptr) rows_->row(item);
+  }
+  items_.clear();
+}
+
+}  // namespace lum
