@@ -33,6 +33,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kFamilyGedcom = LUM_SOURCE_DIR "/examples/family.ged";
+// What the data file of family.ged does not hold, as the line after the summary tells it.
+const std::string kFamilyAccount = ": not held: citations 1, records 1; cut to fit: notes 1\n";
 const fs::path kRealFiles = real_gedcom_folder();
 
 ChildResult lumconvert(const fs::path& folder, const std::vector<std::string>& arguments,
@@ -70,10 +72,11 @@ TEST(CommandLine, TableOfCommandLines) {
   const std::vector<CommandCase> cases = {
       // The menu program still wants a terminal.
       {{}, 1, "lumconvert: standard input and output must be a terminal\n", {}, {"NAME.TMP"}},
-      {{"import", "family", "out"}, 0, "family.ged -> out.DAT: 7 names, 2 families, 18 records\n",
+      {{"import", "family", "out"}, 0, "family.ged -> out.DAT: 7 names, 2 families, 18 records\nfamily.ged" + kFamilyAccount,
        {"out.DAT"}, {"NAME.TMP", "FAM.TMP"}},
       {{"-q", "import", "family", "out"}, 0, "", {"out.DAT"}, {"NAME.TMP", "FAM.TMP"}},
-      {{"import", "family.ged", "out.dat"}, 0, "family.ged -> out.dat: 7 names, 2 families, 18 records\n",
+      {{"import", "family.ged", "out.dat"}, 0,
+       "family.ged -> out.dat: 7 names, 2 families, 18 records\nfamily.ged" + kFamilyAccount,
        {"out.dat"}, {"out.dat.DAT", "out.DAT"}},
       {{"export", "out", "back"}, 0, "out.DAT -> back.GED: 18 records\n", {"back.GED", "out.DAT"}, {}, true},
       {{"export", "--quiet", "out.DAT", "back.ged"}, 0, "", {"back.ged"}, {"back.GED"}, true},
@@ -197,7 +200,8 @@ TEST(CommandLine, NamesThePromptsCannotType) {
 
   ChildResult a = lumconvert(folder.path() / "sub", {"import", "../smith_family_2024", "../" + deep + "/smith.v1"});
   EXPECT_EQ(a.status, 0) << a.err;
-  EXPECT_EQ(a.err, "../smith_family_2024.ged -> ../" + deep + "/smith.v1: 7 names, 2 families, 18 records\n");
+  EXPECT_EQ(a.err, "../smith_family_2024.ged -> ../" + deep + "/smith.v1: 7 names, 2 families, 18 records\n" +
+                       "../smith_family_2024.ged" + kFamilyAccount);
   EXPECT_TRUE(fs::exists(folder.path() / deep / "smith.v1"));
 
   ChildResult b = lumconvert(folder.path(), {"import", deep + "/tree.v2", deep + "/tree_from_v2"});
@@ -559,7 +563,7 @@ TEST(CommandLine, WaitMakesTheImportWaitForTheFoldersOtherConversion) {
   });
   EXPECT_TRUE(waited);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "family.ged -> out.DAT: 7 names, 2 families, 18 records\n");
+  EXPECT_EQ(r.err, "family.ged -> out.DAT: 7 names, 2 families, 18 records\nfamily.ged" + kFamilyAccount);
   EXPECT_EQ(read_bytes(folder.path() / "out.DAT~"), "the user's data file");
 
   fd = hold_folder();
@@ -611,7 +615,8 @@ TEST(CommandLine, StandardInputAndOutputAsTheGedcomFiles) {
   const std::string cd = "cd " + shell_quoted(folder.path().string()) + " && " + shell_quoted(LUM_BINARY);
   CommandResult r = run_command(cd + " import - sub/piped < family.ged 2>err.txt");
   EXPECT_EQ(r.status, 0) << read_bytes(folder.path() / "err.txt");
-  EXPECT_EQ(read_bytes(folder.path() / "err.txt"), "standard input -> sub/piped.DAT: 7 names, 2 families, 18 records\n");
+  EXPECT_EQ(read_bytes(folder.path() / "err.txt"),
+            "standard input -> sub/piped.DAT: 7 names, 2 families, 18 records\nstandard input" + kFamilyAccount);
   EXPECT_EQ(read_bytes(folder.path() / "sub/piped.DAT"), read_bytes(folder.path() / "named.DAT"));
   // The copy of standard input is gone.
   EXPECT_EQ(stdin_copies(folder.path() / "sub"), 0);
