@@ -7,16 +7,20 @@ ASAN_BUILD ?= build-asan
 PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc)
 
-.PHONY: all run test test-fast test-asan install package captures bench clean
+.PHONY: all run test test-fast test-asan install package captures bench bench-doc clean
+
+# What is installed: the program, its manual page and its changelog. The
+# tests and benchmarks are built only by the targets that run them.
+PROGRAM_TARGETS := lumconvert lum_manual_page lum_changelog
 
 all: $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAM_TARGETS)
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja
 
 run: all
-	./$(BUILD)/lumconvert
+	$(BUILD)/lumconvert
 
 # Configures a test build (warnings as errors; a plain build does not treat
 # them so) and stops with what to install where GoogleTest is missing.
@@ -44,7 +48,13 @@ test: test-fast test-asan
 
 # Figures only: `make bench BENCH_ARGS=--large` adds the million-individual file.
 bench: all
-	./$(BUILD)/bench/lum_bench $(BENCH_ARGS)
+	cmake --build $(BUILD) -j $(JOBS) --target lum_bench lum_gedgen
+	$(BUILD)/bench/lum_bench $(BENCH_ARGS)
+
+# Runs the benchmark and writes docs/BENCHMARKS.md from what it prints.
+bench-doc: all
+	cmake --build $(BUILD) -j $(JOBS) --target lum_bench
+	scripts/write-benchmarks.py --bench $(BUILD)/bench/lum_bench $(BENCH_ARGS)
 
 # The program stripped and its manual page. DESTDIR, from the environment or
 # the command line, reaches cmake --install, which puts the files under it:

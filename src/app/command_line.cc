@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/commands.h"
+#include "app/conversion_command.h"
 #include "platform/clock.h"
 #include "platform/interruption.h"
 #include "platform/posix_file_system.h"
@@ -185,8 +186,7 @@ int run_show(const CommandLine& command, const CommandPlatform& platform) {
 }
 
 int run_conversion(const CommandLine& command, const CommandPlatform& platform) {
-  return command.action == Action::kImport ? run_import_command(command, platform)
-                                           : run_export_command(command, platform);
+  return run_conversion_command(command, platform);
 }
 
 int run_command(const CommandLine& command) {

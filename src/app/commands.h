@@ -37,9 +37,6 @@ bool draw_line_in_place(std::FILE* stream, std::string_view text, std::size_t& d
 // Blanks the line and puts the cursor at its start; nothing when none is drawn.
 bool clear_line_in_place(std::FILE* stream, std::size_t& drawn);
 
-int run_import_command(const CommandLine& command, const CommandPlatform& platform);
-int run_export_command(const CommandLine& command, const CommandPlatform& platform);
-int run_linked_export_command(const CommandLine& command, const CommandPlatform& platform);
 int run_show_command(const CommandLine& command, const CommandPlatform& platform);
 int run_help_command();
 int run_version_command();

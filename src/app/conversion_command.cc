@@ -9,11 +9,13 @@
 
 #include "app/account_report.h"
 #include "app/commands.h"
+#include "app/conversions.h"
 #include "app/standard_streams.h"
+#include "common/conversion.h"
 #include "common/conversion_progress.h"
+#include "common/file_names.h"
 #include "common/locations.h"
 #include "common/messages.h"
-#include "export/export_job.h"
 #include "import/import_job.h"
 #include "platform/file_table.h"
 #include "platform/host_path.h"
@@ -27,9 +29,9 @@ namespace {
 // summary at the end. Signals answer the polls.
 class CommandProgress : public ConversionProgress {
  public:
-  CommandProgress(bool importing, std::string from, std::string to, bool quiet, std::FILE* err,
+  CommandProgress(ProgressPhases phases, std::string from, std::string to, bool quiet, std::FILE* err,
                   bool err_is_terminal)
-      : importing_(importing),
+      : phases_(phases),
         from_(std::move(from)),
         to_(std::move(to)),
         quiet_(quiet),
@@ -54,6 +56,11 @@ class CommandProgress : public ConversionProgress {
     records_ = done;
     total_ = total;
   }
+  void records_read(int read, std::int64_t done, std::int64_t total) override {
+    read_ = read;
+    records_ = done;
+    total_ = total;
+  }
   void warning(std::string_view text) override {
     if (quiet_) return;
     clear_line();
@@ -67,6 +74,8 @@ class CommandProgress : public ConversionProgress {
     names_ = counts.names;
     families_ = counts.families;
     records_ = counts.records;
+    individuals_ = counts.individuals;
+    child_links_ = counts.child_links;
   }
   void waiting(bool on) {
     if (on == waiting_) return;
@@ -120,13 +129,25 @@ class CommandProgress : public ConversionProgress {
     std::string text = from_ + " -> " + to_ + ": ";
     if (waiting_) {
       text += "waiting for the other conversion in this folder to end";
-    } else if (importing_) {
-      text += with_thousands(names_) + " names, " + with_thousands(families_) + " families, " +
-              with_thousands(records_) + " records";
-    } else if (completed_) {
-      text += with_thousands(records_) + " records";
-    } else {
-      text += with_thousands(records_) + " of " + with_thousands(total_) + " records";
+      return text;
+    }
+    switch (phases_) {
+      case ProgressPhases::kIndexPasses:
+        text += with_thousands(names_) + " names, " + with_thousands(families_) + " families, " +
+                with_thousands(records_) + " records";
+        break;
+      case ProgressPhases::kRecordLoop:
+        text += with_thousands(records_) + (completed_ ? "" : " of " + with_thousands(total_)) + " records";
+        break;
+      case ProgressPhases::kTwoReads:
+        if (completed_) {
+          text += with_thousands(records_) + " records, " + with_thousands(individuals_) + " individuals, " +
+                  with_thousands(families_) + " families, " + with_thousands(child_links_) + " children";
+        } else {
+          text += (read_ == 2 ? "writing " : "reading ") + with_thousands(records_) + " of " +
+                  with_thousands(total_) + " records";
+        }
+        break;
     }
     return text;
   }
@@ -145,7 +166,7 @@ class CommandProgress : public ConversionProgress {
     if (!write_to(err_, text)) write_failed_ = true;
   }
 
-  bool importing_;
+  ProgressPhases phases_;
   std::string from_;
   std::string to_;
   bool quiet_;
@@ -160,27 +181,27 @@ class CommandProgress : public ConversionProgress {
   std::int64_t families_ = 0;
   std::int64_t records_ = 0;
   std::int64_t total_ = 0;
+  std::int64_t individuals_ = 0;
+  std::int64_t child_links_ = 0;
+  int read_ = 1;
   unsigned polls_ = 0;
   std::size_t drawn_ = 0;
   std::chrono::steady_clock::time_point last_draw_{};
 };
 
-// The three steps of either job, their failures told as lines; true when
-// the conversion completed.
-template <typename Job>
-bool drive(Job& job, JobResult (Job::*first_step)(const std::string&),
-           JobResult (Job::*second_step)(const std::string&), const CommandLine& command,
-           const ConversionNames& names, CommandProgress& progress) {
-  JobResult result = (job.*first_step)(names.first);
+// The three steps of the job, their failures told as lines; true when the
+// conversion completed.
+bool drive(Conversion& job, const CommandLine& command, const ConversionNames& names, CommandProgress& progress) {
+  JobResult result = job.open_input(names.first);
   if (result.done()) {
-    result = (job.*second_step)(names.second);
+    result = job.prepare_outputs(names.second);
     // Nothing has changed while another program holds the folder: the step
     // can be tried again until it is free, or a signal stops the wait.
     while (result.end == JobEnd::kFolderBusy && command.wait && pending_interrupt() == 0) {
       progress.waiting(true);
       std::this_thread::sleep_for(kLockRetry);
       if (pending_interrupt() != 0) break;
-      result = (job.*second_step)(names.second);
+      result = job.prepare_outputs(names.second);
     }
     progress.waiting(false);
   }
@@ -266,13 +287,35 @@ std::string failure_text(const JobFailure& failure, Recovery recovery, const Con
   return text.empty() ? words : text + "; " + words;
 }
 
-int run_conversion_command(const CommandLine& command, const CommandPlatform& platform, ConversionKind kind,
-                           const ConversionNames& given) {
-  const bool importing = kind == ConversionKind::kImport;
+ConversionNames conversion_names(const CommandLine& command, const ConversionDescriptor& conversion) {
+  ConversionNames names;
+  const bool from_input = conversion.input.may_be_stream && command.names[0] == kStandardStreamName;
+  const bool to_output = conversion.output.may_be_stream && command.names[1] == kStandardStreamName;
+  names.first = from_input ? std::string(kStandardStreamName) : with_extension(command.names[0], conversion.input.extension);
+  names.second = to_output ? std::string(kStandardStreamName) : with_extension(command.names[1], conversion.output.extension);
+  names.first_shown = from_input ? "standard input" : shown_safely(names.first);
+  names.second_shown = to_output ? "standard output" : shown_safely(names.second);
+  return names;
+}
+
+int run_conversion_command(const CommandLine& command, const CommandPlatform& platform) {
+  const ConversionDescriptor* conversion = conversion_for(command);
+  if (conversion == nullptr) {
+    write_to(platform.err, error_line("no such conversion"));
+    return 2;
+  }
+  return run_conversion_command(command, platform, *conversion);
+}
+
+int run_conversion_command(const CommandLine& command, const CommandPlatform& platform,
+                           const ConversionDescriptor& conversion) {
+  const ConversionNames given = conversion_names(command, conversion);
   // An output's name must name a file: "out/" would give the hidden
   // "out/.DAT", and a folder cannot be replaced.
   const std::string& output = command.names[1];
-  if ((!output.empty() && output.back() == '/') || platform.files.kind(given.second) == PathKind::kDirectory) {
+  const bool to_output = given.second == kStandardStreamName && conversion.output.may_be_stream;
+  if (!to_output &&
+      ((!output.empty() && output.back() == '/') || platform.files.kind(given.second) == PathKind::kDirectory)) {
     write_to(platform.err, error_line((!output.empty() && output.back() == '/' ? shown_safely(output) : given.second_shown) +
                                       ": is a folder; the output needs a file name"));
     return 1;
@@ -290,14 +333,14 @@ int run_conversion_command(const CommandLine& command, const CommandPlatform& pl
       return 1;
     }
   }
-  CommandProgress progress(importing, given.first_shown, given.second_shown, command.quiet, platform.err,
+  CommandProgress progress(conversion.progress, given.first_shown, given.second_shown, command.quiet, platform.err,
                            platform.err_is_terminal);
   ConversionNames names = given;
 
-  // "-": the import reads a copy of standard input kept beside its output;
-  // the export writes standard output.
+  // "-": the input is a copy of standard input kept beside the output; the
+  // output is standard output.
   std::unique_ptr<StandardInputCopy> input_copy;
-  if (importing && names.first == kStandardStreamName) {
+  if (conversion.input.may_be_stream && names.first == kStandardStreamName) {
     std::string problem;
     input_copy = StandardInputCopy::make(host_parent(names.second), platform.in, problem);
     if (!input_copy) {
@@ -306,38 +349,37 @@ int run_conversion_command(const CommandLine& command, const CommandPlatform& pl
     }
     names.first = input_copy->path();
   }
-  const bool to_output = (!importing && names.second == kStandardStreamName) || report == kStandardStreamName;
   StandardOutputFileSystem file_system(platform.files, platform.out,
-                                       to_output ? std::string(kStandardStreamName) : std::string());
+                                       to_output || report == kStandardStreamName ? std::string(kStandardStreamName)
+                                                                                  : std::string());
   FileTable files(file_system);
   files.use_system_paths();
 
   bool done = false;
-  if (importing) {
-    ImportJob job(files, progress);
-    // The account is kept for the line after the summary and for a report.
+  std::string after_summary;
+  {
+    // Named by a script, a conversion refuses an input that is not what it
+    // converts, and reads a legacy data file as it is told.
+    const std::unique_ptr<Conversion> job =
+        conversion.make(ConversionContext{files, progress, platform.clock, command.encoding, true});
+    // The import keeps its account for the line after the summary and for
+    // a report.
+    auto* import = dynamic_cast<ImportJob*>(job.get());
     CsvAccountReport rows(files);
-    if (!report.empty() || !command.quiet) job.keep_account(report.empty() ? nullptr : &rows, report);
-    done = drive(job, &ImportJob::open_gedcom_file, &ImportJob::prepare_data_file, command, names, progress);
+    if (import != nullptr && (!report.empty() || !command.quiet)) {
+      import->keep_account(report.empty() ? nullptr : &rows, report);
+    }
+    done = drive(*job, command, names, progress);
     // As the menu's reset: what an unrecoverable error left open is closed,
     // written as far as it went.
     files.close_all_quietly();
-    if (done) {
-      progress.summary();
-      progress.after_summary(account_summary_text(names.first_shown, job.account_counts()));
-    }
-  } else {
-    // Named by a script, the export refuses a file that is not a data file
-    // and reads a legacy one as it is told.
-    ExportOptions options;
-    options.refuse_other_files = true;
-    if (command.encoding) options.legacy_text = *command.encoding;
-    ExportJob job(files, platform.clock, progress, options);
-    done = drive(job, &ExportJob::open_data_file, &ExportJob::create_gedcom_file, command, names, progress);
-    files.close_all_quietly();
-    if (done) progress.summary();
+    if (done && import != nullptr) after_summary = account_summary_text(names.first_shown, import->account_counts());
   }
 
+  if (done) {
+    progress.summary();
+    progress.after_summary(after_summary);
+  }
   if (int signal_number = pending_interrupt(); signal_number != 0) {
     progress.interrupted(signal_number);
     return interrupt_exit_status(signal_number);

@@ -4,15 +4,15 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "common/conversion_descriptor.h"
 #include "common/job_result.h"
 #include "common/recovery.h"
 
-// A conversion run from the command line: the import or export job, its
-// progress on one line of standard error and its errors one line each.
+// A conversion run from the command line, whichever it is: its job driven
+// through the steps every conversion has, its progress on one line of
+// standard error and its errors one line each.
 
 namespace lum {
-
-enum class ConversionKind { kImport, kExport };
 
 // How long --wait sleeps between two tries of the folders' locks.
 inline constexpr std::chrono::milliseconds kLockRetry{100};
@@ -26,9 +26,15 @@ struct ConversionNames {
   std::string second_shown;
 };
 
-// Runs the conversion once; gives the exit status.
-int run_conversion_command(const CommandLine& command, const CommandPlatform& platform, ConversionKind kind,
-                           const ConversionNames& names);
+// The names of the command's two files for the conversion: a name without
+// an extension given the file's default one, "-" where the file may be a
+// stream ("standard input", "standard output" as shown).
+ConversionNames conversion_names(const CommandLine& command, const ConversionDescriptor& conversion);
+
+// Runs the conversion that the command asks for once; gives the exit status.
+int run_conversion_command(const CommandLine& command, const CommandPlatform& platform);
+int run_conversion_command(const CommandLine& command, const CommandPlatform& platform,
+                           const ConversionDescriptor& conversion);
 
 // A code that says the file named is not there (or cannot be named so): a
 // no-such-file failure wherever a command opens or creates a file.

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/commands.h"
+#include "app/conversions.h"
 #include "common/build_settings.h"
 
 // --help and --version.
@@ -17,6 +18,21 @@ int print(const std::string& text) {
   return standard_output_failed(stderr);
 }
 
+// A command's line of the usage: its synopsis, and what it does from the
+// column where every such text begins (on a line of its own after a long
+// synopsis).
+std::string usage_line(std::string_view synopsis, std::string_view summary) {
+  constexpr std::size_t kSummaryColumn = 43;
+  std::string line(synopsis);
+  if (line.size() + 2 > kSummaryColumn) {
+    line += '\n';
+    line.append(kSummaryColumn, ' ');
+  } else {
+    line.append(kSummaryColumn - line.size(), ' ');
+  }
+  return line.append(summary) += '\n';
+}
+
 }  // namespace
 
 int run_help_command() { return print(usage_text()); }
@@ -24,12 +40,15 @@ int run_help_command() { return print(usage_text()); }
 int run_version_command() { return print(version_text()); }
 
 std::string usage_text() {
-  return "Usage: lumconvert                          the menu, in this terminal\n"
-         "       lumconvert import GEDCOM DATA       GEDCOM file to LUM data file\n"
-         "       lumconvert export DATA GEDCOM       LUM data file to GEDCOM file\n"
-         "       lumconvert export --linked DATA GEDCOM\n"
-         "                                           one individual per person, with families\n"
-         "       lumconvert show DATA                a LUM data file as CSV on standard output\n"
+  std::string text = usage_line("Usage: lumconvert", "the menu, in this terminal");
+  for (const ConversionDescriptor* conversion : conversions()) {
+    std::string synopsis = "       lumconvert " + std::string(conversion->command);
+    if (!conversion->option.empty()) synopsis.append(" ").append(conversion->option);
+    synopsis.append(" ").append(conversion->input.placeholder).append(" ").append(conversion->output.placeholder);
+    text += usage_line(synopsis, conversion->summary);
+  }
+  text += usage_line("       lumconvert show DATA", "a LUM data file as CSV on standard output");
+  return text +
          "\n"
          "Names are paths as the shell gives them. A name without an extension gets\n"
          "\".ged\" (import's GEDCOM file), \".DAT\" (data file) or \".GED\" (export's\n"

@@ -27,17 +27,22 @@ inline constexpr std::array<std::string_view, 5> kHeaderContinuations = {
     "Copyright (C) 1991",
 };
 
+// The program's licence, as LICENSE states it: the About screen and
+// --version show these lines.
+inline constexpr std::string_view kCopyrightLine = "Copyright (c) 2026 the Lumenvale Convert developers";
+inline constexpr std::string_view kLicenceName = "MIT";
+
 // Product information: three paragraphs of 3, 5 and 2 lines, each line at
 // most 80 characters; the second line is exactly 80.
 inline constexpr std::array<std::string_view, 10> kProductBody = {
-    "    Lumenvale Convert may be copied and passed on freely, provided that it is",
-    "passed on unchanged and complete, in its two files: lumconvert, the program, and",
-    "README.md, which describes it. No fee may be charged for passing it on.",
+    "    Lumenvale Convert is free software under the MIT licence: anyone may use,",
+    "copy, change and pass it on, for a fee or without one, as the file LICENSE says.",
+    kCopyrightLine,
     "    If you find Lumenvale Convert useful, you can support its further",
     "development by telling others about it and by sending us your comments, your",
     "suggestions and the GEDCOM files that it did not convert as you expected. The",
-    "source code of the program is available on request from the address below, to",
-    "anyone who wants to study it or to adapt it to another family data program.",
+    "source code of the program comes with it, under the same licence, for anyone",
+    "who wants to study it or to adapt it to another family data program.",
     "    PAF is a registered trademark of Intellectual Reserve, Inc., which has no",
     "part in this program.",
 };

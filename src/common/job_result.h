@@ -44,6 +44,10 @@ struct JobCounts {
   std::int64_t names = 0;
   std::int64_t families = 0;
   std::int64_t records = 0;
+  // The linked export's: the people written and the children joined to
+  // their families.
+  std::int64_t individuals = 0;
+  std::int64_t child_links = 0;
 };
 
 // Thrown inside a job at a poll that asks it to stop, once its clean-up has

@@ -5,7 +5,8 @@
 // The location numbers that "Unrecoverable error # N on line L" shows: one for
 // every step of the program that can fail, ascending through the program, in
 // fixed blocks per subsystem. Numbers are never reused or renumbered; a new
-// step takes the next free number of its block. docs/LOCATIONS.md lists them.
+// step takes the next free number of its block. docs/LOCATIONS.md lists them,
+// and the numbers of steps that are gone, so that none is taken again.
 
 namespace lum::loc {
 
@@ -22,7 +23,6 @@ inline constexpr Location kOutOfMemory{190};         // memory ran out (any step
 inline constexpr Location kImportOpenGedcom{300};        // set-up: opening the GEDCOM file
 inline constexpr Location kImportTrialCreate{301};       // set-up: trial creation of the data file's temporary file
 inline constexpr Location kImportTrialClose{302};        // set-up: closing (and so removing) the trial temporary file
-inline constexpr Location kImportTrialDelete{303};       // no longer a step: the trial file goes with its closing (302)
 inline constexpr Location kNameIndexCreate{304};         // pass 1: creating NAME.TMP
 inline constexpr Location kNameIndexEscDelete{305};      // pass 1, Esc: deleting NAME.TMP
 inline constexpr Location kNameIndexReadGedcom{306};     // pass 1: reading a GEDCOM line
@@ -39,7 +39,6 @@ inline constexpr Location kNameLookupWriteEntry{316};    // pass 2: writing a pa
 inline constexpr Location kNameLookupWriteXref{317};     // pass 2: writing a parent entry's reference
 inline constexpr Location kFamilyIndexWriteTrailer{318}; // pass 2: writing "0 TRLR"
 inline constexpr Location kFamilyIndexClose{319};        // pass 2: closing its files
-inline constexpr Location kImportTrialBackUp{320};       // no longer a step: the backup is made when the data file is given its name (411)
 inline constexpr Location kNameIndexRemoveOld{321};      // pass 1: removing an old NAME.TMP before creating it
 inline constexpr Location kFamilyIndexRemoveOld{322};    // pass 2: removing an old FAM.TMP before creating it
 inline constexpr Location kNameIndexReopenGedcom{323};   // pass 1 read again: opening the GEDCOM file
@@ -54,7 +53,6 @@ inline constexpr Location kAssemblyOpenFamilyIndex{401};  // pass 3: opening FAM
 inline constexpr Location kAssemblyReadFamilyIndex{402};  // pass 3: reading FAM.TMP
 inline constexpr Location kAssemblyOpenDataFile{403};     // pass 3: opening the data file
 inline constexpr Location kAssemblyFirstHeader{404};      // pass 3: the provisional header
-inline constexpr Location kAssemblyEscDelete{405};        // no longer a step: on Esc the data file's temporary file is discarded
 inline constexpr Location kAssemblyReadGedcom{406};       // pass 3: reading a GEDCOM line
 inline constexpr Location kAssemblyFinalHeader{407};      // finish: the final header
 inline constexpr Location kAssemblyClose{408};            // finish: closing the files
@@ -84,12 +82,10 @@ inline constexpr Location kExportWriteHeaderNote{607};    // header's "1 NOTE" l
 inline constexpr Location kExportWriteHeaderCont{608};    // header's five "2 CONT" lines written
 inline constexpr Location kExportWriteSource{609};        // "1 SOUR" written
 inline constexpr Location kExportWriteDate{610};          // "1 DATE" written
-inline constexpr Location kExportRemoveOnEsc{611};        // no longer a step: on Esc the GEDCOM file's temporary file is discarded
 inline constexpr Location kExportReadEventRecord{612};    // event record read
 inline constexpr Location kExportWriteTrailer{613};       // "0 TRLR" written before the completion message
 inline constexpr Location kExportCloseFiles{614};         // every file closed before the completion message
 inline constexpr Location kExportPublishGedcom{615};      // the GEDCOM file put on the disk and given its name (an earlier one kept as .GED~)
-inline constexpr Location kExportBackUpGedcom{620};       // no longer a step: the backup is made when the GEDCOM file is given its name (615)
 inline constexpr Location kExportLockFolder{621};         // the conversion lock of the GEDCOM file's folder taken
 inline constexpr Location kExportScanEventRecord{640};     // event record read to tell the character set
 inline constexpr Location kExportWriteSubmitterLink{641};  // header's "1 SUBM @U1@" written
@@ -139,14 +135,12 @@ inline constexpr Location kLinkedOpenDataFile{900};     // data file opened for 
 inline constexpr Location kLinkedFileLength{901};       // data file's length asked for
 inline constexpr Location kLinkedReadHeader{902};       // header record read for its count
 inline constexpr Location kLinkedReadForTables{903};    // event record read for the tables of people and families
-inline constexpr Location kLinkedBackUpGedcom{904};     // no longer a step: the backup is made when the GEDCOM file is given its name (912)
 inline constexpr Location kLinkedCreateGedcom{905};     // GEDCOM file created
 inline constexpr Location kLinkedReadForWriting{906};   // event record read for the lines it gives
 inline constexpr Location kLinkedWriteIndividual{907};  // an individual's lines written
 inline constexpr Location kLinkedWriteFamily{908};      // a family's lines written
 inline constexpr Location kLinkedWriteTrailer{909};     // "0 TRLR" written
 inline constexpr Location kLinkedCloseFiles{910};       // every file closed
-inline constexpr Location kLinkedRemoveGedcom{911};     // no longer a step: after a stop or an error the temporary file is discarded
 inline constexpr Location kLinkedPublishGedcom{912};    // the GEDCOM file put on the disk and given its name (an earlier one kept as .GED~)
 inline constexpr Location kLinkedLockFolder{913};       // the conversion lock of the GEDCOM file's folder taken
 

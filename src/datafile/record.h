@@ -58,6 +58,7 @@ inline constexpr std::array<NamedField, 13> kEventLayout = {{
     {"Note", event_field::kNote},
 }};
 
+// The title the import writes into the header of every data file it completes.
 inline constexpr std::string_view kCompleteTitle = "PAF merge temporary file";
 
 // How many of the first `width` bytes of `value` a field of that width keeps:

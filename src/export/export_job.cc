@@ -197,4 +197,11 @@ JobResult ExportJob::clean_up_after_disk_full(int stage) {
   return delete_after_disk_full(files_, files_after_disk_full(stage));
 }
 
+std::unique_ptr<Conversion> make_export_job(const ConversionContext& context) {
+  ExportOptions options;
+  options.refuse_other_files = context.refuse_other_files;
+  if (context.encoding) options.legacy_text = *context.encoding;
+  return std::make_unique<ExportJob>(context.files, context.clock, context.progress, options);
+}
+
 }  // namespace lum

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "common/conversion.h"
+#include "common/conversion_descriptor.h"
 #include "common/conversion_progress.h"
+#include "common/error_stage.h"
 #include "common/job_result.h"
 #include "datafile/family_data_file.h"
 #include "export/character_set.h"
@@ -29,7 +32,7 @@ struct ExportOptions {
 // A family data file becomes a new GEDCOM file, in three steps that a front
 // end calls in order. A step that fails can be called again (with another
 // name): the data file stays open while the GEDCOM file is named again.
-class ExportJob {
+class ExportJob : public Conversion {
  public:
   ExportJob(FileTable& files, Clock& clock, ConversionProgress& progress, const ExportOptions& options = {});
 
@@ -45,14 +48,16 @@ class ExportJob {
   // Writes the header, every record and the trailer, gives the GEDCOM file
   // its name (an earlier file of that name kept as NAME~) and closes every
   // file. Cancelled or failed: the temporary file is removed.
-  JobResult convert();
+  JobResult convert() override;
 
-  // After a full disk at `stage`: see ImportJob.
-  JobResult clean_up_after_disk_full(int stage);
-  std::vector<std::string> files_after_disk_full(int stage) const;
+  JobResult open_input(const std::string& name) override { return open_data_file(name); }
+  JobResult prepare_outputs(const std::string& name) override { return create_gedcom_file(name); }
 
-  int stage() const { return stage_; }
-  const JobCounts& counts() const { return counts_; }
+  JobResult clean_up_after_disk_full(int stage) override;
+  std::vector<std::string> files_after_disk_full(int stage) const override;
+
+  int stage() const override { return stage_; }
+  const JobCounts& counts() const override { return counts_; }
   // The data file under the name it was found by, and the GEDCOM file.
   const std::string& data_file() const { return data_file_name_; }
   const std::string& gedcom_file() const { return gedcom_file_name_; }
@@ -80,6 +85,21 @@ class ExportJob {
   std::string gedcom_file_name_;
   std::int64_t last_record_number_ = 0;
   std::int64_t current_record_number_ = 2;
+};
+
+std::unique_ptr<Conversion> make_export_job(const ConversionContext& context);
+
+// export DATA GEDCOM: "-" writes standard output.
+inline constexpr ConversionDescriptor kExportConversion{
+    .command = "export",
+    .option = "",
+    .summary = "LUM data file to GEDCOM file",
+    .input = {"data file", "DATA", ".DAT", false},
+    .output = {"GEDCOM file", "GEDCOM", ".GED", true},
+    .input_stage = stage::kExportOpenDataFile,
+    .output_stage = stage::kExportWriteGedcom,
+    .progress = ProgressPhases::kRecordLoop,
+    .make = make_export_job,
 };
 
 }  // namespace lum

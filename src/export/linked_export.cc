@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/disk_full_cleanup.h"
 #include "common/error_stage.h"
+#include "common/job_step.h"
 #include "common/locations.h"
 #include "datafile/family_data_file.h"
 #include "export/character_set.h"
@@ -31,15 +33,6 @@ constexpr std::uint64_t kTablesAhead = 8;
 constexpr std::uint64_t kTablesRing = 32;  // more than 3 * kTablesAhead
 // How far ahead of its turn the writing read begins to fetch for a record.
 constexpr Id kWriteAhead = 16;
-
-// Stopped at a poll; the clean-up follows.
-struct Cancelled {};
-// Not a family data file.
-struct Refused {
-  std::string problem;
-};
-// Another program converts in the GEDCOM file's folder.
-struct FolderBusy {};
 
 // The fields whose text the linked export writes. A field is taken apart
 // only at ASCII bytes ("F-", "  M-", "S-", ", "), so a field that is UTF-8
@@ -105,80 +98,93 @@ class RecordWindow {
   Record far_;
 };
 
-class LinkedExport {
+}  // namespace
+
+class LinkedExportJob::Run {
  public:
-  LinkedExport(std::string_view data_file, std::string_view gedcom_file, const LinkedExportOptions& options,
-               FileSystem& fs, Clock& clock, ConversionProgress& progress)
-      : data_name_(data_file),
-        gedcom_name_(gedcom_file),
+  Run(FileTable& files, Clock& clock, ConversionProgress& progress, const LinkedExportOptions& options)
+      : options_(options),
         encoding_(options.encoding.value_or(TextEncoding::kCp437)),
         finder_(encoding_),
-        files_(fs),
+        files_(files),
         clock_(clock),
         progress_(progress),
-        data_(files_, kDataFile) {
-    files_.use_system_paths();
-  }
+        data_(files_, kDataFile) {}
 
-  LinkedExportResult run() {
-    LinkedExportResult result;
-    try {
-      try {
-        read_tables();
-        write_gedcom();
-        result.counts = counts_;
-        result.warning = warning_;
-        return result;
-      } catch (const std::bad_alloc&) {
-        throw ProgramError{error_code::kOutOfMemory, loc::kOutOfMemory};
-      }
-    } catch (const Cancelled&) {
-      result.end = JobEnd::kCancelled;
-    } catch (const Refused& refused) {
-      result.end = JobEnd::kRefused;
-      result.refusal = refused.problem;
-    } catch (const FolderBusy&) {
-      result.end = JobEnd::kFolderBusy;
-    } catch (const FileError& error) {
-      failed(result, error);
-      result.failure.reason = error.reason;
-    } catch (const ProgramError& error) {
-      failed(result, error);
-    }
-    clean_up();
+  JobResult open_data_file(const std::string& name) {
+    std::string refusal;
+    JobResult result = run_job_step(files_, stage_, [&] {
+      stage_ = stage::kExportOpenDataFile;
+      data_name_ = data_.open(name, false, loc::kLinkedOpenDataFile);
+      held_ = files_.record_count(kDataFile, loc::kLinkedFileLength);
+      counts_.records = std::max<std::int64_t>(0, data_.read_header(loc::kLinkedReadHeader));
+      if (options_.refuse_other_files) refusal = data_file_refusal();
+    });
+    if (result.done() && !refusal.empty()) return JobResult{JobEnd::kRefused, {}, refusal};
     return result;
   }
 
-  // The file concerned is the one being read or written, as it was named.
-  void failed(LinkedExportResult& result, const ProgramError& error) const {
-    result.end = JobEnd::kFailed;
-    result.failure = job_failure(error, stage::kNone);
-    if (error.code != error_code::kOutOfMemory) {
-      result.failure.file = concerns_output_ ? gedcom_name_ : data_name_;
-      result.failure.action = action_;
-    }
+  JobResult create_gedcom_file(const std::string& name) {
+    bool busy = false;
+    JobResult result = run_job_step(files_, stage_, [&] {
+      // The folder written into, before anything is created in it; taken
+      // again for a name asked again.
+      folder_lock_.reset();
+      stage_ = stage::kNone;  // a failure to lock is unrecoverable
+      folder_lock_ = files_.lock_folders({name}, loc::kLinkedLockFolder);
+      if (!folder_lock_) {
+        busy = true;
+        return;
+      }
+      stage_ = stage::kExportWriteGedcom;
+      // Written under a temporary name, which the GEDCOM file takes only
+      // once it is complete (an earlier file of the name then kept as NAME~).
+      gedcom_name_ = name;
+      files_.open_staged_output(kGedcomFile, gedcom_name_, loc::kLinkedCreateGedcom);
+    });
+    if (busy) return JobResult{JobEnd::kFolderBusy, {}, {}};
+    return result;
   }
 
+  JobResult convert() {
+    return run_job_step(files_, stage_, [&] {
+      read_tables();
+      write_gedcom();
+    });
+  }
+
+  int stage() const { return stage_; }
+  const JobCounts& counts() const { return counts_; }
+  FileTable& files() { return files_; }
+
  private:
+  // Stopped at a poll: nothing of the GEDCOM file is kept, its temporary
+  // file included, and the earlier file of the name keeps it.
   void poll() {
-    if (progress_.cancel_requested()) throw Cancelled{};
+    if (!progress_.cancel_requested()) return;
+    files_.discard_all();
+    throw JobCancelled{};
+  }
+
+  // Before anything is written: a file that is no family data file is
+  // refused; one whose size is no whole number of records is taken, with a
+  // warning.
+  std::string data_file_refusal() {
+    const std::uint64_t size = files_.byte_count(kDataFile, loc::kLinkedFileLength);
+    if (size == RecordFile::kUnknownSize) return {};
+    if (std::string problem = data_file_problem(data_.current(), size); !problem.empty()) {
+      return data_name_ + ": " + problem;
+    }
+    if (std::string problem = partial_record_problem(size); !problem.empty()) {
+      progress_.warning(data_name_ + ": " + problem);
+    }
+    return {};
   }
 
   // Read 1: the tables, and the character set of the fields written.
   void read_tables() {
-    action_ = "open";
-    data_.open(data_name_, false, loc::kLinkedOpenDataFile);
-    action_ = "read";
-    const std::uint64_t held = files_.record_count(kDataFile, loc::kLinkedFileLength);
-    const std::int64_t count = std::max<std::int64_t>(0, data_.read_header(loc::kLinkedReadHeader));
-    const std::uint64_t size = files_.byte_count(kDataFile, loc::kLinkedFileLength);
-    if (size != RecordFile::kUnknownSize) {
-      if (std::string problem = data_file_problem(data_.current(), size); !problem.empty()) {
-        throw Refused{std::move(problem)};
-      }
-      warning_ = partial_record_problem(size);
-    }
-    counts_.records = count;
+    const std::uint64_t held = held_;
+    const std::int64_t count = counts_.records;
     // Records beyond the file's end read as zero bytes, which no prefix
     // test classifies: they are skipped unread.
     const std::uint64_t last = std::min<std::uint64_t>(static_cast<std::uint64_t>(count) + 1, held);
@@ -229,16 +235,6 @@ class LinkedExport {
   void write_gedcom() {
     const DataFileText text = finder_.result();
     utf8_ = !text.read_as;
-    concerns_output_ = true;
-    action_ = "lock";
-    // The folder written into, before anything is created in it.
-    folder_lock_ = files_.lock_folders({gedcom_name_}, loc::kLinkedLockFolder);
-    if (!folder_lock_) throw FolderBusy{};
-    action_ = "create";
-    // Written under a temporary name, which the GEDCOM file takes only once
-    // it is complete (an earlier file of the name then kept as NAME~).
-    files_.open_staged_output(kGedcomFile, gedcom_name_, loc::kLinkedCreateGedcom);
-    action_ = "write";
     write_export_header(
         [&](std::string_view line, Location at) { files_.write_line(kGedcomFile, line, at); }, clock_.today(),
         text.written);
@@ -248,11 +244,7 @@ class LinkedExport {
     for (Id i = 0; i < records; ++i) {
       poll();
       tables_.prepare_writing(std::size_t{i} + kWriteAhead);
-      concerns_output_ = false;
-      action_ = "read";
       const Record& record = window.at(i);
-      concerns_output_ = true;
-      action_ = "write";
       const LinkedTables::RecordItem item = tables_.item(i);
       if (item.role == LinkedTables::RecordRole::kPersonEvent && tables_.first_own_record(item.id) == i) {
         write_individual(item.id, window);
@@ -274,10 +266,9 @@ class LinkedExport {
       write_family(f, nullptr);
     }
     files_.write_line(kGedcomFile, "0 TRLR", loc::kLinkedWriteTrailer);
-    action_ = "write";
     files_.publish(kGedcomFile, loc::kLinkedPublishGedcom);
-    action_ = "close";
     files_.close_all(loc::kLinkedCloseFiles);
+    folder_lock_.reset();
     counts_.child_links = static_cast<std::int64_t>(tables_.child_link_count());
   }
 
@@ -425,25 +416,21 @@ class LinkedExport {
     ++counts_.families;
   }
 
-  // Nothing of the GEDCOM file stays: its temporary file goes with the
-  // discarding, and the earlier file of the name keeps it.
-  void clean_up() { files_.discard_all(); }
-
+  LinkedExportOptions options_;
   std::string data_name_;
   std::string gedcom_name_;
   TextEncoding encoding_;
   CharacterSetFinder finder_;
-  FileTable files_;
+  FileTable& files_;
   Clock& clock_;
   ConversionProgress& progress_;
+  int stage_ = stage::kNone;
+  std::uint64_t held_ = 0;  // the records the data file holds, a last partial one included
   FamilyDataFile data_;
   LinkedTables tables_;
-  LinkedExportCounts counts_;
+  JobCounts counts_;
   bool utf8_ = true;  // the fields are written as they are
   std::unique_ptr<FolderLock> folder_lock_;
-  bool concerns_output_ = false;
-  std::string action_;
-  std::string warning_;
   std::string line_;
   std::string name_;
   LinkedTables::NumberText number_{};
@@ -454,12 +441,41 @@ class LinkedExport {
   std::vector<std::string> notes_;
 };
 
-}  // namespace
+LinkedExportJob::LinkedExportJob(FileTable& files, Clock& clock, ConversionProgress& progress,
+                                 const LinkedExportOptions& options)
+    : run_(std::make_unique<Run>(files, clock, progress, options)) {}
+
+LinkedExportJob::~LinkedExportJob() = default;
+
+JobResult LinkedExportJob::open_input(const std::string& data_file) { return run_->open_data_file(data_file); }
+JobResult LinkedExportJob::prepare_outputs(const std::string& gedcom_file) {
+  return run_->create_gedcom_file(gedcom_file);
+}
+JobResult LinkedExportJob::convert() { return run_->convert(); }
+int LinkedExportJob::stage() const { return run_->stage(); }
+const JobCounts& LinkedExportJob::counts() const { return run_->counts(); }
+
+std::vector<std::string> LinkedExportJob::files_after_disk_full(int /*stage*/) const { return {}; }
+
+JobResult LinkedExportJob::clean_up_after_disk_full(int stage) {
+  return delete_after_disk_full(run_->files(), files_after_disk_full(stage));
+}
+
+std::unique_ptr<Conversion> make_linked_export_job(const ConversionContext& context) {
+  return std::make_unique<LinkedExportJob>(context.files, context.clock, context.progress,
+                                           LinkedExportOptions{context.encoding, context.refuse_other_files});
+}
 
 LinkedExportResult run_linked_export(std::string_view data_file, std::string_view gedcom_file,
                                      const LinkedExportOptions& options, FileSystem& files, Clock& clock,
                                      ConversionProgress& progress) {
-  return LinkedExport(data_file, gedcom_file, options, files, clock, progress).run();
+  FileTable table(files);
+  table.use_system_paths();
+  LinkedExportJob job(table, clock, progress, options);
+  LinkedExportResult result;
+  static_cast<JobResult&>(result) = run_conversion_steps(job, std::string(data_file), std::string(gedcom_file));
+  result.counts = job.counts();
+  return result;
 }
 
 }  // namespace lum

@@ -114,7 +114,7 @@ void assemble_records(ImportState& state, const std::string& gedcom_file, const 
     asked.counts = account->counts();
   }
   state.counts.records = data.next_record_number() - 2;
-  data.write_header(data.next_record_number() - 2, "PAF merge temporary file", loc::kAssemblyFinalHeader);
+  data.write_header(data.next_record_number() - 2, kCompleteTitle, loc::kAssemblyFinalHeader);
   files.publish(kDataFile, loc::kAssemblyPublish);
   if (report) files.publish(AccountRequest::kReportFile, loc::kAssemblyPublishReport);
   files.close_all(loc::kAssemblyClose);

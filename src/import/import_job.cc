@@ -110,4 +110,8 @@ JobResult ImportJob::clean_up_after_disk_full(int stage) {
   return delete_after_disk_full(state_.files, files_after_disk_full(stage));
 }
 
+std::unique_ptr<Conversion> make_import_job(const ConversionContext& context) {
+  return std::make_unique<ImportJob>(context.files, context.progress);
+}
+
 }  // namespace lum

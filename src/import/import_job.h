@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "common/conversion.h"
+#include "common/conversion_descriptor.h"
 #include "common/conversion_progress.h"
+#include "common/error_stage.h"
 #include "common/job_result.h"
 #include "import/import_state.h"
 #include "platform/file_table.h"
@@ -15,7 +18,7 @@ namespace lum {
 // end calls in order. A step that fails can be called again (with another
 // name) and the job goes on from there with everything else as it was: the
 // GEDCOM file stays open while the data file is named again.
-class ImportJob {
+class ImportJob : public Conversion {
  public:
   ImportJob(FileTable& files, ConversionProgress& progress) : state_{files, progress, stage::kNone, {}, {}} {}
 
@@ -42,18 +45,17 @@ class ImportJob {
   // deleted and the locks given up. Cancelled in a pass: that pass's
   // clean-up. An unrecoverable failure in pass 3 gives the partial data
   // file its name as it stands.
-  JobResult convert();
+  JobResult convert() override;
 
-  // After a full disk at `stage`: every file closed without writing what it
-  // held, then the files that stage leaves deleted. A failing deletion is
-  // the result's failure.
-  JobResult clean_up_after_disk_full(int stage);
+  JobResult open_input(const std::string& name) override { return open_gedcom_file(name); }
+  JobResult prepare_outputs(const std::string& name) override { return prepare_data_file(name); }
+
+  JobResult clean_up_after_disk_full(int stage) override;
   // The files a full disk at `stage` leaves to delete, in order.
-  std::vector<std::string> files_after_disk_full(int stage) const;
+  std::vector<std::string> files_after_disk_full(int stage) const override;
 
-  // The file operation under way: that of the last failure after one.
-  int stage() const { return state_.stage; }
-  const JobCounts& counts() const { return state_.counts; }
+  int stage() const override { return state_.stage; }
+  const JobCounts& counts() const override { return state_.counts; }
   // The GEDCOM file under the name it was found by, and the data file.
   const std::string& gedcom_file() const { return gedcom_file_; }
   const std::string& data_file() const { return data_file_; }
@@ -63,6 +65,21 @@ class ImportJob {
   std::unique_ptr<FolderLock> folder_lock_;
   std::string gedcom_file_;
   std::string data_file_;
+};
+
+std::unique_ptr<Conversion> make_import_job(const ConversionContext& context);
+
+// import GEDCOM DATA: "-" reads standard input.
+inline constexpr ConversionDescriptor kImportConversion{
+    .command = "import",
+    .option = "",
+    .summary = "GEDCOM file to LUM data file",
+    .input = {"GEDCOM file", "GEDCOM", ".ged", true},
+    .output = {"data file", "DATA", ".DAT", false},
+    .input_stage = stage::kImportOpenGedcom,
+    .output_stage = stage::kImportDataFile,
+    .progress = ProgressPhases::kIndexPasses,
+    .make = make_import_job,
 };
 
 }  // namespace lum

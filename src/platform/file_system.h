@@ -152,25 +152,6 @@ class FileSystem {
   // is to wait asks again). A folder whose file system has no locks gives a
   // lock that holds nothing.
   virtual ErrorCode lock_folders(const std::vector<std::string>& folders, std::unique_ptr<FolderLock>& lock) = 0;
-
-  // For one reading: a source opened for one reader.
-  ErrorCode open_input(const std::string& path, std::unique_ptr<InputFile>& file);
-  // Writable: staged records. Read-only: as open_input, for records.
-  ErrorCode open_records(const std::string& path, bool writable, std::unique_ptr<RecordFile>& file);
 };
-
-inline ErrorCode FileSystem::open_input(const std::string& path, std::unique_ptr<InputFile>& file) {
-  std::shared_ptr<InputSource> source;
-  if (ErrorCode e = open_source(path, source)) return e;
-  return source->read_lines(file);
-}
-
-inline ErrorCode FileSystem::open_records(const std::string& path, bool writable,
-                                          std::unique_ptr<RecordFile>& file) {
-  if (writable) return stage_records(path, file);
-  std::shared_ptr<InputSource> source;
-  if (ErrorCode e = open_source(path, source)) return e;
-  return source->read_records(file);
-}
 
 }  // namespace lum

@@ -41,8 +41,8 @@ class ExportOperation : public ConversionOperation<ExportJob> {
     screen.locate(4, 1, CursorStyle::kEntry);
     screen.print_line("Enter LUM Data file name: " + std::string(53, ' '));
     screen.locate(4, 27, CursorStyle::kEntry);
-    std::string typed = file_name_field(session_) + ".DAT";
-    follow(job_.open_data_file(typed));
+    std::string typed = file_name_field(session_) + std::string(kExportConversion.input.extension);
+    follow(job_.open_input(typed));
   }
 
   // The resume point ExportGedcomFilePrompt; the data file is open.
@@ -53,9 +53,9 @@ class ExportOperation : public ConversionOperation<ExportJob> {
     screen.locate(5, 29);
     screen.print(std::string(51, ' '));
     screen.locate(5, 29, CursorStyle::kEntry);
-    std::string typed = file_name_field(session_) + ".GED";
+    std::string typed = file_name_field(session_) + std::string(kExportConversion.output.extension);
     conversion_runs();
-    follow(job_.create_gedcom_file(typed));
+    follow(job_.prepare_outputs(typed));
   }
 };
 

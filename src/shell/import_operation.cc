@@ -35,8 +35,8 @@ class ImportOperation : public ConversionOperation<ImportJob> {
     screen.print("Enter GEDCOM file name: ");
     screen.print_line(std::string(56, ' '));
     screen.locate(4, 25, CursorStyle::kEntry);
-    std::string typed = file_name_field(session_) + ".ged";
-    follow(job_.open_gedcom_file(typed));
+    std::string typed = file_name_field(session_) + std::string(kImportConversion.input.extension);
+    follow(job_.open_input(typed));
   }
 
   void ask_data_file() {
@@ -46,9 +46,9 @@ class ImportOperation : public ConversionOperation<ImportJob> {
     screen.locate(5, 31, CursorStyle::kEntry);
     screen.print(std::string(49, ' '));
     screen.locate(5, 31, CursorStyle::kEntry);
-    std::string typed = file_name_field(session_) + ".DAT";
+    std::string typed = file_name_field(session_) + std::string(kImportConversion.output.extension);
     conversion_runs();
-    follow(job_.prepare_data_file(typed));
+    follow(job_.prepare_outputs(typed));
   }
 };
 

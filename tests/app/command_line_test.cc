@@ -386,6 +386,96 @@ TEST(CommandLineConversion, ThePartOfARecordAtTheEndIsAWarningAndQuietLeavesItOu
   EXPECT_TRUE(files.has_file("out.GED"));
 }
 
+// Every conversion takes its output's name the same way: as it is with an
+// extension, with the default one without, "-" as standard output where the
+// output may be a GEDCOM file, a folder refused before anything is made; and
+// -q silences the warning of a data file's odd size.
+TEST(CommandLineConversion, EveryConversionTakesItsOutputsNameTheSameWay) {
+  struct Conversion {
+    std::vector<std::string> command;
+    std::string input;
+    std::string extension;  // of the output
+  };
+  const std::string data_file = testing::data_file_bytes(" 1", {{.name = "Lee, Ann", .type = "BIRTH"}});
+  for (const Conversion& conversion : {Conversion{{"import"}, "family", ".DAT"},
+                                       Conversion{{"export"}, "data", ".GED"},
+                                       Conversion{{"export", "--linked"}, "data", ".GED"}}) {
+    const std::string what = ::testing::PrintToString(conversion.command);
+    const bool to_gedcom = conversion.extension == ".GED";
+    auto run = [&](MemoryFileSystem& files, std::vector<std::string> head, const std::string& output) {
+      head.insert(head.end(), conversion.command.begin(), conversion.command.end());
+      head.push_back(conversion.input);
+      head.push_back(output);
+      return convert(files, head);
+    };
+    struct Output {
+      std::string name;
+      int status;
+      std::vector<std::string> made;  // the files it makes
+      std::string err;                // its error line, if it fails
+    };
+    for (const Output& output : {
+             Output{"out.v2", 0, {"out.v2"}, ""},
+             Output{"out", 0, {"out" + conversion.extension}, ""},
+             // A folder without an extension: the file beside it.
+             Output{"sub", 0, {"sub" + conversion.extension}, ""},
+             Output{"sub/", 1, {}, "lumconvert: sub/: is a folder; the output needs a file name\n"},
+             Output{"tree.d", 1, {}, "lumconvert: tree.d: is a folder; the output needs a file name\n"},
+         }) {
+      MemoryFileSystem files;
+      files.set_file("family.ged", kSmallGedcom);
+      files.set_file("data.DAT", data_file);
+      files.add_directory("sub");
+      files.add_directory("tree.d");
+      const std::vector<std::string> before = files.file_names();
+      const Converted c = run(files, {}, output.name);
+      EXPECT_EQ(c.status, output.status) << what << " " << output.name << ": " << c.err;
+      if (output.status != 0) {
+        EXPECT_EQ(c.err, output.err) << what << " " << output.name;
+      }
+      std::vector<std::string> made;
+      for (const std::string& name : files.file_names()) {
+        if (std::find(before.begin(), before.end(), name) == before.end()) made.push_back(name);
+      }
+      EXPECT_EQ(made, output.made) << what << " " << output.name;
+    }
+
+    // "-": standard output gets the bytes a named file gets; a data file
+    // cannot be a stream.
+    MemoryFileSystem files;
+    files.set_file("family.ged", kSmallGedcom);
+    files.set_file("data.DAT", data_file);
+    if (!to_gedcom) {
+      std::vector<std::string> arguments = conversion.command;
+      arguments.insert(arguments.end(), {conversion.input, "-"});
+      EXPECT_EQ(parse_command_line(arguments).action, Action::kUsageError) << what;
+      continue;
+    }
+    ASSERT_EQ(run(files, {"-q"}, "named").status, 0) << what;
+    const std::vector<std::string> before = files.file_names();
+    Converted c = run(files, {}, "-");
+    EXPECT_EQ(c.status, 0) << what << ": " << c.err;
+    EXPECT_EQ(c.out, files.file("named.GED")) << what;
+    EXPECT_TRUE(c.err.starts_with("data.DAT -> standard output: ")) << what << ": " << c.err;
+    EXPECT_EQ(files.file_names(), before) << what << ": nothing named \"-\" is made or backed up";
+
+    files.set_file("odd.DAT", data_file + "x");
+    auto run_odd = [&](std::vector<std::string> head) {
+      head.insert(head.end(), conversion.command.begin(), conversion.command.end());
+      head.insert(head.end(), {"odd", "o"});
+      return convert(files, head);
+    };
+    c = run_odd({});
+    EXPECT_EQ(c.status, 0) << what;
+    EXPECT_TRUE(c.err.starts_with("lumconvert: warning: odd.DAT: its size, 513 bytes, is not a whole number of "
+                                  "256-byte records\n"))
+        << what << ": " << c.err;
+    c = run_odd({"-q"});
+    EXPECT_EQ(c.status, 0) << what;
+    EXPECT_EQ(c.err, "") << what;
+  }
+}
+
 TEST(CommandLineConversion, TheMenusExportStillTakesAFileThatIsNotADataFile) {
   testing::Harness h(testing::Harness::Storage::kMemory);
   h.write_file("FAMILY.DAT", kSmallGedcom);

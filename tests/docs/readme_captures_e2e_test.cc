@@ -9,8 +9,8 @@
 #include "docs/readme_text.h"
 #include "support/command_output.h"
 
-// The README's walkthrough screens and GEDCOM excerpt, taken again from the
-// real program in tmux.
+// The README's walkthrough screens and the GEDCOM excerpt of docs/FORMATS.md,
+// taken again from the real program in tmux.
 
 namespace lum::testing {
 namespace {
@@ -67,7 +67,7 @@ TEST_F(ReadmeCaptures, AreWhatTheProgramDraws) {
 // the other; "..." in the excerpt skips lines, and the "1 DATE" line (the day
 // of the export) matches any date.
 TEST_F(ReadmeCaptures, GedcomExcerptIsWhatTheExportWrites) {
-  std::vector<std::string> excerpt = lines_of(fenced_block_after(read_text_file(kReadme), "excerpt: export"));
+  std::vector<std::string> excerpt = lines_of(fenced_block_after(read_text_file(kFormatsDoc), "excerpt: export"));
   std::vector<std::string> exported = lines_of(captured("family.GED"));
   ASSERT_FALSE(excerpt.empty());
   std::size_t next = 0;
@@ -84,8 +84,8 @@ TEST_F(ReadmeCaptures, GedcomExcerptIsWhatTheExportWrites) {
     if (gap) {
       while (next < exported.size() && !matches(exported[next])) ++next;
     }
-    ASSERT_LT(next, exported.size()) << "not in the export where the README shows it: " << line;
-    EXPECT_TRUE(matches(exported[next])) << "README shows \"" << line << "\", the export wrote \""
+    ASSERT_LT(next, exported.size()) << "not in the export where docs/FORMATS.md shows it: " << line;
+    EXPECT_TRUE(matches(exported[next])) << "docs/FORMATS.md shows \"" << line << "\", the export wrote \""
                                          << exported[next] << "\"";
     ++next;
     gap = false;

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
-// Reading the README's text, for the tests that keep it equal to what the
-// program does.
+// Reading the README's and the documents' text, for the tests that keep them
+// equal to what the program does.
 
 namespace lum::testing {
 
 inline const std::string kReadme = LUM_SOURCE_DIR "/README.md";
+// The record layouts and the exported GEDCOM's excerpt.
+inline const std::string kFormatsDoc = LUM_SOURCE_DIR "/docs/FORMATS.md";
 
 inline std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;

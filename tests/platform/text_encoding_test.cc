@@ -8,7 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#if __has_include(<iconv.h>)
+#include <iconv.h>
+#define LUM_HAS_ICONV 1
+#endif
+
 #include "platform/utf8.h"
+#include "support/shared_folder.h"
 
 namespace lum::testing {
 namespace {
@@ -28,7 +34,7 @@ struct TableRow {
 
 // The published tables kept beside the project; empty where the folder is absent.
 std::vector<TableRow> read_table(const std::string& name, bool with_kind) {
-  std::ifstream in(std::filesystem::path(LUM_SOURCE_DIR "/../shared/charsets") / name);
+  std::ifstream in(shared_folder("charsets") / name);
   std::vector<TableRow> rows;
   std::string line;
   while (std::getline(in, line)) {
@@ -50,7 +56,37 @@ char32_t code_point_of(const TableRow& row) {
                                        : static_cast<char32_t>(std::stoul(row.code_point.substr(2), nullptr, 16));
 }
 
-constexpr const char* kNoTables = "the character-set tables are missing: they are kept beside the project in shared/charsets";
+const std::string kNoTables = missing_shared_folder_message("charsets", "the published character-set tables");
+
+#ifdef LUM_HAS_ICONV
+// One byte as the system's iconv(3) reads it into UTF-8; U+FFFD where it
+// calls the byte invalid, as the program reads an undefined byte.
+std::string iconv_utf8(const char* from, int byte) {
+  iconv_t converter = iconv_open("UTF-8", from);
+  if (converter == reinterpret_cast<iconv_t>(-1)) return "<no " + std::string(from) + ">";
+  char in[1] = {static_cast<char>(byte)};
+  char out[8];
+  char* in_at = in;
+  char* out_at = out;
+  std::size_t in_left = 1;
+  std::size_t out_left = sizeof out;
+  std::size_t done = iconv(converter, &in_at, &in_left, &out_at, &out_left);
+  iconv_close(converter);
+  return done == static_cast<std::size_t>(-1) ? utf8_of(0xFFFD) : std::string(out, sizeof out - out_left);
+}
+
+// The same check as the published tables', against the tables every glibc
+// carries, so that it runs in every clone.
+TEST(TextEncoding, Cp1252AndCp437ReadEveryByteAsIconvDoes) {
+  if (iconv_utf8("CP1252", 0x41) != "A" || iconv_utf8("CP437", 0x41) != "A") {
+    GTEST_SKIP() << "needs iconv(3) with CP1252 and CP437 (glibc has them)";
+  }
+  for (int byte = 0x80; byte < 0x100; ++byte) {
+    EXPECT_EQ(as_utf8(byte_text(byte), TextEncoding::kCp1252), iconv_utf8("CP1252", byte)) << byte;
+    EXPECT_EQ(as_utf8(byte_text(byte), TextEncoding::kCp437), iconv_utf8("CP437", byte)) << byte;
+  }
+}
+#endif
 
 TEST(TextEncoding, Cp1252AndCp437MatchThePublishedTables) {
   const auto cp1252 = read_table("cp1252.tsv", false);

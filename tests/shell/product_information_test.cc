@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/build_settings.h"
+#include "support/command_output.h"
 #include "support/harness.h"
 
 namespace lum::testing {
@@ -36,6 +37,27 @@ TEST(ProductInformation, LaysOutItsTextsAndReturnsToTheMenuOnAnyKey) {
   h.keys("0");
   EXPECT_TRUE(h.run().ended);
   EXPECT_EQ(h.beeps(), 0);
+}
+
+// The screen's terms are LICENSE's: its licence and its copyright line, word
+// for word.
+TEST(ProductInformation, StatesTheLicenceAndTheCopyrightLineOfLicense) {
+  std::string licence = read_text_file(LUM_SOURCE_DIR "/LICENSE");
+  std::string first_line = licence.substr(0, licence.find('\n'));
+  EXPECT_EQ(first_line, std::string(settings::kLicenceName) + " License");
+  EXPECT_NE(licence.find("\n" + std::string(settings::kCopyrightLine) + "\n"), std::string::npos)
+      << "LICENSE's copyright line is not " << settings::kCopyrightLine;
+  Harness h;
+  h.any_key().keys("3").then([&] {
+    std::string body;
+    for (int row = 3; row <= 12; ++row) body += h.row(row) + "\n";
+    EXPECT_NE(body.find("free software under the MIT licence"), std::string::npos) << body;
+    EXPECT_NE(body.find(std::string(settings::kCopyrightLine)), std::string::npos) << body;
+    EXPECT_EQ(body.find("on request"), std::string::npos) << body;
+    EXPECT_EQ(body.find("unchanged"), std::string::npos) << body;
+  });
+  h.esc().keys("0");
+  EXPECT_TRUE(h.run().ended);
 }
 
 TEST(ProductInformation, ATwoCodeKeyLeavesOnItsFirstCodeAndTheSecondIsAMenuChoice) {
