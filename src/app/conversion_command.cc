@@ -233,19 +233,27 @@ bool drive(Conversion& job, const CommandLine& command, const ConversionNames& n
 }
 
 // Why the report cannot have its name: it names the GEDCOM file, the data
-// file or a backup of either. Empty when it can.
-std::string report_problem(const std::string& report, const ConversionNames& names) {
+// file or a backup of either, by name or through a link, or a folder.
+// Empty when it can.
+std::string report_problem(const std::string& report, const ConversionNames& names, FileSystem& files) {
   const std::string shown = shown_safely(report);
-  const bool from_input = names.first == kStandardStreamName;
-  if (!from_input && (report == names.first || report == names.first + "~")) {
-    return shown + ": is the input " + names.first_shown + (report == names.first ? " itself" : "'s backup") +
+  auto same_file = [&](const std::string& other) {
+    FileState a;
+    FileState b;
+    return files.state(report, true, a) == error_code::kNone && files.state(other, true, b) == error_code::kNone &&
+           a.identity == b.identity;
+  };
+  auto names_file = [&](const std::string& file) { return report == file || same_file(file); };
+  auto names_backup = [&](const std::string& file) { return report == file + "~" || same_file(file + "~"); };
+  if (names.first != kStandardStreamName && (names_file(names.first) || names_backup(names.first))) {
+    return shown + ": is the input " + names.first_shown + (names_file(names.first) ? " itself" : "'s backup") +
            "; nothing was changed";
   }
-  if (report == names.second || report == names.second + "~") {
-    return shown + ": is the data file " + names.second_shown + (report == names.second ? " itself" : "'s backup") +
-           "; nothing was changed";
+  if (names_file(names.second) || names_backup(names.second)) {
+    return shown + ": is the data file " + names.second_shown +
+           (names_file(names.second) ? " itself" : "'s backup") + "; nothing was changed";
   }
-  if (report.back() == '/' || (report.size() > 1 && report.ends_with("/."))) {
+  if (report.back() == '/' || files.kind(report) == PathKind::kDirectory) {
     return shown + ": is a folder; the report needs a file name";
   }
   return {};
@@ -324,11 +332,7 @@ int run_conversion_command(const CommandLine& command, const CommandPlatform& pl
   // replace the input, the data file or the backup of either.
   const std::string report = command.report.value_or(std::string());
   if (!report.empty() && report != kStandardStreamName) {
-    std::string problem = report_problem(report, given);
-    if (problem.empty() && platform.files.kind(report) == PathKind::kDirectory) {
-      problem = shown_safely(report) + ": is a folder; the report needs a file name";
-    }
-    if (!problem.empty()) {
+    if (std::string problem = report_problem(report, given, platform.files); !problem.empty()) {
       write_to(platform.err, error_line(problem));
       return 1;
     }
