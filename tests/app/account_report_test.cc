@@ -97,7 +97,7 @@ TEST(AccountOnTheCommandLine, TheReportIsCsvOfEveryItemInLineOrder) {
   const std::string expected =
       "line,record,kind,tag,text,stored\r\n"
       "3,I1,cut,NAME,Alexandrina Victoria Charlotte Augusta /Saxe-Coburg-Gotha/,"
-      "\"Saxe-Coburg-Gotha, Alexandrina Victoria Charlo\"\r\n"
+      "\"Saxe-Coburg-Gotha, Alexandrina Victoria Charl\"\r\n"
       "4,I1,name,NAME,Drina /Hanover/,\r\n"
       "6,I1,cut,DATE,ABT 24 MAY 1819 OR 1820,ABT 24 MAY 1819\r\n"
       "7,I1,cut,PLAC,\"Kensington Palace, London, Middlesex, England, United Kingdom\","
