@@ -775,6 +775,36 @@ TEST_F(WholeOutputs, AnInputReplacedOrChangedDuringTheRun) {
   expect_earlier_outputs_and_no_temporary_file("a changed input");
 }
 
+// The import's report is an output like the data file: staged, given its
+// name (the earlier one kept as its backup) only when the import succeeds,
+// and after a failure or a kill the earlier report is there as it was.
+TEST_F(WholeOutputs, TheReportIsWholeOrTheEarlierOneStays) {
+  fs::create_directories(at("reports"));
+  write_bytes(at("reports/lost.csv"), "the earlier report");
+  ChildResult killed = lumconvert(folder_.path(), {"import", "--report", "reports/lost.csv", "big", "out"}, [&](int pid) {
+    wait_until([&] { return temporary_exists(at("reports/lost.csv")) && fs::exists(at("FAM.TMP")); });
+    kill(pid, SIGKILL);
+  });
+  EXPECT_EQ(killed.status, -1);
+  EXPECT_EQ(read_bytes(at("reports/lost.csv")), "the earlier report");
+  for (const std::string& name : leftover_temporary_files(at("reports"))) fs::remove(at("reports/" + name));
+  for (const char* name : {"NAME.TMP", "FAM.TMP"}) fs::remove(at(name));
+  for (const std::string& name : leftover_temporary_files(folder_.path())) fs::remove(at(name));
+
+  write_bytes(at("cut.ged"), "0 HEAD\r\n0 @I1@ INDI\r\n1 RESI\r\n");
+  ChildResult failed = lumconvert(folder_.path(), {"import", "--report", "reports/lost.csv", "cut", "cut"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(read_bytes(at("reports/lost.csv")), "the earlier report");
+  EXPECT_EQ(leftover_temporary_files(at("reports")), std::vector<std::string>{});
+
+  ChildResult done = lumconvert(folder_.path(), {"import", "--report", "reports/lost.csv", "big", "out"});
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(read_bytes(at("reports/lost.csv~")), "the earlier report");
+  EXPECT_TRUE(read_bytes(at("reports/lost.csv")).starts_with("line,record,kind,tag,text,stored\r\n"));
+  EXPECT_EQ(read_bytes(at("out.DAT")), read_bytes(at("big.DAT")));
+  EXPECT_EQ(leftover_temporary_files(at("reports")), std::vector<std::string>{});
+}
+
 // An output that is its input, by name or by a link, is refused before
 // anything is created or renamed.
 TEST_F(WholeOutputs, AnOutputThatIsItsInputIsRefused) {
