@@ -8,32 +8,80 @@
 namespace lum {
 namespace {
 
-// The event and attribute tags of individuals and families, sorted.
-constexpr std::string_view kEventTags[] = {
-    "ADOP", "ANUL", "BAPL", "BAPM", "BARM", "BASM", "BIRT", "BLES", "BURI", "CAST", "CENS", "CHR",  "CHRA", "CONF",
-    "CONL", "CREM", "DEAT", "DIV",  "DIVF", "DSCR", "EDUC", "EMIG", "ENDL", "ENGA", "EVEN", "FACT", "FCOM", "GRAD",
-    "IDNO", "IMMI", "INIL", "MARB", "MARC", "MARL", "MARR", "MARS", "NATI", "NATU", "NCHI", "NMR",  "NO",   "OCCU",
-    "ORDN", "PROB", "PROP", "RELI", "RESI", "RETI", "SLGC", "SLGS", "SSN",  "TITL", "WILL"};
+// A tag of up to 7 bytes and its length as one number, so that a tag is
+// classified by one search among numbers (every level-1 line is).
+constexpr std::uint64_t tag_key(std::string_view tag) {
+  std::uint64_t key = static_cast<std::uint64_t>(tag.size()) << 56;
+  for (std::size_t i = 0; i < tag.size() && i < 7; ++i) {
+    key |= static_cast<std::uint64_t>(static_cast<unsigned char>(tag[i])) << (8 * i);
+  }
+  return key;
+}
 
-// Lines that only keep a program's books, with everything under them.
-constexpr std::string_view kBookkeepingTags[] = {"AFN",  "CHAN", "CREA", "EXID",       "FSID",  "REFN",  "RESN", "RFN",
-                                                 "RIN",  "UID",  "_FSFTID", "_GRAMPS_ID", "_HASH", "_LHASH", "_MHID",
-                                                 "_UID", "_UPD"};
+struct TagEntry {
+  std::uint64_t key;
+  AccountTag tag;
+};
 
 template <std::size_t N>
-bool listed(const std::string_view (&tags)[N], std::string_view tag) {
-  return std::binary_search(std::begin(tags), std::end(tags), tag);
+constexpr std::array<TagEntry, N> sorted(std::array<TagEntry, N> entries) {
+  std::sort(entries.begin(), entries.end(), [](const TagEntry& a, const TagEntry& b) { return a.key < b.key; });
+  return entries;
+}
+
+using T = AccountTag;
+#define LUM_TAG(text, kind) TagEntry{tag_key(text), T::kind}
+constexpr auto kTags = sorted(std::array{
+    // The event and attribute tags of individuals and families.
+    LUM_TAG("ADOP", kEvent), LUM_TAG("ANUL", kEvent), LUM_TAG("BAPL", kEvent), LUM_TAG("BAPM", kEvent),
+    LUM_TAG("BARM", kEvent), LUM_TAG("BASM", kEvent), LUM_TAG("BIRT", kBirth), LUM_TAG("BLES", kEvent),
+    LUM_TAG("BURI", kBurial), LUM_TAG("CAST", kEvent), LUM_TAG("CENS", kEvent), LUM_TAG("CHR", kChristening),
+    LUM_TAG("CHRA", kEvent), LUM_TAG("CONF", kEvent), LUM_TAG("CONL", kEvent), LUM_TAG("CREM", kEvent),
+    LUM_TAG("DEAT", kDeath), LUM_TAG("DIV", kEvent), LUM_TAG("DIVF", kEvent), LUM_TAG("DSCR", kEvent),
+    LUM_TAG("EDUC", kEvent), LUM_TAG("EMIG", kEvent), LUM_TAG("ENDL", kEvent), LUM_TAG("ENGA", kEvent),
+    LUM_TAG("EVEN", kEvent), LUM_TAG("FACT", kEvent), LUM_TAG("FCOM", kEvent), LUM_TAG("GRAD", kEvent),
+    LUM_TAG("IDNO", kEvent), LUM_TAG("IMMI", kEvent), LUM_TAG("INIL", kEvent), LUM_TAG("MARB", kEvent),
+    LUM_TAG("MARC", kEvent), LUM_TAG("MARL", kEvent), LUM_TAG("MARR", kMarriage), LUM_TAG("MARS", kEvent),
+    LUM_TAG("NATI", kEvent), LUM_TAG("NATU", kEvent), LUM_TAG("NCHI", kEvent), LUM_TAG("NMR", kEvent),
+    LUM_TAG("NO", kEvent), LUM_TAG("OCCU", kEvent), LUM_TAG("ORDN", kEvent), LUM_TAG("PROB", kEvent),
+    LUM_TAG("PROP", kEvent), LUM_TAG("RELI", kEvent), LUM_TAG("RESI", kEvent), LUM_TAG("RETI", kEvent),
+    LUM_TAG("SLGC", kEvent), LUM_TAG("SLGS", kEvent), LUM_TAG("SSN", kEvent), LUM_TAG("TITL", kEvent),
+    LUM_TAG("WILL", kEvent),
+    // Lines that only keep a program's books, with everything under them
+    // (and "_GRAMPS_ID", longer than a key).
+    LUM_TAG("AFN", kBookkeeping), LUM_TAG("CHAN", kBookkeeping), LUM_TAG("CREA", kBookkeeping),
+    LUM_TAG("EXID", kBookkeeping), LUM_TAG("FSID", kBookkeeping), LUM_TAG("REFN", kBookkeeping),
+    LUM_TAG("RESN", kBookkeeping), LUM_TAG("RFN", kBookkeeping), LUM_TAG("RIN", kBookkeeping),
+    LUM_TAG("UID", kBookkeeping), LUM_TAG("_FSFTID", kBookkeeping), LUM_TAG("_HASH", kBookkeeping),
+    LUM_TAG("_LHASH", kBookkeeping), LUM_TAG("_MHID", kBookkeeping), LUM_TAG("_UID", kBookkeeping),
+    LUM_TAG("_UPD", kBookkeeping),
+    // The tags the account looks at otherwise.
+    LUM_TAG("NAME", kName), LUM_TAG("SEX", kSex), LUM_TAG("NOTE", kNote), LUM_TAG("SNOTE", kNote),
+    LUM_TAG("SOUR", kSource), LUM_TAG("OBJE", kMedia), LUM_TAG("FAMC", kFamc), LUM_TAG("FAMS", kFams),
+    LUM_TAG("HUSB", kHusband), LUM_TAG("WIFE", kWife), LUM_TAG("CHIL", kChild), LUM_TAG("DATE", kDate),
+    LUM_TAG("PLAC", kPlace), LUM_TAG("PEDI", kPedigree), LUM_TAG("CONC", kConc), LUM_TAG("CONT", kCont),
+    LUM_TAG("HEAD", kHeld), LUM_TAG("TRLR", kHeld), LUM_TAG("SUBM", kHeld), LUM_TAG("SUBN", kHeld)});
+#undef LUM_TAG
+
+AccountTag tag_of(std::string_view tag) {
+  if (tag.size() > 7) return tag == "_GRAMPS_ID" ? T::kBookkeeping : T::kOther;
+  const std::uint64_t key = tag_key(tag);
+  const auto* found = std::lower_bound(kTags.begin(), kTags.end(), key,
+                                       [](const TagEntry& entry, std::uint64_t k) { return entry.key < k; });
+  return found != kTags.end() && found->key == key ? found->tag : T::kOther;
 }
 
 // The held events' places in the record's list: birth, christening, death
 // and burial for an individual, the marriage for a family; -1 for none.
-int held_event(std::string_view tag, bool individual) {
-  if (!individual) return tag == "MARR" ? 4 : -1;
-  if (tag == "BIRT") return 0;
-  if (tag == "CHR") return 1;
-  if (tag == "DEAT") return 2;
-  if (tag == "BURI") return 3;
-  return -1;
+int held_event(AccountTag tag, bool individual) {
+  if (!individual) return tag == T::kMarriage ? 4 : -1;
+  switch (tag) {
+    case T::kBirth: return 0;
+    case T::kChristening: return 1;
+    case T::kDeath: return 2;
+    case T::kBurial: return 3;
+    default: return -1;
+  }
 }
 
 std::string_view without_at_signs(std::string_view xref) {
@@ -56,13 +104,6 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
            auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
            return lower(x) == lower(y);
          });
-}
-
-CutField cut_field_of(std::string_view tag) {
-  if (tag == "NAME") return CutField::kName;
-  if (tag == "DATE") return CutField::kDate;
-  if (tag == "PLAC") return CutField::kPlace;
-  return CutField::kNote;
 }
 
 }  // namespace
@@ -144,9 +185,10 @@ void ImportAccount::take(std::string_view line) {
     level = level * 10 + (line[at++] - '0');
   }
   if (at == 0 || at >= line.size() || line[at] != ' ') {
-    if (header) take_level_zero(line, true, {}, {}, {});
+    if (header) take_level_zero(line, true, {}, T::kOther, {}, {});
     return;  // no GEDCOM line: nothing of it is told
   }
+  if (!header && level != 0 && !in_record_ && !level_zero_item_) return;  // a header's lines
   std::string_view rest = line.substr(at + 1);
   std::string_view xref;
   if (level == 0 && !rest.empty() && rest.front() == '@') {
@@ -157,28 +199,22 @@ void ImportAccount::take(std::string_view line) {
   const std::size_t blank = rest.find(' ');
   const std::string_view tag = rest.substr(0, blank);
   const std::string_view value = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
+  const AccountTag kind = tag_of(tag);
   if (header || level == 0) {
-    take_level_zero(line, header, tag, xref, value);
-    return;
-  }
-  if (level_zero_item_) {
-    take_under_item(level, tag, value);
-    return;
-  }
-  if (!in_record_) return;
-  if (level > skip_level_) {
-    take_under_item(level, tag, value);
-    return;
-  }
-  end_item();
-  if (level == 1) {
-    take_level_one(tag, value);
+    take_level_zero(line, header, tag, kind, xref, value);
+  } else if (level_zero_item_ || level > skip_level_) {
+    take_under_item(level, kind, value);
   } else {
-    take_deeper(level, tag, value);
+    end_item();
+    if (level == 1) {
+      take_level_one(tag, kind, value);
+    } else {
+      take_deeper(level, tag, kind, value);
+    }
   }
 }
 
-void ImportAccount::take_level_zero(std::string_view line, bool header, std::string_view tag,
+void ImportAccount::take_level_zero(std::string_view line, bool header, std::string_view tag, AccountTag kind,
                                     std::string_view xref, std::string_view value) {
   close_level_zero();
   if (header) {
@@ -190,8 +226,8 @@ void ImportAccount::take_level_zero(std::string_view line, bool header, std::str
     if (!individual_) lookup_ = Lookup::kFamily;
     return;
   }
-  if (tag == "HEAD" || tag == "TRLR" || tag == "SUBM" || tag == "SUBN") return;
-  if ((tag == "NOTE" || tag == "SNOTE") && !xref.empty() && preview_.note_is_held(xref)) return;
+  if (kind == T::kHeld) return;
+  if (kind == T::kNote && !xref.empty() && preview_.note_is_held(xref)) return;
   record_.assign(without_at_signs(xref));
   level_zero_item_ = true;
   open_item(0, AccountKind::kRecord, tag, value);
@@ -199,15 +235,15 @@ void ImportAccount::take_level_zero(std::string_view line, bool header, std::str
 
 // A line under an item that is not held: part of it, its text where it
 // continues it.
-void ImportAccount::take_under_item(int level, std::string_view tag, std::string_view value) {
-  if (level_one_ == LevelOne::kUnderscore && level == 2 && (tag == "DATE" || tag == "PLAC")) {
+void ImportAccount::take_under_item(int level, AccountTag kind, std::string_view value) {
+  if (level_one_ == LevelOne::kUnderscore && level == 2 && (kind == T::kDate || kind == T::kPlace)) {
     items_.back().kind = AccountKind::kEvent;
   }
   if (rows_ == nullptr || !skip_item_ || level != skip_level_ + 1) return;
   std::string& text = items_.back().text;
-  if (tag == "CONC") {
+  if (kind == T::kConc) {
     text += value;
-  } else if (tag == "CONT") {
+  } else if (kind == T::kCont) {
     text += '\n';
     text += value;
   } else if (skip_text_open_) {
@@ -216,12 +252,19 @@ void ImportAccount::take_under_item(int level, std::string_view tag, std::string
   skip_text_open_ = false;
 }
 
-void ImportAccount::open_item(int level, AccountKind kind, std::string_view tag, std::string_view value) {
+AccountItem& ImportAccount::add_item(std::uint64_t line, AccountKind kind, std::string_view tag) {
   AccountItem& item = items_.emplace_back();
-  item.line = line_number_;
-  item.record = record_;
+  item.line = line;
   item.kind = kind;
-  item.tag = tag;
+  if (rows_ != nullptr) {
+    item.record = record_;
+    item.tag = tag;
+  }
+  return item;
+}
+
+void ImportAccount::open_item(int level, AccountKind kind, std::string_view tag, std::string_view value) {
+  AccountItem& item = add_item(line_number_, kind, tag);
   if (rows_ != nullptr) {
     // A note reached by a pointer shows the note record's text.
     if (kind == AccountKind::kNote && is_cross_reference(value)) {
@@ -264,120 +307,130 @@ void ImportAccount::close_provisional() {
 // under it belongs to it.
 void ImportAccount::not_held(const Provisional& line, AccountKind kind, std::string_view text) {
   for (std::size_t i = line.subs_begin; i < line.subs_end; ++i) items_[i].dropped = true;
-  AccountItem& item = items_.emplace_back();
-  item.line = line.line;
-  item.record = record_;
-  item.kind = kind;
-  item.tag = line.tag;
+  AccountItem& item = add_item(line.line, kind, line.tag);
   if (rows_ != nullptr) item.text = text;
 }
 
-void ImportAccount::take_level_one(std::string_view tag, std::string_view value) {
+void ImportAccount::take_level_one(std::string_view tag, AccountTag kind, std::string_view value) {
   close_provisional();
   level_one_ = LevelOne::kOther;
   event_ = nullptr;
   children_wanted_ = kNoLevel;
-  if (listed(kBookkeepingTags, tag)) {
-    skip_lines_under(1);
-    return;
-  }
-  if (tag == "NAME") {
-    if (named_) {
-      open_item(1, AccountKind::kName, tag, value);
+  switch (kind) {
+    case T::kBookkeeping:
+      skip_lines_under(1);
       return;
-    }
-    named_ = true;
-    name_.line = line_number_;
-    name_.text = value;
-    return;
-  }
-  if (tag == "SEX" || tag == "FAMS") return;
-  if (const int held = held_event(tag, individual_); held >= 0 && !events_[held].seen) {
-    events_[held].seen = true;
-    event_ = &events_[held];
-    level_one_ = LevelOne::kEvent;
-    return;
-  }
-  if (listed(kEventTags, tag)) {
-    open_item(1, AccountKind::kEvent, tag, value);
-    return;
-  }
-  if (tag == "NOTE" || tag == "SNOTE") {
-    // The last one gives the note: the one before is not held.
-    if (!notes_lines_.empty()) {
-      const Provisional& before = notes_lines_.back();
-      not_held(before, AccountKind::kNote, is_cross_reference(before.value) ? notes_.text_of(before.value)
-                                                                             : std::string_view(note_text_));
-    }
-    open_provisional(notes_lines_, LevelOne::kNote, tag, value);
-    note_joined_.assign(value);
-    note_text_.assign(value);
-    children_wanted_ = 2;  // its CONC and CONT lines
-    return;
-  }
-  if (tag == "SOUR") {
-    open_item(1, AccountKind::kCitation, tag, value);
-    return;
-  }
-  if (tag == "OBJE") {
-    open_item(1, AccountKind::kMedia, tag, value);
-    return;
-  }
-  if (tag == "FAMC" || tag == "HUSB" || tag == "WIFE" || tag == "CHIL") {
-    if (individual_ && tag == "FAMC") {
-      open_provisional(famc_, LevelOne::kFamc, tag, value);
-      lookup_ = Lookup::kFamc;
-    } else if (!individual_ && tag == "HUSB") {
-      open_provisional(husbands_, LevelOne::kHusband, tag, value);
-    } else if (!individual_ && tag == "WIFE") {
-      open_provisional(wives_, LevelOne::kWife, tag, value);
-    } else if (!individual_ && tag == "CHIL" && !preview_.child_links_back(value, xref_)) {
-      // The child's record does not name this family: the link is lost.
-      open_item(1, AccountKind::kLink, tag, value);
-    }
-    return;
+    case T::kName:
+      if (named_) {
+        open_item(1, AccountKind::kName, tag, value);
+      } else {
+        named_ = true;
+        name_.line = line_number_;
+        name_.text = value;
+      }
+      return;
+    case T::kSex:
+    case T::kFams:
+      return;
+    case T::kBirth:
+    case T::kChristening:
+    case T::kDeath:
+    case T::kBurial:
+    case T::kMarriage:
+    case T::kEvent:
+      if (const int held = held_event(kind, individual_); held >= 0 && !events_[held].seen) {
+        events_[held].seen = true;
+        event_ = &events_[held];
+        level_one_ = LevelOne::kEvent;
+      } else {
+        open_item(1, AccountKind::kEvent, tag, value);
+      }
+      return;
+    case T::kNote:
+      // The last one gives the note: the one before is not held.
+      if (!notes_lines_.empty()) {
+        const Provisional& before = notes_lines_.back();
+        not_held(before, AccountKind::kNote,
+                 is_cross_reference(before.value) ? notes_.text_of(before.value) : std::string_view(note_text_));
+      }
+      open_provisional(notes_lines_, LevelOne::kNote, tag, value);
+      note_joined_.assign(value);
+      if (rows_ != nullptr) note_text_.assign(value);
+      children_wanted_ = 2;  // its CONC and CONT lines
+      return;
+    case T::kSource:
+      open_item(1, AccountKind::kCitation, tag, value);
+      return;
+    case T::kMedia:
+      open_item(1, AccountKind::kMedia, tag, value);
+      return;
+    case T::kFamc:
+      if (individual_) {
+        open_provisional(famc_, LevelOne::kFamc, tag, value);
+        lookup_ = Lookup::kFamc;
+      }
+      return;
+    case T::kHusband:
+      if (!individual_) open_provisional(husbands_, LevelOne::kSpouse, tag, value);
+      return;
+    case T::kWife:
+      if (!individual_) open_provisional(wives_, LevelOne::kSpouse, tag, value);
+      return;
+    case T::kChild:
+      // A child whose record does not name this family: the link is lost.
+      if (!individual_ && !preview_.child_links_back(value, xref_)) open_item(1, AccountKind::kLink, tag, value);
+      return;
+    default:
+      break;
   }
   open_item(1, AccountKind::kOther, tag, value);
   if (!tag.empty() && tag.front() == '_') level_one_ = LevelOne::kUnderscore;
 }
 
 // A line of level 2 or deeper under a held (or not yet decided) line.
-void ImportAccount::take_deeper(int level, std::string_view tag, std::string_view value) {
-  if (tag == "SOUR") {
-    open_item(level, AccountKind::kCitation, tag, value);
-    return;
-  }
-  if (tag == "OBJE") {
-    open_item(level, AccountKind::kMedia, tag, value);
-    return;
-  }
-  if (tag == "NOTE" || tag == "SNOTE") {
-    open_item(level, AccountKind::kNote, tag, value);
-    return;
+void ImportAccount::take_deeper(int level, std::string_view tag, AccountTag kind, std::string_view value) {
+  switch (kind) {
+    case T::kSource:
+      open_item(level, AccountKind::kCitation, tag, value);
+      return;
+    case T::kMedia:
+      open_item(level, AccountKind::kMedia, tag, value);
+      return;
+    case T::kNote:
+      open_item(level, AccountKind::kNote, tag, value);
+      return;
+    default:
+      break;
   }
   if (level != 2) return;
   switch (level_one_) {
     case LevelOne::kEvent:
       // The first date and the first place that are not empty are the event's.
-      if (tag == "DATE" && event_->date.line == 0 && !value.empty()) event_->date = {line_number_, std::string(value)};
-      if (tag == "PLAC" && event_->place.line == 0 && !value.empty()) {
-        event_->place = {line_number_, std::string(value)};
+      if (kind == T::kDate && event_->date.line == 0 && !value.empty()) {
+        event_->date.line = line_number_;
+        event_->date.text = value;
+      }
+      if (kind == T::kPlace && event_->place.line == 0 && !value.empty()) {
+        event_->place.line = line_number_;
+        event_->place.text = value;
       }
       break;
     case LevelOne::kNote:
       if (is_cross_reference(notes_lines_.back().value)) break;
-      if (tag == "CONC") {
+      if (kind == T::kConc) {
         note_joined_ += value;
-        note_text_ += value;
-      } else if (tag == "CONT") {
+        if (rows_ != nullptr) note_text_ += value;
+      } else if (kind == T::kCont) {
         if (!note_joined_.empty()) note_joined_ += ' ';
         note_joined_ += value;
-        note_text_ += '\n';
-        note_text_ += value;
+        if (rows_ != nullptr) {
+          note_text_ += '\n';
+          note_text_ += value;
+        }
       }
       break;
     case LevelOne::kFamc:
-      if (tag == "PEDI" && !provisional_->pedi_seen) {
+      if (kind == T::kPedigree && !provisional_->pedi_seen) {
         provisional_->pedi_seen = true;
         provisional_->pedi_birth = equals_ignoring_case(value, "birth");
       }
@@ -391,24 +444,21 @@ void ImportAccount::looked_up(const FamilyIndex::Parents& parents) {
   const bool father = begins_with(parents.father_entry, "1 F");
   const bool mother = begins_with(parents.mother_entry, "1 M");
   if (lookup_ == Lookup::kFamily) {
-    father_xref_ = father ? parents.father_xref : std::string();
-    mother_xref_ = mother ? parents.mother_xref : std::string();
+    father_xref_.assign(father ? std::string_view(parents.father_xref) : std::string_view());
+    mother_xref_.assign(mother ? std::string_view(parents.mother_xref) : std::string_view());
   } else if (lookup_ == Lookup::kFamc && !famc_.empty()) {
     famc_.back().has_parents = father || mother;
   }
   lookup_ = Lookup::kNone;
 }
 
-void ImportAccount::check_cut(const HeldValue& held, std::string_view tag, std::string_view given,
-                              std::string_view stored) {
+void ImportAccount::check_cut(const HeldValue& held, CutField field, std::string_view tag, std::string_view given,
+                              std::string_view stored, std::string_view shown) {
   if (held.line == 0 || given == stored) return;
-  AccountItem& item = items_.emplace_back();
-  item.line = held.line;
-  item.record = record_;
-  item.kind = AccountKind::kCut;
-  item.tag = tag;
+  AccountItem& item = add_item(held.line, AccountKind::kCut, tag);
+  item.field = field;
   if (rows_ != nullptr) {
-    item.text = held.text;
+    item.text = shown;
     item.stored = stored;
   }
 }
@@ -417,23 +467,20 @@ void ImportAccount::close_record() {
   close_provisional();
   // Links: a child's parents come from one family; the last husband and
   // the last wife that name a record stand.
-  const Provisional* chosen = nullptr;
-  for (const Provisional& famc : famc_) {
-    if (famc.has_parents && (!famc.pedi_seen || famc.pedi_birth)) {
-      chosen = &famc;
-      break;
-    }
-  }
-  if (chosen == nullptr) {
+  if (!famc_.empty()) {
+    const Provisional* chosen = nullptr;
     for (const Provisional& famc : famc_) {
-      if (famc.has_parents) {
+      if (famc.has_parents && (!famc.pedi_seen || famc.pedi_birth)) {
         chosen = &famc;
         break;
       }
     }
-  }
-  for (const Provisional& famc : famc_) {
-    if (&famc != chosen) not_held(famc, AccountKind::kLink, famc.value);
+    for (const Provisional& famc : famc_) {
+      if (chosen == nullptr && famc.has_parents) chosen = &famc;
+    }
+    for (const Provisional& famc : famc_) {
+      if (&famc != chosen) not_held(famc, AccountKind::kLink, famc.value);
+    }
   }
   for (auto* spouses : {&husbands_, &wives_}) {
     const std::string& found = spouses == &husbands_ ? father_xref_ : mother_xref_;
@@ -448,23 +495,28 @@ void ImportAccount::close_record() {
 
   // Cuts: each held value beside the text its field holds.
   if (individual_ && named_) {
-    check_cut(name_, "NAME", without_padding(values_.name), stored_text(values_.name, event_field::kName));
+    check_cut(name_, CutField::kName, "NAME", without_padding(values_.name),
+              stored_text(values_.name, event_field::kName), name_.text);
   }
   for (std::size_t i = 0; i < events_.size(); ++i) {
     const HeldEvent& event = events_[i];
     if (!event.seen) continue;
-    const EventValues& values =
-        i < 4 ? values_.of(static_cast<PersonEvent>(i)) : values_.marriage;
-    check_cut(event.date, "DATE", event.date.text,
-              stored_text(date_for_record(values.date), event_field::kEventDate));
-    check_cut(event.place, "PLAC", event.place.text, stored_text(values.place, event_field::kEventPlace));
+    const EventValues& values = i < 4 ? values_.of(static_cast<PersonEvent>(i)) : values_.marriage;
+    if (event.date.line != 0) {
+      check_cut(event.date, CutField::kDate, "DATE", event.date.text,
+                stored_text(date_for_record(values.date), event_field::kEventDate), event.date.text);
+    }
+    if (event.place.line != 0) {
+      check_cut(event.place, CutField::kPlace, "PLAC", event.place.text,
+                stored_text(values.place, event_field::kEventPlace), event.place.text);
+    }
   }
   if (!notes_lines_.empty()) {
     const Provisional& note = notes_lines_.back();
     const bool pointer = is_cross_reference(note.value);
     const std::string_view whole = pointer ? notes_.text_of(note.value) : std::string_view(note_joined_);
-    const HeldValue held{note.line, std::string(pointer ? whole : std::string_view(note_text_))};
-    check_cut(held, note.tag, whole, stored_text(values_.note, event_field::kNote));
+    check_cut(HeldValue{note.line, {}}, CutField::kNote, note.tag, whole, stored_text(values_.note, event_field::kNote),
+              pointer ? whole : std::string_view(note_text_));
   }
 }
 
@@ -479,8 +531,12 @@ void ImportAccount::close_level_zero() {
   level_one_ = LevelOne::kOther;
   provisional_ = nullptr;
   named_ = false;
-  name_ = {};
-  events_ = {};
+  name_.line = 0;
+  for (HeldEvent& event : events_) {
+    event.seen = false;
+    event.date.line = 0;
+    event.place.line = 0;
+  }
   event_ = nullptr;
   notes_lines_.clear();
   famc_.clear();
@@ -491,12 +547,16 @@ void ImportAccount::close_level_zero() {
 }
 
 void ImportAccount::flush() {
-  std::stable_sort(items_.begin(), items_.end(),
-                   [](const AccountItem& a, const AccountItem& b) { return a.line < b.line; });
+  if (items_.empty()) return;
+  // In line order: the items decided when the record closed come last.
+  if (rows_ != nullptr) {
+    std::stable_sort(items_.begin(), items_.end(),
+                     [](const AccountItem& a, const AccountItem& b) { return a.line < b.line; });
+  }
   for (const AccountItem& item : items_) {
     if (item.dropped) continue;
     if (item.kind == AccountKind::kCut) {
-      ++counts_.cut[static_cast<std::size_t>(cut_field_of(item.tag))];
+      ++counts_.cut[static_cast<std::size_t>(item.field)];
     } else {
       ++counts_.not_held[static_cast<std::size_t>(item.kind)];
     }

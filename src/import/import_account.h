@@ -48,7 +48,14 @@ struct AccountItem {
   std::string tag;
   std::string text;
   std::string stored;
+  CutField field = CutField::kName;  // of a cut
   bool dropped = false;  // found to belong to an item after all
+};
+
+// What the account makes of a tag.
+enum class AccountTag : std::uint8_t {
+  kOther, kEvent, kBookkeeping, kHeld, kName, kSex, kBirth, kChristening, kDeath, kBurial, kMarriage, kNote,
+  kSource, kMedia, kFamc, kFams, kHusband, kWife, kChild, kDate, kPlace, kPedigree, kConc, kCont
 };
 
 // Where the rows go, record by record in the file's line order.
@@ -132,7 +139,7 @@ class ImportAccount {
 
  private:
   static constexpr int kNoLevel = 1 << 20;
-  enum class LevelOne { kOther, kEvent, kNote, kFamc, kHusband, kWife, kUnderscore };
+  enum class LevelOne { kOther, kEvent, kNote, kFamc, kSpouse, kUnderscore };
   enum class Lookup { kNone, kFamily, kFamc };
   struct HeldValue {
     std::uint64_t line = 0;
@@ -152,11 +159,12 @@ class ImportAccount {
     bool pedi_seen = false, pedi_birth = false;
   };
 
-  void take_level_zero(std::string_view line, bool header, std::string_view tag, std::string_view xref,
-                       std::string_view value);
-  void take_level_one(std::string_view tag, std::string_view value);
-  void take_deeper(int level, std::string_view tag, std::string_view value);
-  void take_under_item(int level, std::string_view tag, std::string_view value);
+  void take_level_zero(std::string_view line, bool header, std::string_view tag, AccountTag kind,
+                       std::string_view xref, std::string_view value);
+  void take_level_one(std::string_view tag, AccountTag kind, std::string_view value);
+  void take_deeper(int level, std::string_view tag, AccountTag kind, std::string_view value);
+  void take_under_item(int level, AccountTag kind, std::string_view value);
+  AccountItem& add_item(std::uint64_t line, AccountKind kind, std::string_view tag);
   void open_item(int level, AccountKind kind, std::string_view tag, std::string_view value);
   void skip_lines_under(int level);
   void end_item() {
@@ -169,7 +177,8 @@ class ImportAccount {
   void not_held(const Provisional& line, AccountKind kind, std::string_view text);
   void close_record();
   void close_level_zero();
-  void check_cut(const HeldValue& held, std::string_view tag, std::string_view given, std::string_view stored);
+  void check_cut(const HeldValue& held, CutField field, std::string_view tag, std::string_view given,
+                 std::string_view stored, std::string_view shown);
   void flush();
 
   const RecordValues& values_;

@@ -85,7 +85,6 @@ void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findi
       if (!begins_with(line, "0 TRLR")) numbers.note(xref, names.line_count() - 1);
       if (!begins_with(line, "0 ") || begins_with(line, "0 TRLR")) numbers.note_line_looked_up_by_text();
     }
-    if (findings.account_preview) findings.account_preview->scan(line);
     if (!begins_at_level_0_or_1(line)) {
       // Only the tests of a line's end can hold, and those of pass 3's
       // parents' numbers.
@@ -94,6 +93,7 @@ void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findi
       continue;
     }
     notes.scan(line);
+    if (findings.account_preview) findings.account_preview->scan(line);
     if (begins_with(line, "1 HUSB") || begins_with(line, "1 WIFE")) findings.spouses.note(cut_after(line, 7));
     if (begins_with(line, "0 TRLR")) more = false;
     if (announces_event_record(line)) ++expected_records;
