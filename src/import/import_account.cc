@@ -1,6 +1,8 @@
 #include "import/import_account.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "datafile/record.h"
 #include "import/gedcom_text.h"
@@ -23,15 +25,10 @@ struct TagEntry {
   AccountTag tag;
 };
 
-template <std::size_t N>
-constexpr std::array<TagEntry, N> sorted(std::array<TagEntry, N> entries) {
-  std::sort(entries.begin(), entries.end(), [](const TagEntry& a, const TagEntry& b) { return a.key < b.key; });
-  return entries;
-}
 
 using T = AccountTag;
 #define LUM_TAG(text, kind) TagEntry{tag_key(text), T::kind}
-constexpr auto kTags = sorted(std::array{
+constexpr auto kTags = std::array{
     // The event and attribute tags of individuals and families.
     LUM_TAG("ADOP", kEvent), LUM_TAG("ANUL", kEvent), LUM_TAG("BAPL", kEvent), LUM_TAG("BAPM", kEvent),
     LUM_TAG("BARM", kEvent), LUM_TAG("BASM", kEvent), LUM_TAG("BIRT", kBirth), LUM_TAG("BLES", kEvent),
@@ -60,15 +57,43 @@ constexpr auto kTags = sorted(std::array{
     LUM_TAG("SOUR", kSource), LUM_TAG("OBJE", kMedia), LUM_TAG("FAMC", kFamc), LUM_TAG("FAMS", kFams),
     LUM_TAG("HUSB", kHusband), LUM_TAG("WIFE", kWife), LUM_TAG("CHIL", kChild), LUM_TAG("DATE", kDate),
     LUM_TAG("PLAC", kPlace), LUM_TAG("PEDI", kPedigree), LUM_TAG("CONC", kConc), LUM_TAG("CONT", kCont),
-    LUM_TAG("HEAD", kHeld), LUM_TAG("TRLR", kHeld), LUM_TAG("SUBM", kHeld), LUM_TAG("SUBN", kHeld)});
+    LUM_TAG("HEAD", kHeld), LUM_TAG("TRLR", kHeld), LUM_TAG("SUBM", kHeld), LUM_TAG("SUBN", kHeld)};
 #undef LUM_TAG
 
+// The tags by their keys in an open-addressing table of 256 slots, built
+// when the program is: a look-up is a multiplication and a probe or two.
+constexpr std::size_t kTagSlots = 256;
+constexpr std::size_t tag_slot(std::uint64_t key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 56); }
+constexpr std::array<TagEntry, kTagSlots> kTagTable = [] {
+  std::array<TagEntry, kTagSlots> table{};
+  for (const TagEntry& entry : kTags) {
+    std::size_t slot = tag_slot(entry.key);
+    while (table[slot].key != 0) slot = (slot + 1) % kTagSlots;
+    table[slot] = entry;
+  }
+  return table;
+}();
+
 AccountTag tag_of(std::string_view tag) {
-  if (tag.size() > 7) return tag == "_GRAMPS_ID" ? T::kBookkeeping : T::kOther;
-  const std::uint64_t key = tag_key(tag);
-  const auto* found = std::lower_bound(kTags.begin(), kTags.end(), key,
-                                       [](const TagEntry& entry, std::uint64_t k) { return entry.key < k; });
-  return found != kTags.end() && found->key == key ? found->tag : T::kOther;
+  // The key as tag_key() makes it, its bytes copied at once (a little-endian
+  // machine's order, as the table's keys are made).
+  std::uint64_t key = 0;
+  switch (tag.size()) {
+    case 1: std::memcpy(&key, tag.data(), 1); break;
+    case 2: std::memcpy(&key, tag.data(), 2); break;
+    case 3: std::memcpy(&key, tag.data(), 3); break;
+    case 4: std::memcpy(&key, tag.data(), 4); break;
+    case 5: std::memcpy(&key, tag.data(), 5); break;
+    case 6: std::memcpy(&key, tag.data(), 6); break;
+    case 7: std::memcpy(&key, tag.data(), 7); break;
+    default: return tag == "_GRAMPS_ID" ? T::kBookkeeping : T::kOther;
+  }
+  if constexpr (std::endian::native != std::endian::little) key = tag_key(tag) & ((1ull << 56) - 1);
+  key |= static_cast<std::uint64_t>(tag.size()) << 56;
+  for (std::size_t slot = tag_slot(key);; slot = (slot + 1) % kTagSlots) {
+    if (kTagTable[slot].key == key) return kTagTable[slot].tag;
+    if (kTagTable[slot].key == 0) return T::kOther;
+  }
 }
 
 // The held events' places in the record's list: birth, christening, death
@@ -130,28 +155,57 @@ bool AccountCounts::empty() const {
 
 // --- pass 1 ---
 
+// FNV-1a over a child's and a family's cross-references.
+std::uint64_t AccountPreview::pair_hash(std::string_view child, std::string_view family) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  auto add = [&](std::string_view text) {
+    for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+  };
+  add(child);
+  hash = (hash ^ '\n') * 0x100000001b3ull;
+  add(family);
+  return hash == 0 ? 1 : hash;  // 0 marks a free slot
+}
+
+void AccountPreview::insert_pair(std::uint64_t hash) {
+  if (2 * (pairs_used_ + 1) > pairs_.size()) {
+    std::vector<std::uint64_t> old(std::max<std::size_t>(1024, 2 * pairs_.size()), 0);
+    old.swap(pairs_);
+    pairs_used_ = 0;
+    for (std::uint64_t h : old) {
+      if (h != 0) insert_pair(h);
+    }
+  }
+  for (std::size_t slot = hash & (pairs_.size() - 1);; slot = (slot + 1) & (pairs_.size() - 1)) {
+    if (pairs_[slot] == hash) return;
+    if (pairs_[slot] == 0) {
+      pairs_[slot] = hash;
+      ++pairs_used_;
+      return;
+    }
+  }
+}
+
 void AccountPreview::scan(std::string_view line) {
-  const bool individual = ends_with(line, "@ INDI");
-  const bool family = ends_with(line, "@ FAM");
-  if (individual || family || begins_with(line, "0 ")) {
-    close_record();
-    individual_ = individual && !begins_with(line, "0 TRLR");
-    family_ = family;
-    if (individual_) xref_.assign(cut_between(line, 2, 5));
-    return;
+  if (line[0] == '0' || line.back() == 'I' || line.back() == 'M') {
+    const bool individual = ends_with(line, "@ INDI");
+    const bool family = ends_with(line, "@ FAM");
+    if (individual || family || line[0] == '0') {
+      close_record();
+      individual_ = individual && !begins_with(line, "0 TRLR");
+      family_ = family;
+      if (individual_) xref_.assign(cut_between(line, 2, 5));
+      return;
+    }
   }
-  if (!(individual_ || family_) || line.size() < 6 || line[0] != '1' || line[1] != ' ') return;
-  const std::string_view rest = line.substr(2);
-  const std::size_t blank = rest.find(' ');
-  const std::string_view tag = rest.substr(0, blank);
-  const std::string_view value = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
-  if (tag == "NOTE" || tag == "SNOTE") last_note_.assign(value);
-  if (individual_ && tag == "FAMC") {
-    std::string pair = xref_;
-    pair += '\n';
-    pair += value;
-    child_families_.insert(std::move(pair));
-  }
+  // Only "1 NOTE", "1 SNOTE" and "1 FAMC" lines of a record matter.
+  if (!(individual_ || family_)) return;
+  auto tagged = [&](std::string_view head) {
+    return begins_with(line, head) && (line.size() == head.size() || line[head.size()] == ' ');
+  };
+  if (tagged("1 NOTE")) last_note_.assign(cut_after(line, 7));
+  if (tagged("1 SNOTE")) last_note_.assign(cut_after(line, 8));
+  if (individual_ && tagged("1 FAMC")) insert_pair(pair_hash(xref_, cut_after(line, 7)));
 }
 
 void AccountPreview::close_record() {
@@ -165,10 +219,12 @@ bool AccountPreview::note_is_held(std::string_view cross_reference) const {
 }
 
 bool AccountPreview::child_links_back(std::string_view child, std::string_view family) const {
-  std::string pair(child);
-  pair += '\n';
-  pair += family;
-  return child_families_.count(pair) != 0;
+  if (pairs_.empty()) return false;
+  const std::uint64_t hash = pair_hash(child, family);
+  for (std::size_t slot = hash & (pairs_.size() - 1);; slot = (slot + 1) & (pairs_.size() - 1)) {
+    if (pairs_[slot] == hash) return true;
+    if (pairs_[slot] == 0) return false;
+  }
 }
 
 // --- pass 3 ---
@@ -176,6 +232,27 @@ bool AccountPreview::child_links_back(std::string_view child, std::string_view f
 void ImportAccount::take(std::string_view line) {
   ++line_number_;
   lookup_ = Lookup::kNone;
+  // Most lines: of level 1 or 2 in a record, and no header.
+  if (in_record_ && line.size() >= 3 && (line[0] == '1' || line[0] == '2') && line[1] == ' ' &&
+      line.back() != 'I' && line.back() != 'M') {
+    const int level = line[0] - '0';
+    std::size_t end = 2;
+    while (end < line.size() && line[end] != ' ') ++end;
+    const std::string_view tag = line.substr(2, end - 2);
+    const std::string_view value = end < line.size() ? line.substr(end + 1) : std::string_view{};
+    const AccountTag kind = tag_of(tag);
+    if (level > skip_level_) {
+      take_under_item(level, kind, value);
+    } else {
+      end_item();
+      if (level == 1) {
+        take_level_one(tag, kind, value);
+      } else {
+        take_deeper(level, tag, kind, value);
+      }
+    }
+    return;
+  }
   const bool individual = ends_with(line, "@ INDI") && !begins_with(line, "0 TRLR");
   const bool header = individual || ends_with(line, "@ FAM");
   // The level, the tag and the value, the reader having left single blanks.
@@ -326,7 +403,7 @@ void ImportAccount::take_level_one(std::string_view tag, AccountTag kind, std::s
       } else {
         named_ = true;
         name_.line = line_number_;
-        name_.text = value;
+        if (rows_ != nullptr) name_.text = value;
       }
       return;
     case T::kSex:
@@ -406,14 +483,9 @@ void ImportAccount::take_deeper(int level, std::string_view tag, AccountTag kind
   switch (level_one_) {
     case LevelOne::kEvent:
       // The first date and the first place that are not empty are the event's.
-      if (kind == T::kDate && event_->date.line == 0 && !value.empty()) {
-        event_->date.line = line_number_;
-        event_->date.text = value;
-      }
-      if (kind == T::kPlace && event_->place.line == 0 && !value.empty()) {
-        event_->place.line = line_number_;
-        event_->place.text = value;
-      }
+      // Their texts are the builder's values.
+      if (kind == T::kDate && event_->date == 0 && !value.empty()) event_->date = line_number_;
+      if (kind == T::kPlace && event_->place == 0 && !value.empty()) event_->place = line_number_;
       break;
     case LevelOne::kNote:
       if (is_cross_reference(notes_lines_.back().value)) break;
@@ -452,10 +524,10 @@ void ImportAccount::looked_up(const FamilyIndex::Parents& parents) {
   lookup_ = Lookup::kNone;
 }
 
-void ImportAccount::check_cut(const HeldValue& held, CutField field, std::string_view tag, std::string_view given,
+void ImportAccount::check_cut(std::uint64_t line, CutField field, std::string_view tag, std::string_view given,
                               std::string_view stored, std::string_view shown) {
-  if (held.line == 0 || given == stored) return;
-  AccountItem& item = add_item(held.line, AccountKind::kCut, tag);
+  if (line == 0 || given == stored) return;
+  AccountItem& item = add_item(line, AccountKind::kCut, tag);
   item.field = field;
   if (rows_ != nullptr) {
     item.text = shown;
@@ -493,30 +565,33 @@ void ImportAccount::close_record() {
     }
   }
 
-  // Cuts: each held value beside the text its field holds.
-  if (individual_ && named_) {
-    check_cut(name_, CutField::kName, "NAME", without_padding(values_.name),
+  // Cuts: each held value beside the text its field holds. A value no
+  // longer than its field (a date no longer than 12) is held as it is.
+  if (individual_ && named_ && values_.name.size() > event_field::kName.width) {
+    check_cut(name_.line, CutField::kName, "NAME", without_padding(values_.name),
               stored_text(values_.name, event_field::kName), name_.text);
   }
   for (std::size_t i = 0; i < events_.size(); ++i) {
     const HeldEvent& event = events_[i];
     if (!event.seen) continue;
     const EventValues& values = i < 4 ? values_.of(static_cast<PersonEvent>(i)) : values_.marriage;
-    if (event.date.line != 0) {
-      check_cut(event.date, CutField::kDate, "DATE", event.date.text,
-                stored_text(date_for_record(values.date), event_field::kEventDate), event.date.text);
+    if (event.date != 0 && values.date.size() > 12) {
+      check_cut(event.date, CutField::kDate, "DATE", values.date,
+                stored_text(date_for_record(values.date), event_field::kEventDate), values.date);
     }
-    if (event.place.line != 0) {
-      check_cut(event.place, CutField::kPlace, "PLAC", event.place.text,
-                stored_text(values.place, event_field::kEventPlace), event.place.text);
+    if (event.place != 0 && values.place.size() > event_field::kEventPlace.width) {
+      check_cut(event.place, CutField::kPlace, "PLAC", values.place,
+                stored_text(values.place, event_field::kEventPlace), values.place);
     }
   }
   if (!notes_lines_.empty()) {
     const Provisional& note = notes_lines_.back();
     const bool pointer = is_cross_reference(note.value);
     const std::string_view whole = pointer ? notes_.text_of(note.value) : std::string_view(note_joined_);
-    check_cut(HeldValue{note.line, {}}, CutField::kNote, note.tag, whole, stored_text(values_.note, event_field::kNote),
-              pointer ? whole : std::string_view(note_text_));
+    if (whole != values_.note || whole.size() > event_field::kNote.width) {
+      check_cut(note.line, CutField::kNote, note.tag, whole, stored_text(values_.note, event_field::kNote),
+                pointer ? whole : std::string_view(note_text_));
+    }
   }
 }
 
@@ -534,8 +609,8 @@ void ImportAccount::close_level_zero() {
   name_.line = 0;
   for (HeldEvent& event : events_) {
     event.seen = false;
-    event.date.line = 0;
-    event.place.line = 0;
+    event.date = 0;
+    event.place = 0;
   }
   event_ = nullptr;
   notes_lines_.clear();

@@ -79,13 +79,18 @@ class AccountPreview {
   bool child_links_back(std::string_view child, std::string_view family) const;
 
  private:
+  static std::uint64_t pair_hash(std::string_view child, std::string_view family);
+  void insert_pair(std::uint64_t hash);
   void close_record();
   bool individual_ = false;
   bool family_ = false;
   std::string xref_;
   std::string last_note_;
   std::unordered_set<std::string> held_notes_;
-  std::unordered_set<std::string> child_families_;  // child, "\n", family
+  // The hashes of each child's and family's cross-references (a 64-bit
+  // hash: two pairs alike by chance are not to be expected), open addressing.
+  std::vector<std::uint64_t> pairs_;
+  std::size_t pairs_used_ = 0;
 };
 
 // What the import is asked to keep, and what it found.
@@ -147,7 +152,7 @@ class ImportAccount {
   };
   struct HeldEvent {
     bool seen = false;
-    HeldValue date, place;
+    std::uint64_t date = 0, place = 0;  // the lines of the values taken
   };
   // A level-1 line whose holding is decided later, and the items under it.
   struct Provisional {
@@ -177,7 +182,7 @@ class ImportAccount {
   void not_held(const Provisional& line, AccountKind kind, std::string_view text);
   void close_record();
   void close_level_zero();
-  void check_cut(const HeldValue& held, CutField field, std::string_view tag, std::string_view given,
+  void check_cut(std::uint64_t line, CutField field, std::string_view tag, std::string_view given,
                  std::string_view stored, std::string_view shown);
   void flush();
 
