@@ -235,6 +235,13 @@ void ImportAccount::take(std::string_view line) {
   // Most lines: of level 1 or 2 in a record, and no header.
   if (in_record_ && line.size() >= 3 && (line[0] == '1' || line[0] == '2') && line[1] == ' ' &&
       line.back() != 'I' && line.back() != 'M') {
+    // Counting only, a date's or place's line tells nothing but where a
+    // program's own tag is an event, and ends an item of its level.
+    if (rows_ == nullptr && line[0] == '2' && (line[2] == 'D' || line[2] == 'P') &&
+        level_one_ != LevelOne::kUnderscore && level_one_ != LevelOne::kFamc) {
+      if (skip_level_ >= 2) end_item();
+      return;
+    }
     const int level = line[0] - '0';
     std::size_t end = 2;
     while (end < line.size() && line[end] != ' ') ++end;
@@ -367,7 +374,7 @@ ImportAccount::Provisional& ImportAccount::open_provisional(std::vector<Provisio
                                                              std::string_view tag, std::string_view value) {
   Provisional& line = list.emplace_back();
   line.line = line_number_;
-  line.tag = tag;
+  if (rows_ != nullptr) line.tag = tag;
   line.value = value;
   line.subs_begin = items_.size();
   provisional_ = &line;
@@ -526,7 +533,7 @@ void ImportAccount::looked_up(const FamilyIndex::Parents& parents) {
 
 void ImportAccount::check_cut(std::uint64_t line, CutField field, std::string_view tag, std::string_view given,
                               std::string_view stored, std::string_view shown) {
-  if (line == 0 || given == stored) return;
+  if (given == stored) return;
   AccountItem& item = add_item(line, AccountKind::kCut, tag);
   item.field = field;
   if (rows_ != nullptr) {
@@ -575,11 +582,11 @@ void ImportAccount::close_record() {
     const HeldEvent& event = events_[i];
     if (!event.seen) continue;
     const EventValues& values = i < 4 ? values_.of(static_cast<PersonEvent>(i)) : values_.marriage;
-    if (event.date != 0 && values.date.size() > 12) {
+    if (values.date.size() > 12) {
       check_cut(event.date, CutField::kDate, "DATE", values.date,
                 stored_text(date_for_record(values.date), event_field::kEventDate), values.date);
     }
-    if (event.place != 0 && values.place.size() > event_field::kEventPlace.width) {
+    if (values.place.size() > event_field::kEventPlace.width) {
       check_cut(event.place, CutField::kPlace, "PLAC", values.place,
                 stored_text(values.place, event_field::kEventPlace), values.place);
     }
