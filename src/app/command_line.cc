@@ -53,7 +53,16 @@ std::string shown_safely(std::string_view text) {
     const auto byte = static_cast<unsigned char>(text[i]);
     const std::size_t length = valid_utf8_sequence(text, i);
     if (length > 1) {  // a whole, valid character
-      shown.append(text.substr(i, length));
+      const std::string_view character = text.substr(i, length);
+      const char32_t code = utf8_code_point(character);
+      // C1 controls steer a terminal as C0 ones do, and the bidirectional
+      // embeddings, overrides and isolates reorder what follows them.
+      if ((code >= 0x80 && code <= 0x9f) || (code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069)) {
+        shown += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) shown += kHex[(code >> shift) & 0xf];
+      } else {
+        shown.append(character);
+      }
       i += length;
       continue;
     }

@@ -61,10 +61,11 @@ class CommandProgress : public ConversionProgress {
     records_ = done;
     total_ = total;
   }
+  // A warning may name a file as the job was given it: escaped here.
   void warning(std::string_view text) override {
     if (quiet_) return;
     clear_line();
-    put(error_line("warning: " + std::string(text)));
+    put(error_line("warning: " + shown_safely(text)));
   }
 
   // The summary tells the job's own counts: the export's those of the
@@ -216,7 +217,7 @@ bool drive(Conversion& job, const CommandLine& command, const ConversionNames& n
       if (pending_interrupt() == 0) progress.error(kFolderInUse);
       return false;
     case JobEnd::kRefused:
-      progress.error(result.refusal);
+      progress.error(shown_safely(result.refusal));
       return false;
     case JobEnd::kFailed:
       break;
@@ -268,8 +269,11 @@ bool names_a_missing_file(ErrorCode code) {
 std::string failure_text(const JobFailure& failure, Recovery recovery, const ConversionNames& names) {
   std::string text;
   if (failure.code == error_code::kOutputIsInput) {
-    // The failures of the program's own that name both files.
-    text = names.second_shown + ": is the input " + names.first_shown + " itself; nothing was changed";
+    // The failures of the program's own that name both files, or say why
+    // the output's name cannot be one.
+    text = failure.reason.empty() ? names.second_shown + ": is the input " + names.first_shown + " itself"
+                                  : names.second_shown + ": " + failure.reason;
+    text += "; nothing was changed";
   } else if (failure.code == error_code::kInputChanged) {
     text = names.first_shown + ": changed while it was converted; " + names.second_shown + " was not written";
   } else if (!failure.file.empty()) {
@@ -384,7 +388,11 @@ int run_conversion_command(const CommandLine& command, const CommandPlatform& pl
     progress.summary();
     progress.after_summary(after_summary);
   }
-  if (int signal_number = pending_interrupt(); signal_number != 0) {
+  if (int signal_number = pending_interrupt(); signal_number != 0 && done) {
+    // The output had its name before the signal was seen: the run stands.
+    progress.warning("signal " + std::to_string(signal_number) + " came once the output was complete; it is kept");
+    return 0;
+  } else if (signal_number != 0) {
     progress.interrupted(signal_number);
     return interrupt_exit_status(signal_number);
   }

@@ -1,5 +1,7 @@
 #include "app/standard_streams.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/commands.h"
 #include "platform/interruption.h"
 #include "platform/posix_file_system.h"
 
@@ -74,15 +77,50 @@ ErrorCode StandardOutputFileSystem::lock_folders(const std::vector<std::string>&
   return error_code::kNone;
 }
 
+namespace {
+
+// A new file in `folder` that no name reaches, so that no end of the
+// program, a kill included, leaves it behind: an O_TMPFILE file where the
+// system has one, else one named for the moment between its creation and
+// its removal. -1 with errno set when it cannot be made.
+int unnamed_file(const std::string& folder) {
+  const std::string at = folder.empty() ? std::string(".") : folder;
+  int fd = -1;
+#if defined(O_TMPFILE)
+  fd = ::open(at.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd >= 0) return fd;
+  // Only a file system without unnamed files goes on to the named way.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
+#endif
+  std::string name = at + "/.lumconvert-stdin-XXXXXX";
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (::unlink(name.c_str()) != 0) {
+    const int error_number = errno;
+    ::close(fd);
+    errno = error_number;
+    return -1;
+  }
+  return fd;
+}
+
+// The name under which the passes open the copy again: its descriptor's.
+std::string descriptor_path(int fd) {
+  const bool proc = ::access("/proc/self/fd", X_OK) == 0;
+  return (proc ? "/proc/self/fd/" : "/dev/fd/") + std::to_string(fd);
+}
+
+}  // namespace
+
 std::unique_ptr<StandardInputCopy> StandardInputCopy::make(const std::string& folder, std::FILE* in,
                                                            std::string& problem) {
-  std::string name = (folder.empty() ? std::string() : folder + "/") + ".lumconvert-stdin-XXXXXX";
-  int fd = ::mkstemp(name.data());
+  const std::string where = "standard input's copy in " + shown_safely(folder.empty() ? "." : folder);
+  const int fd = unnamed_file(folder);
   if (fd < 0) {
-    problem = name.substr(0, name.size() - 6) + "XXXXXX: cannot create: " + std::strerror(errno);
+    problem = where + ": cannot create: " + std::strerror(errno);
     return nullptr;
   }
-  std::unique_ptr<StandardInputCopy> copy(new StandardInputCopy(name));
+  std::unique_ptr<StandardInputCopy> copy(new StandardInputCopy(fd, descriptor_path(fd)));
   char buffer[1 << 16];
   for (;;) {
     // A signal stops the copy as it would stop the import.
@@ -95,7 +133,6 @@ std::unique_ptr<StandardInputCopy> StandardInputCopy::make(const std::string& fo
           continue;
         }
         problem = std::string("standard input: cannot read: ") + std::strerror(errno);
-        ::close(fd);
         return nullptr;
       }
       break;
@@ -104,20 +141,15 @@ std::unique_ptr<StandardInputCopy> StandardInputCopy::make(const std::string& fo
       ssize_t wrote = ::write(fd, buffer + done, got - done);
       if (wrote < 0) {
         if (errno == EINTR) continue;
-        problem = name + ": cannot write: " + std::strerror(errno);
-        ::close(fd);
+        problem = where + ": cannot write: " + std::strerror(errno);
         return nullptr;
       }
       done += static_cast<std::size_t>(wrote);
     }
   }
-  if (::close(fd) != 0) {
-    problem = name + ": cannot close: " + std::strerror(errno);
-    return nullptr;
-  }
   return copy;
 }
 
-StandardInputCopy::~StandardInputCopy() { ::unlink(path_.c_str()); }
+StandardInputCopy::~StandardInputCopy() { ::close(fd_); }
 
 }  // namespace lum

@@ -47,7 +47,9 @@ class StandardOutputFileSystem : public FileSystem {
 };
 
 // Standard input copied into a new file in a folder, for the import's
-// passes to read it three times; the file is removed when this ends.
+// passes to read it three times. The file has no name from the moment it
+// is made, so that it is gone when this ends or the program ends in any
+// way, a kill included; the passes open it by its descriptor's path.
 class StandardInputCopy {
  public:
   // Copies `in` whole into a new file in `folder` ("" for the current one).
@@ -60,7 +62,8 @@ class StandardInputCopy {
   const std::string& path() const { return path_; }
 
  private:
-  explicit StandardInputCopy(std::string path) : path_(std::move(path)) {}
+  StandardInputCopy(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  int fd_;
   std::string path_;
 };
 

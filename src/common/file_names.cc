@@ -3,7 +3,10 @@
 namespace lum {
 
 std::string with_extension(std::string name, std::string_view extension) {
-  if (!has_extension(name)) name.append(extension);
+  // "." and ".." name folders, not files without an extension.
+  const std::size_t slash = name.find_last_of('/');
+  const std::string_view leaf = std::string_view(name).substr(slash == std::string::npos ? 0 : slash + 1);
+  if (!has_extension(name) && leaf != "." && leaf != "..") name.append(extension);
   return name;
 }
 

@@ -1,5 +1,6 @@
 #include "common/job_step.h"
 
+#include "common/messages.h"
 #include "common/recovery.h"
 
 namespace lum {
@@ -13,10 +14,15 @@ void settle_unrecoverable_failure(FileTable& files, JobResult& result) {
   } catch (const ProgramError& changed) {
     result.failure = job_failure(changed, result.failure.stage);
   }
-  try {
-    files.publish_kept(loc::kKeepPartialOutput);
-  } catch (const ProgramError&) {
-  }
+}
+
+std::string late_failure_warning(const ProgramError& error) {
+  return unrecoverable_error_text(error.code, error.location) + " after the output was complete";
+}
+
+std::string late_failure_warning(const FileError& error) {
+  return error.file + ": cannot " + error.action + ": " + error.reason + "; " +
+         late_failure_warning(static_cast<const ProgramError&>(error));
 }
 
 }  // namespace lum

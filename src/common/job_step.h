@@ -1,7 +1,9 @@
 #pragma once
 
 #include <new>
+#include <string>
 
+#include "common/conversion_progress.h"
 #include "common/job_result.h"
 #include "common/locations.h"
 #include "platform/file_table.h"
@@ -10,10 +12,9 @@ namespace lum {
 
 // What follows a failure that nothing recovers from (the decision table's
 // third way), before anyone is told of it: an input that changed during
-// the run explains whatever failed after it and becomes the failure, and a
-// staged output kept on failure (the import's partial data file) takes its
-// name as it stands. Should that publishing fail too, the output is gone and
-// the first failure is told.
+// the run explains whatever failed after it and becomes the failure. No
+// output takes its name after a failure: the staged ones are discarded
+// with the files, and the earlier files keep their names.
 void settle_unrecoverable_failure(FileTable& files, JobResult& result);
 
 // Runs one step of a job: its errors (running out of memory among them)
@@ -37,6 +38,34 @@ JobResult run_job_step(FileTable& files, const int& stage, Step step) {
   }
   if (result.end == JobEnd::kFailed) settle_unrecoverable_failure(files, result);
   return result;
+}
+
+// The words of a failure that came after the output took its name.
+std::string late_failure_warning(const ProgramError& error);
+std::string late_failure_warning(const FileError& error);
+
+// A step of a job after its output took its name (closing, removing the
+// index files): the run has succeeded by then, so a failure is told as a
+// warning, not as the job's failure.
+template <typename Step>
+void run_after_publishing(ConversionProgress& progress, Step step) {
+  try {
+    step();
+  } catch (const FileError& error) {
+    progress.warning(late_failure_warning(error));
+  } catch (const ProgramError& error) {
+    progress.warning(late_failure_warning(error));
+  } catch (const std::bad_alloc&) {
+    progress.warning(late_failure_warning(ProgramError{error_code::kOutOfMemory, loc::kOutOfMemory}));
+  }
+}
+
+// Publishes the staged output under `number`, then runs `rest` as above.
+template <typename Rest>
+void publish_then(FileTable& files, int number, Location at, ConversionProgress& progress, Rest rest) {
+  const std::string late = files.publish(number, at);
+  if (!late.empty()) progress.warning(late);
+  run_after_publishing(progress, rest);
 }
 
 }  // namespace lum

@@ -13,7 +13,7 @@ namespace lum::loc {
 // Shell, 100 to 199.
 inline constexpr Location kFlushBeforeKeyWait{101};  // writing buffered output before a key wait
 inline constexpr Location kDiskFullCleanup{110};     // deleting files after a full disk
-inline constexpr Location kKeepPartialOutput{111};   // after an unrecoverable error: the partial data file given its name
+inline constexpr Location kKeepPartialOutput{111};   // no longer a step: no partial output takes its name
 inline constexpr Location kOutOfMemory{190};         // memory ran out (any step)
 
 // Family data file, 200 to 299 (its operations take the caller's location;
@@ -69,6 +69,7 @@ inline constexpr Location kWriteChristeningRecord{501};  // writing a CHRISTENIN
 inline constexpr Location kWriteDeathRecord{502};        // writing a DEATH record
 inline constexpr Location kWriteBurialRecord{503};       // writing a BURIAL record
 inline constexpr Location kWriteMarriageRecord{504};     // writing a MARRIAGE record
+inline constexpr Location kWritePersonRecord{505};       // writing a PERSON record (an individual without events)
 
 // Export driver, 600 to 699.
 inline constexpr Location kExportTestDataFile{600};       // data file opened as file 3 to prove it exists

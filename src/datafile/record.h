@@ -61,6 +61,10 @@ inline constexpr std::array<NamedField, 13> kEventLayout = {{
 // The title the import writes into the header of every data file it completes.
 inline constexpr std::string_view kCompleteTitle = "PAF merge temporary file";
 
+// The EventType of the one record of an individual without events: its
+// name, sex, number, parents and note, no date or place.
+inline constexpr std::string_view kPersonRecordType = "PERSON";
+
 // How many of the first `width` bytes of `value` a field of that width keeps:
 // all of them, unless the cut would fall inside a UTF-8 character (the kept
 // bytes end in a lead byte and fewer continuation bytes than it announces,

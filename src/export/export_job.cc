@@ -119,8 +119,8 @@ void ExportJob::write_all() {
   // The file is whole and closed before anyone is told that it is done: a
   // window closed at the message leaves nothing unwritten.
   files_.write_line(kGedcomFile, "0 TRLR", loc::kExportWriteTrailer);
-  files_.publish(kGedcomFile, loc::kExportPublishGedcom);
-  files_.close_all(loc::kExportCloseFiles);
+  publish_then(files_, kGedcomFile, loc::kExportPublishGedcom, progress_,
+               [&] { files_.close_all(loc::kExportCloseFiles); });
   folder_lock_.reset();
 }
 

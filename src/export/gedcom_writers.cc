@@ -49,12 +49,27 @@ void to_gedcom_name(std::string_view name_field, std::string& gedcom_name) {
   }
 }
 
-void cut_date_at_slash(Record& record) {
-  constexpr Field kDate = event_field::kEventDate;
-  std::size_t slash = record.get(kDate).find('/');
-  if (slash == std::string_view::npos) return;
-  // The field keeps its first characters; blanks fill it again.
-  std::memset(record.data() + kDate.offset + slash, ' ', kDate.width - slash);
+namespace {
+
+std::string_view without_trailing_blanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+bool is_hebrew_date_without_year(std::string_view date) {
+  if (!date.starts_with("@#DHEBREW@")) return false;
+  const std::size_t last = date.find_last_of(' ');
+  const std::string_view tail = last == std::string_view::npos ? date : date.substr(last + 1);
+  return tail.empty() || tail.find_first_not_of("0123456789") != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string_view date_for_export(std::string_view date, std::string& room) {
+  const std::string_view text = without_trailing_blanks(date);
+  if (!is_hebrew_date_without_year(text)) return date;
+  room.assign("(").append(text).append(")");
+  return room;
 }
 
 void blank_line_breaks(Record& record) {
@@ -172,8 +187,7 @@ void GedcomWriter::write_event_individual(std::string_view event_line) {
 }
 
 void GedcomWriter::write_date_and_place() {
-  cut_date_at_slash(record_);
-  std::string_view date = record_.get(event_field::kEventDate);
+  std::string_view date = date_for_export(record_.get(event_field::kEventDate), date_room_);
   if (!blank_start(date, 3)) write_tagged("2 DATE ", date, loc::kWriteDate);
   std::string_view place = record_.get(event_field::kEventPlace);
   if (place[0] != ' ') write_tagged("2 PLAC ", place, loc::kWritePlace);
@@ -224,9 +238,17 @@ void GedcomWriter::write_record_person() {
   write_tagged("1 SEX ", record_.get(event_field::kSex), loc::kWriteRecordPersonSex);
   write_family_link(loc::kWriteRecordPersonFams);
   write_notes();
-  if (is_male(sex)) set_husband();
-  if (is_female(sex)) set_wife();
-  spouse_text_.assign(record_.get(event_field::kRelatives).substr(2));
+  // The import writes a marriage as the husband's record, "S-" and the
+  // wife in Relatives, or, without a husband, as the wife's: a Sex other
+  // than M or F is read by that, so that the family names both spouses.
+  const std::string_view relatives = record_.get(event_field::kRelatives);
+  person_is_husband_ = is_male(sex) || (!is_female(sex) && relatives.substr(0, 2) == "S-");
+  if (person_is_husband_) {
+    set_husband();
+  } else {
+    set_wife();
+  }
+  spouse_text_.assign(relatives.substr(2));
 }
 
 void GedcomWriter::write_spouse() {
@@ -236,8 +258,11 @@ void GedcomWriter::write_spouse() {
   if (is_female(sex)) emit("1 SEX M", loc::kWriteSpouseSex);
   write_family_link(loc::kWriteSpouseFams);
   write_notes();
-  if (is_male(sex)) set_wife();
-  if (is_female(sex)) set_husband();
+  if (person_is_husband_) {
+    set_wife();
+  } else {
+    set_husband();
+  }
 }
 
 }  // namespace lum

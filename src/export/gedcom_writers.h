@@ -17,9 +17,12 @@ namespace lum {
 // surname between slashes. Written into `gedcom_name`, whose room is reused.
 void to_gedcom_name(std::string_view name_field, std::string& gedcom_name);
 
-// Keeps only what comes before the first "/" of the record's EventDate,
-// filled with blanks to the field's width again.
-void cut_date_at_slash(Record& record);
+// A date as both exports write it: as the data file stores it, a dual year's
+// "/" included. A Hebrew date whose last word is no year, as older programs'
+// data files hold it cut by its field ("@#DHEBREW@ 29 T"), goes out as a date
+// phrase, "(@#DHEBREW@ 29 T)": readers refuse such a date, and with it the
+// whole file. The phrase is formed in `room`; otherwise `date` comes back.
+std::string_view date_for_export(std::string_view date, std::string& room);
 
 // Puts a blank for every CR, LF and NUL byte of the record: written, they
 // would end a GEDCOM line early and let a field's bytes stand as lines of
@@ -36,7 +39,7 @@ bool fields_written_are_utf8(const Record& record);
 
 // Turns the current event record into GEDCOM individuals and families on
 // the output file, and counts the individuals and families written. The
-// record's Name and EventDate may be changed in memory; nothing else is.
+// record's Name may be changed in memory; nothing else is.
 class GedcomWriter {
  public:
   GedcomWriter(FileTable& files, int file_number, Record& record)
@@ -100,6 +103,8 @@ class GedcomWriter {
   std::string husband_number_text_;
   std::string wife_number_text_;
   std::string spouse_text_;
+  bool person_is_husband_ = false;  // of the marriage record being written
+  std::string date_room_;
 
   // The line being formed. No line is longer than a tag of nine characters
   // followed by the widest field (51) or by a number's digits (at most 19)

@@ -41,15 +41,6 @@ constexpr Field kWrittenFields[] = {event_field::kName,       event_field::kSex,
                                     event_field::kEventDate,  event_field::kEventPlace,   event_field::kRelatives,
                                     event_field::kFatherNumber, event_field::kMotherNumber, event_field::kNote};
 
-// "@#DHEBREW@ 29 T": a Hebrew date that a field cut before its year, which
-// readers refuse, and with it the whole file.
-bool is_hebrew_date_without_year(std::string_view date) {
-  if (!date.starts_with("@#DHEBREW@")) return false;
-  const std::size_t last = date.find_last_of(' ');
-  const std::string_view tail = last == std::string_view::npos ? date : date.substr(last + 1);
-  return tail.empty() || tail.find_first_not_of("0123456789") != std::string_view::npos;
-}
-
 // The records of the writing read, in order, with a person's later own
 // records read ahead of their turn: its individual is written whole at its
 // first. Each record is read once; one too far ahead is read on its own.
@@ -193,6 +184,8 @@ class LinkedExportJob::Run {
     // records apart, before it is added.
     using Step = LinkedTables::Step;
     const std::uint64_t total = last >= kFirstEventRecord ? last - kFirstEventRecord + 1 : 0;
+    // The summary tells what was converted, not what the header counts.
+    counts_.records = static_cast<std::int64_t>(total);
     std::array<Record, kTablesRing> ring;
     auto at = [&](std::uint64_t k) -> Record& { return ring[k % kTablesRing]; };
     auto before = [&](std::uint64_t k) -> const Record* { return k == 0 ? nullptr : &at(k - 1); };
@@ -266,8 +259,8 @@ class LinkedExportJob::Run {
       write_family(f, nullptr);
     }
     files_.write_line(kGedcomFile, "0 TRLR", loc::kLinkedWriteTrailer);
-    files_.publish(kGedcomFile, loc::kLinkedPublishGedcom);
-    files_.close_all(loc::kLinkedCloseFiles);
+    publish_then(files_, kGedcomFile, loc::kLinkedPublishGedcom, progress_,
+                 [&] { files_.close_all(loc::kLinkedCloseFiles); });
     folder_lock_.reset();
     counts_.child_links = static_cast<std::int64_t>(tables_.child_link_count());
   }
@@ -313,19 +306,22 @@ class LinkedExportJob::Run {
     note_count_ = 0;
     for (Id r = tables_.first_own_record(person); r != kNone; r = tables_.next_own_record(r)) {
       const Record& record = window.at(r);
-      const std::string_view event_line = right_trimmed(kClassificationTests[tables_.item(r).test].event_line);
-      const std::string_view date = right_trimmed(record.get(event_field::kEventDate));
-      const std::string_view place = right_trimmed(record.get(event_field::kEventPlace));
-      if (event_count_ == events_.size()) events_.emplace_back();
-      std::string& event = events_[event_count_];
-      event.clear();
-      event.append(event_line).append(1, '\0').append(date).append(1, '\0').append(place);
+      const std::uint8_t test = tables_.item(r).test;
       const std::string_view note = right_trimmed(record.get(event_field::kNote));
       const auto notes_end = notes_.begin() + static_cast<std::ptrdiff_t>(note_count_);
       if (!note.empty() && std::find(notes_.begin(), notes_end, note) == notes_end) {
         if (note_count_ == notes_.size()) notes_.emplace_back();
         notes_[note_count_++].assign(note);
       }
+      // A PERSON record gives the person and its notes, no event.
+      if (test == LinkedTables::kPersonRecord) continue;
+      const std::string_view event_line = right_trimmed(kClassificationTests[test].event_line);
+      const std::string_view date = right_trimmed(record.get(event_field::kEventDate));
+      const std::string_view place = right_trimmed(record.get(event_field::kEventPlace));
+      if (event_count_ == events_.size()) events_.emplace_back();
+      std::string& event = events_[event_count_];
+      event.clear();
+      event.append(event_line).append(1, '\0').append(date).append(1, '\0').append(place);
       const auto written = events_.begin() + static_cast<std::ptrdiff_t>(event_count_);
       if (std::find(events_.begin(), written, event) != written) continue;
       ++event_count_;
@@ -346,14 +342,7 @@ class LinkedExportJob::Run {
   void write_date_and_place(std::string_view date, std::string_view place, Location at) {
     if (!date.empty()) {
       start("2 DATE ");
-      if (is_hebrew_date_without_year(date)) {
-        // As a date phrase, which readers take as it stands.
-        line_.push_back('(');
-        add(date);
-        line_.push_back(')');
-      } else {
-        add(date);
-      }
+      add(date_for_export(date, date_room_));
       write(at);
     }
     if (!place.empty()) {
@@ -433,6 +422,7 @@ class LinkedExportJob::Run {
   std::unique_ptr<FolderLock> folder_lock_;
   std::string line_;
   std::string name_;
+  std::string date_room_;
   LinkedTables::NumberText number_{};
   // The events and notes written for the person, their room reused.
   std::size_t event_count_ = 0;

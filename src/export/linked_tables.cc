@@ -164,11 +164,12 @@ void LinkedTables::add(const Record& record) {
   items_.emplace_back();
   next_own_.push_back(kNone);
   const ClassificationTest* test = classification_of(record.get(kEventType));
-  if (test == nullptr) return;
-  const auto test_place = static_cast<std::uint8_t>(test - kClassificationTests.data());
+  if (test == nullptr && right_trimmed(record.get(kEventType)) != kPersonRecordType) return;
+  const auto test_place =
+      test != nullptr ? static_cast<std::uint8_t>(test - kClassificationTests.data()) : kPersonRecord;
 
   const std::string_view relatives = record.get(kRelatives);
-  if (test->writer == ExportWriter::kMarriage) {
+  if (test != nullptr && test->writer == ExportWriter::kMarriage) {
     Family family;
     family.record = index;
     const std::string_view name = right_trimmed(record.get(kName));
@@ -225,13 +226,17 @@ void LinkedTables::add(const Record& record) {
   if (mother != kNone) take_role(mother, 'F');
 
   // "F-<father>  M-<mother>": the two blanks before "M-" end the father's
-  // name, whose own last blank is then known.
+  // name, whose own last blank is then known. A father's name of 46 bytes
+  // leaves room for "  M" only: the field ends there, and names no mother.
   const bool father_part = relatives.starts_with("F-");
   const std::size_t mother_at = relatives.starts_with("  M-") ? 0
                                 : father_part                ? relatives.find("  M-", 2)
                                                              : std::string_view::npos;
+  const bool mother_cut_off = father_part && mother_at == std::string_view::npos && relatives.ends_with("  M");
   if (father != kNone && father_part) {
-    if (mother_at == std::string_view::npos) {
+    if (mother_cut_off) {
+      offer_name(father, relatives.substr(2, relatives.size() - 5), true);
+    } else if (mother_at == std::string_view::npos) {
       offer_name(father, right_trimmed(relatives.substr(2)), false);
     } else {
       offer_name(father, relatives.substr(2, mother_at - 2), true);
@@ -652,15 +657,33 @@ void LinkedTables::finish() {
 
 LinkedTables::RecordItem LinkedTables::item(std::size_t record) const { return items_[record]; }
 
+namespace {
+
+// A number that cannot stand between the "@"s of a cross-reference.
+bool breaks_a_pointer(std::string_view number) {
+  return std::any_of(number.begin(), number.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte == ' ' || byte == '@' || byte < 0x20 || byte == 0x7F;
+  });
+}
+
+}  // namespace
+
 std::string_view LinkedTables::number_text(Id person, NumberText& room) const {
   const std::uint64_t key = individuals_[person].key;
+  std::uint64_t n_number = 0;
   if ((key & kUnnumbered) != 0) {
-    room[0] = 'N';
-    const auto end = std::to_chars(room.data() + 1, room.data() + room.size(), key & 0xFFFFFFFFu).ptr;
-    return std::string_view(room.data(), static_cast<std::size_t>(end - room.data()));
+    n_number = key & 0xFFFFFFFFu;
+  } else {
+    std::memcpy(room.data(), &key, 8);
+    const std::string_view text = right_trimmed(std::string_view(room.data(), 6));
+    if (!breaks_a_pointer(text)) return text;
+    // An "N" number as a blank one gets, beyond those: one per person.
+    n_number = std::uint64_t{unnumbered_people_} + 1 + person;
   }
-  std::memcpy(room.data(), &key, 8);
-  return right_trimmed(std::string_view(room.data(), 6));
+  room[0] = 'N';
+  const auto end = std::to_chars(room.data() + 1, room.data() + room.size(), n_number).ptr;
+  return std::string_view(room.data(), static_cast<std::size_t>(end - room.data()));
 }
 
 std::optional<LinkedTables::Candidate> LinkedTables::chosen_name(Id person) const {

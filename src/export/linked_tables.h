@@ -25,11 +25,14 @@ class LinkedTables {
   using Id = std::uint32_t;
   static constexpr Id kNone = UINT32_MAX;
 
+  // The `test` of a PERSON record: a person's own record without an event.
+  static constexpr std::uint8_t kPersonRecord = 0xFF;
+
   // What one record is to the export.
   enum class RecordRole : std::uint8_t { kSkipped, kPersonEvent, kMarriage };
   struct RecordItem {
     RecordRole role = RecordRole::kSkipped;
-    std::uint8_t test = 0;  // the test its EventType passed, in kClassificationTests
+    std::uint8_t test = 0;  // the test its EventType passed, in kClassificationTests, or kPersonRecord
     Id id = kNone;          // the person of a person-event record, the family of a marriage record
   };
 
@@ -50,7 +53,8 @@ class LinkedTables {
   };
 
   // The next event record, in the file's order, with CR, LF and NUL already
-  // blanks. A record that no prefix test classifies is skipped.
+  // blanks. A record that no prefix test classifies is skipped, but for a
+  // PERSON record, a person's own record like a person-event record.
   void add(const Record& record);
   // Fetching ahead. In a file of random order the people a record names
   // are anywhere in the tables, and each lookup waits for memory; begun some
@@ -80,7 +84,9 @@ class LinkedTables {
 
   std::size_t person_count() const { return individuals_.size(); }
   // As the cross-reference writes it: the field's text as stored, or "N<k>"
-  // for the k-th person-event record with a blank number; formed in `room`.
+  // for the k-th person-event record with a blank number, and an "N" number
+  // beyond those for a number that cannot stand in a cross-reference (a
+  // blank, "@", a control character in it); formed in `room`.
   using NumberText = std::array<char, 16>;
   std::string_view number_text(Id person, NumberText& room) const;
   // The first own record, kNone for a person only named by others' records.

@@ -6,6 +6,7 @@
 
 #include "common/error_stage.h"
 #include "common/job_result.h"
+#include "common/job_step.h"
 #include "common/locations.h"
 #include "common/temporary_files.h"
 #include "datafile/family_data_file.h"
@@ -65,8 +66,6 @@ void assemble_records(ImportState& state, const std::string& gedcom_file, const 
   // Written under a temporary name, which the data file takes only once
   // it is complete.
   std::string opened_as = data.open(data_file, true, loc::kAssemblyOpenDataFile);
-  // An unrecoverable error leaves it under its name as far as it was written.
-  files.keep_on_failure(kDataFile);
   data.write_header(1, "", loc::kAssemblyFirstHeader);
   data.clear_event_record();
   EventRecordBuilder builder(data, state.progress);
@@ -99,25 +98,42 @@ void assemble_records(ImportState& state, const std::string& gedcom_file, const 
   if (!account) {
     while (!begins_with(line, "0 TRLR")) {
       cancel_if_asked();
-      if (gedcom.next_unless(passed_over_by_assembly, loc::kAssemblyReadGedcom, line)) records.take(line);
+      const bool continuing_note = builder.continues_note();
+      auto passed_over = [continuing_note](RawLine raw) { return passed_over_by_assembly(raw, continuing_note); };
+      if (gedcom.next_unless(passed_over, loc::kAssemblyReadGedcom, line)) {
+        builder.line_ends_in(gedcom.trimmed_end());
+        records.take(line);
+      }
     }
   } else {
-    auto passed_over = [&](RawLine raw) { return passed_over_by_assembly(raw) && account->passes_over(raw); };
     while (!begins_with(line, "0 TRLR")) {
       cancel_if_asked();
+      const bool continuing_note = builder.continues_note();
+      auto passed_over = [&](RawLine raw) {
+        return passed_over_by_assembly(raw, continuing_note) && account->passes_over(raw);
+      };
       if (!gedcom.next_unless(passed_over, loc::kAssemblyReadGedcom, line)) continue;
+      builder.line_ends_in(gedcom.trimmed_end());
+      account->line_ends_in(gedcom.trimmed_end());
       account->take(line);
       records.take(line);
-      if (account->wants_lookup()) account->looked_up(records.last_lookup());
+      if (account->wants_lookup()) account->looked_up(records.last_lookup_found(), records.last_family_lookup());
     }
     account->finish();
     asked.counts = account->counts();
   }
   state.counts.records = data.next_record_number() - 2;
   data.write_header(data.next_record_number() - 2, kCompleteTitle, loc::kAssemblyFinalHeader);
-  files.publish(kDataFile, loc::kAssemblyPublish);
-  if (report) files.publish(AccountRequest::kReportFile, loc::kAssemblyPublishReport);
-  files.close_all(loc::kAssemblyClose);
+  // The report takes its name once the data file has: a failure then is
+  // told as a warning, and the earlier report keeps its name.
+  publish_then(files, kDataFile, loc::kAssemblyPublish, state.progress, [&] {
+    if (report) {
+      if (std::string late = files.publish(AccountRequest::kReportFile, loc::kAssemblyPublishReport); !late.empty()) {
+        state.progress.warning(late);
+      }
+    }
+    files.close_all(loc::kAssemblyClose);
+  });
 }
 
 }  // namespace lum

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "import/date_fitting.h"
 #include "import/gedcom_text.h"
 #include "common/locations.h"
 
@@ -24,17 +25,36 @@ void append_reordered_name(std::string& out, std::string_view line) {
   std::string_view name = cut_after(line, 7);
   std::size_t slash = name.find('/');
   std::string_view given = name.substr(0, slash);
+  std::string_view suffix;
   if (slash != std::string_view::npos) {
-    // The stretches between slashes appended whole, not byte by byte: a
-    // name is formed for most individuals and for every parent line.
     std::string_view rest = name.substr(slash + 1);
-    for (std::size_t next; (next = rest.find('/')) != std::string_view::npos; rest.remove_prefix(next + 1)) {
-      out.append(rest.data(), next);
+    const std::size_t second = rest.find('/');
+    if (second != std::string_view::npos) {
+      suffix = rest.substr(second + 1);
+      while (!suffix.empty() && suffix.front() == ' ') suffix.remove_prefix(1);
     }
-    out.append(rest);
+    if (!suffix.empty()) {
+      // "Andrew W. /Willis/ Jr.": the suffix follows the given names, so that
+      // father and son keep one surname.
+      out.append(rest.data(), second);
+    } else {
+      // The stretches between slashes appended whole, not byte by byte: a
+      // name is formed for most individuals and for every parent line.
+      for (std::size_t next; (next = rest.find('/')) != std::string_view::npos; rest.remove_prefix(next + 1)) {
+        out.append(rest.data(), next);
+      }
+      out.append(rest);
+    }
   }
   out += ", ";
   out += given;
+  if (suffix.empty()) return;
+  if (!given.empty() && given.back() != ' ') out += ' ';
+  // Any further "/" is dropped, as every "/" of a name is.
+  for (std::size_t next; (next = suffix.find('/')) != std::string_view::npos; suffix.remove_prefix(next + 1)) {
+    out.append(suffix.data(), next);
+  }
+  out.append(suffix);
 }
 
 void assign_padded_number(std::string& out, std::string_view text) {
@@ -83,14 +103,6 @@ std::string pad_number(std::string_view text) {
   return result;
 }
 
-std::string_view cut_date(std::string_view text) { return text.substr(0, text.find('/')); }
-
-// Dates longer than 12 characters lose everything from their first "/": the
-// second form of a double-dated year.
-std::string_view date_for_record(std::string_view date) {
-  return date.size() > 12 ? cut_date(date) : date;
-}
-
 std::string_view cross_reference_number(std::string_view cross_reference) {
   std::string_view number = cross_reference;
   if (!number.empty() && number.front() == '@') number.remove_prefix(1);
@@ -134,28 +146,42 @@ void RecordValues::clear() {
   }
 }
 
-void fill_person_event(Record& record, const RecordValues& values, PersonEvent event) {
-  const EventValues& ev = values.of(event);
+namespace {
+
+// The fields that every record of an individual shares.
+void fill_person_fields(Record& record, const RecordValues& values) {
   record.set(event_field::kName, values.name);
   record.set(event_field::kSex, values.sex);
   record.set(event_field::kNote, values.note);
   record.set(event_field::kPersonNumber, values.number);
-  record.set(event_field::kEventType, ev.word);
-  record.set(event_field::kEventDate, date_for_record(ev.date));
-  record.set(event_field::kEventPlace, ev.place);
   record.set(event_field::kRelatives, JoinedText{values.father, "  ", values.mother}.text());
   record.set(event_field::kFatherNumber, values.father_number);
   record.set(event_field::kMotherNumber, values.mother_number);
 }
 
-void fill_marriage(Record& record, const RecordValues& values) {
+}  // namespace
+
+void fill_person_event(Record& record, const RecordValues& values, PersonEvent event, std::string& date_room) {
+  const EventValues& ev = values.of(event);
+  fill_person_fields(record, values);
+  record.set(event_field::kEventType, ev.word);
+  record.set(event_field::kEventDate, fit_date(ev.date, date_room).text);
+  record.set(event_field::kEventPlace, ev.place);
+}
+
+void fill_person_record(Record& record, const RecordValues& values) {
+  fill_person_fields(record, values);
+  record.set(event_field::kEventType, kPersonRecordType);
+}
+
+void fill_marriage(Record& record, const RecordValues& values, std::string& date_room) {
   // The wife's marriage, unless there is a husband.
   record.set(event_field::kName, values.mother);
   record.set(event_field::kSex, "F");
   record.set(event_field::kNote, values.note);
   record.set(event_field::kPersonNumber, values.mother_number);
   record.set(event_field::kEventType, values.marriage.word);
-  record.set(event_field::kEventDate, date_for_record(values.marriage.date));
+  record.set(event_field::kEventDate, fit_date(values.marriage.date, date_room).text);
   record.set(event_field::kEventPlace, values.marriage.place);
   if (!values.father.empty()) {
     record.set(event_field::kName, values.father);
@@ -174,8 +200,10 @@ void EventRecordBuilder::scan_line(std::string_view line) {
   scan_header(line);
   if (line.size() < 2 || line[1] != ' ') return;
   if (line[0] == '1') {
-    // Whatever its tag, a level-1 line ends the lines of the event above it.
+    // Whatever its tag, a level-1 line ends the lines of the event above it,
+    // and a note's.
     event_context_ = EventContext::kNone;
+    continuing_note_ = false;
     if (line.size() >= 5) scan_level_one(line);  // the shortest tag is "1 SEX"
   }
   if (line[0] == '2' && line.size() >= 6) scan_level_two(line);
@@ -204,21 +232,22 @@ void EventRecordBuilder::open_event(EventContext context, std::string_view word)
   event_context_ = context;
 }
 
+// Tags are matched whole: "1 CHRA" is no christening, "1 BIRTH" no birth.
 void EventRecordBuilder::scan_level_one(std::string_view line) {
-  if (begins_with(line, "1 NAME") && !named_) {
+  if (begins_with_tag(line, "1 NAME") && !named_) {
     assign_reordered_name(values_.name, "", line);
     named_ = true;
   }
-  if (begins_with(line, "1 SEX")) values_.sex = cut_after(line, 6);
-  if (begins_with(line, "1 BIRT")) open_event(EventContext::kBirth, "BIRTH");
-  if (begins_with(line, "1 CHR")) open_event(EventContext::kChristening, "CHRISTENING");
-  if (begins_with(line, "1 DEAT")) open_event(EventContext::kDeath, "DEATH");
-  if (begins_with(line, "1 BURI")) open_event(EventContext::kBurial, "BURIAL");
-  if (begins_with(line, "1 MARR")) open_event(EventContext::kMarriage, {});
+  if (begins_with_tag(line, "1 SEX")) values_.sex = cut_after(line, 6);
+  if (begins_with_tag(line, "1 BIRT")) open_event(EventContext::kBirth, "BIRTH");
+  if (begins_with_tag(line, "1 CHR")) open_event(EventContext::kChristening, "CHRISTENING");
+  if (begins_with_tag(line, "1 DEAT")) open_event(EventContext::kDeath, "DEATH");
+  if (begins_with_tag(line, "1 BURI")) open_event(EventContext::kBurial, "BURIAL");
+  if (begins_with_tag(line, "1 MARR")) open_event(EventContext::kMarriage, {});
   if (begins_with(line, "1 FATH") && individual_) assign_reordered_name(values_.father, "F-", line);
-  if (begins_with(line, "1 NOTE")) assign_note(cut_after(line, 7));
-  // A shared note is read as a note; its tag is exactly SNOTE.
-  if (begins_with(line, "1 SNOTE") && (line.size() == 7 || line[7] == ' ')) assign_note(cut_after(line, 8));
+  if (begins_with_tag(line, "1 NOTE")) assign_note(cut_after(line, 7));
+  // A shared note is read as a note.
+  if (begins_with_tag(line, "1 SNOTE")) assign_note(cut_after(line, 8));
   if (begins_with(line, "1 MOTH") && individual_) assign_reordered_name(values_.mother, "M-", line);
   if (begins_with(line, "1 FATH") && family_) assign_reordered_name(values_.father, "", line);
   if (begins_with(line, "1 MOTH") && family_) assign_reordered_name(values_.mother, "", line);
@@ -227,9 +256,10 @@ void EventRecordBuilder::scan_level_one(std::string_view line) {
 // Within an event's lines the first date and the first place that are not
 // empty are its own.
 void EventRecordBuilder::scan_level_two(std::string_view line) {
+  if (continuing_note_) continue_note(line);
   if (EventValues* open = values_.of(event_context_)) {
-    if (begins_with(line, "2 DATE") && open->date.empty()) open->date = cut_after(line, 7);
-    if (begins_with(line, "2 PLAC") && open->place.empty()) open->place = cut_after(line, 7);
+    if (begins_with_tag(line, "2 DATE") && open->date.empty()) open->date = cut_after(line, 7);
+    if (begins_with_tag(line, "2 PLAC") && open->place.empty()) open->place = cut_after(line, 7);
   }
   const Numbered parent = parent_line_ != PersonNumbers::kNoLine ? Numbered::kParent : Numbered::kByText;
   if (begins_with(line, "2 FNUM")) assign_person_number(values_.father_number, cut_after(line, 7), parent);
@@ -276,32 +306,51 @@ void EventRecordBuilder::assign_person_number(std::string& out, std::string_view
   assign_padded_number(out, cross_reference_number(cross_reference));
 }
 
-// A pointer gives its note record's text, cut to its field like any value.
+// A pointer gives its note record's text, cut to its field like any value;
+// a text may go on in the lines below.
 void EventRecordBuilder::assign_note(std::string_view value) {
-  if (is_cross_reference(value)) value = notes_ != nullptr ? notes_->text_of(value) : std::string_view();
+  if (is_cross_reference(value)) {
+    values_.note = notes_ != nullptr ? notes_->text_of(value) : std::string_view();
+    return;
+  }
   values_.note = value;
+  continuing_note_ = true;
+  keep_note_end_blanks(note_end_blanks_, value, trimmed_end_);
+}
+
+// Only as much as the field holds and the byte its cut looks at is kept.
+void EventRecordBuilder::continue_note(std::string_view line) {
+  const bool conc = begins_with_tag(line, "2 CONC");
+  if (!conc && !begins_with_tag(line, "2 CONT")) return;
+  const std::string_view value = cut_after(line, 7);
+  std::string& note = values_.note;
+  join_note_line(conc, value, note_end_blanks_, note.empty(), [&note](std::string_view part) {
+    note.append(part.substr(0, NoteRecords::kKept - std::min(note.size(), NoteRecords::kKept)));
+  });
+  keep_note_end_blanks(note_end_blanks_, value, trimmed_end_);
 }
 
 void EventRecordBuilder::write_records() {
   Record& record = data_file_.current();
-  if (holds(values_.birth.word, "BIRTH")) {
-    fill_person_event(record, values_, PersonEvent::kBirth);
-    write_current(loc::kWriteBirthRecord);
-  }
-  if (holds(values_.christening.word, "CHRISTENING")) {
-    fill_person_event(record, values_, PersonEvent::kChristening);
-    write_current(loc::kWriteChristeningRecord);
-  }
-  if (holds(values_.death.word, "DEATH")) {
-    fill_person_event(record, values_, PersonEvent::kDeath);
-    write_current(loc::kWriteDeathRecord);
-  }
-  if (holds(values_.burial.word, "BURIAL")) {
-    fill_person_event(record, values_, PersonEvent::kBurial);
-    write_current(loc::kWriteBurialRecord);
+  bool person_event = false;
+  auto write_person_event = [&](PersonEvent event, std::string_view word, Location at) {
+    if (!holds(values_.of(event).word, word)) return;
+    fill_person_event(record, values_, event, date_room_);
+    write_current(at);
+    person_event = true;
+  };
+  write_person_event(PersonEvent::kBirth, "BIRTH", loc::kWriteBirthRecord);
+  write_person_event(PersonEvent::kChristening, "CHRISTENING", loc::kWriteChristeningRecord);
+  write_person_event(PersonEvent::kDeath, "DEATH", loc::kWriteDeathRecord);
+  write_person_event(PersonEvent::kBurial, "BURIAL", loc::kWriteBurialRecord);
+  // Every individual has a record, so that no one is lost with the links
+  // through it: one without events has its own.
+  if (individual_ && !person_event) {
+    fill_person_record(record, values_);
+    write_current(loc::kWritePersonRecord);
   }
   if (holds(values_.marriage.word, "MARRIAGE")) {
-    fill_marriage(record, values_);
+    fill_marriage(record, values_, date_room_);
     write_current(loc::kWriteMarriageRecord);
   }
   start_next_record();
@@ -317,6 +366,7 @@ void EventRecordBuilder::start_next_record() {
   event_context_ = EventContext::kNone;
   opened_ = {};
   named_ = false;
+  continuing_note_ = false;
   individual_ = false;
   family_ = false;
 }

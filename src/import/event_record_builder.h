@@ -51,24 +51,25 @@ struct RecordValues {
   void clear();
 };
 
-// The name of a "1 NAME", "1 FATH" or "1 MOTH" line, surname first: the part
-// after the first "/" without any "/", ", ", then the part before the first
-// "/" (its trailing blank kept).
+// The name of a "1 NAME", "1 FATH" or "1 MOTH" line, surname first: the
+// text between the first and the second "/", ", ", then the part before the
+// first "/" (its trailing blank kept) and, after a blank where it needs one,
+// the suffix after the second "/" ("Willis, Andrew W. Jr."). Without a
+// suffix the surname is everything after the first "/" without any "/".
 std::string reorder_name(std::string_view line);
 // Zeros in front up to 6 characters; longer texts unchanged.
 std::string pad_number(std::string_view text);
-// The text before its first "/", or all of it.
-std::string_view cut_date(std::string_view text);
-// An event's date as its record is given it (the field then cuts it).
-std::string_view date_for_record(std::string_view date);
 // The number of a cross-reference cut from its line: one leading and one
 // trailing "@" dropped where present, then the leading letters, so that @I12@,
 // @IND12@ and @12@ all give 12.
 std::string_view cross_reference_number(std::string_view cross_reference);
 
-// Assign the current record's fields for one event from the record's values.
-void fill_person_event(Record& record, const RecordValues& values, PersonEvent event);
-void fill_marriage(Record& record, const RecordValues& values);
+// Assign the current record's fields for one event from the record's values;
+// a date too long for its field is made to fit in `date_room` (fit_date).
+void fill_person_event(Record& record, const RecordValues& values, PersonEvent event, std::string& date_room);
+// The record of an individual without events: its own fields, no date or place.
+void fill_person_record(Record& record, const RecordValues& values);
+void fill_marriage(Record& record, const RecordValues& values, std::string& date_room);
 
 // Turns one collected GEDCOM record (an individual or a family) into event
 // records of the family data file. The lines are scanned one by one as they
@@ -93,6 +94,12 @@ class EventRecordBuilder {
 
   // One line of the current record, in the order the lines are stored.
   void scan_line(std::string_view line);
+  // The blanks the reader trimmed from the end of the GEDCOM line stored
+  // next (GedcomLineReader::trimmed_end), for a note's CONC line after it.
+  void line_ends_in(std::string_view trimmed_end) { trimmed_end_ = trimmed_end; }
+  // True while a "1 NOTE" line's text may go on in "2 CONC" and "2 CONT"
+  // lines: the next level-1 line ends it.
+  bool continues_note() const { return continuing_note_; }
   // The same for a GEDCOM line that opens an individual's record (not the
   // trailer), and for a "2 FNUM " or "2 MNUM " line made of FAM.TMP's line
   // `family_index_line`: their numbers are found without a look-up.
@@ -101,8 +108,9 @@ class EventRecordBuilder {
   // Such lines of these FAM.TMP lines come soon: their numbers are fetched.
   void parent_numbers_ahead(std::size_t father_line, std::size_t mother_line) const;
 
-  // The record has closed: one event record per event it mentions (a family
-  // always gives its marriage record), the progress line after each, then
+  // The record has closed: one event record per event it mentions (an
+  // individual without events gives its PERSON record, a family always its
+  // marriage record), the progress line after each, then
   // every value empty for the next record. A failed write leaves the values
   // as they were; the import is abandoned then anyway.
   void write_records();
@@ -115,6 +123,7 @@ class EventRecordBuilder {
   void scan_level_one(std::string_view line);
   void scan_level_two(std::string_view line);
   void assign_note(std::string_view value);
+  void continue_note(std::string_view line);
   // Where a number is found when individuals are numbered in order.
   enum class Numbered { kByText, kNextIndividual, kParent };
   void assign_person_number(std::string& out, std::string_view cross_reference, Numbered by);
@@ -126,12 +135,16 @@ class EventRecordBuilder {
   ConversionProgress& progress_;
   std::int64_t expected_ = 0;
   RecordValues values_;
+  std::string date_room_;
   NoteRecords* notes_ = nullptr;
   PersonNumbers* numbers_ = nullptr;
   EventContext event_context_ = EventContext::kNone;
   // The contexts opened in this record: one per kind of event.
   std::array<bool, 6> opened_{};
   bool named_ = false;  // the first "1 NAME" line gives the name
+  bool continuing_note_ = false;
+  std::string_view trimmed_end_;
+  std::string note_end_blanks_;  // after the note's last line, for a CONC line
   bool individual_ = false;
   bool family_ = false;
   // For the line being scanned.

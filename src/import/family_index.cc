@@ -56,9 +56,8 @@ std::size_t FamilyIndex::read_parent_entries(LineIndex::Cursor at, Parents& pare
     ++position_;
     return l;
   };
-  int entries = 0;
   std::size_t after = kNoLine;  // where no entry stands
-  while (entries < 2) {
+  for (;;) {
     if (position_ == n) {  // no "0 TRLR" at the end: ends the entries as it would
       position_ = 0;
       return kNoLine;
@@ -73,6 +72,7 @@ std::size_t FamilyIndex::read_parent_entries(LineIndex::Cursor at, Parents& pare
       after = position_ - 1;
       break;
     }
+    // Every entry is read: the last husband and the last wife stand.
     std::string& entry = father ? parents.father_entry : parents.mother_entry;
     std::string& xref = father ? parents.father_xref : parents.mother_xref;
     std::size_t& xref_line = father ? parents.father_line : parents.mother_line;
@@ -85,8 +85,6 @@ std::size_t FamilyIndex::read_parent_entries(LineIndex::Cursor at, Parents& pare
     }
     xref_line = position_;
     xref = read_line();
-    ++entries;
-    if (entries == 2 && position_ < n) after = position_;
   }
   if (position_ == n) position_ = 0;
   return after;

@@ -19,8 +19,9 @@ namespace lum {
 // reopens the file before the comparison, so a hit on the last line reads its
 // entries from the first line. The entries are read from the line after the
 // hit: "1 F..." and "1 M..." lines, each followed by its cross-reference line,
-// up to two of them; "0 TRLR" ends them and reopens the file, any other line
-// ends them. A look-up that finds nothing leaves the position after the
+// as many as follow, the last of each kind standing (a family with two
+// husbands keeps its wife); "0 TRLR" ends them and reopens the file, any
+// other line ends them, read. A look-up that finds nothing leaves the position after the
 // first line.
 //
 // Where FAM.TMP lacks its closing "0 TRLR" and the entries would be read past
@@ -29,7 +30,7 @@ namespace lum {
 // empty cross-reference. The read position never rests past the last line.
 //
 // A look-up costs a hash probe and, for a text on several lines, a binary
-// search among them; the entries are read in at most five steps.
+// search among them; the entries are read in sequence.
 class FamilyIndex {
  public:
   static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);

@@ -18,8 +18,13 @@ void GedcomLineReader::drop_byte_order_mark(std::string_view& line) {
 
 std::string_view GedcomLineReader::made_ready(std::string_view line) {
   line = decoding_.decode(line, text_room_);
+  trimmed_end_ = {};
   // Most lines have no blank or tab at either end to take off.
-  if (!line.empty() && (is_blank(line.front()) || is_blank(line.back()))) line = trim_blanks(line);
+  if (!line.empty() && (is_blank(line.front()) || is_blank(line.back()))) {
+    const std::string_view trimmed = trim_blanks(line);
+    trimmed_end_ = line.substr(static_cast<std::size_t>(trimmed.data() - line.data()) + trimmed.size());
+    line = trimmed;
+  }
   line = single_blanks(line);
   if (decoding_.in_header()) decoding_.note_line(line);
   return line;

@@ -42,6 +42,13 @@ inline bool ends_with(std::string_view line, std::string_view tail) {
          same_bytes(line.data() + line.size() - tail.size(), tail.data(), tail.size());
 }
 
+// The line's tag is exactly the one that ends `head` ("1 BIRT"): the line is
+// `head` alone or goes on with a blank, so "1 BIRTH" and "1 CHRA" are no
+// birth and no christening. Lines come with single blanks after their tag.
+inline bool begins_with_tag(std::string_view line, std::string_view head) {
+  return begins_with(line, head) && (line.size() == head.size() || line[head.size()] == ' ');
+}
+
 // `count` characters from the 0-based position `from`. A count that comes out
 // negative gives an empty text (short lines are common in real files); a
 // start beyond the end gives an empty text too. Lines are UTF-8: a start
@@ -103,6 +110,11 @@ class GedcomLineReader {
   // The next line; valid until the next call.
   std::string_view next(Location at) { return made_ready(read(at)); }
 
+  // The blanks and tabs that trimming took from the end of the line handed
+  // out last, which a note's CONC line continuing it keeps ("The " and
+  // "CONC first" are "The first"). Valid until the next call.
+  std::string_view trimmed_end() const { return trimmed_end_; }
+
   // The next line as next() gives it, unless `passed_over` tells from its
   // bytes as read (a RawLine) that the pass cannot act on it: then false and
   // `line` empty, the line neither decoded nor given single blanks. Either
@@ -137,6 +149,7 @@ class GedcomLineReader {
   int number_;
   LineDecoding& decoding_;
   bool first_ = true;
+  std::string_view trimmed_end_;
   std::string text_room_;
   std::string head_room_;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "datafile/record.h"
+#include "import/date_fitting.h"
 #include "import/gedcom_text.h"
 
 namespace lum {
@@ -326,13 +327,17 @@ void ImportAccount::take_under_item(int level, AccountTag kind, std::string_view
   if (rows_ == nullptr || !skip_item_ || level != skip_level_ + 1) return;
   std::string& text = items_.back().text;
   if (kind == T::kConc) {
+    text += end_blanks_;  // a CONC line continues the line before as it stood
     text += value;
   } else if (kind == T::kCont) {
     text += '\n';
     text += value;
   } else if (skip_text_open_) {
     text.assign(value);
+  } else {
+    return;
   }
+  keep_note_end_blanks(end_blanks_, value, trimmed_end_);
   skip_text_open_ = false;
 }
 
@@ -356,6 +361,7 @@ void ImportAccount::open_item(int level, AccountKind kind, std::string_view tag,
     } else {
       item.text = value;
     }
+    keep_note_end_blanks(end_blanks_, value, trimmed_end_);
   }
   skip_level_ = level;
   skip_item_ = true;
@@ -438,9 +444,11 @@ void ImportAccount::take_level_one(std::string_view tag, AccountTag kind, std::s
                  is_cross_reference(before.value) ? notes_.text_of(before.value) : std::string_view(note_text_));
       }
       open_provisional(notes_lines_, LevelOne::kNote, tag, value);
-      note_joined_.assign(value);
-      if (rows_ != nullptr) note_text_.assign(value);
-      children_wanted_ = 2;  // its CONC and CONT lines
+      if (rows_ != nullptr) {
+        note_text_.assign(value);
+        keep_note_end_blanks(note_end_blanks_, value, trimmed_end_);
+        children_wanted_ = 2;  // its CONC and CONT lines, for its text
+      }
       return;
     case T::kSource:
       open_item(1, AccountKind::kCitation, tag, value);
@@ -495,18 +503,19 @@ void ImportAccount::take_deeper(int level, std::string_view tag, AccountTag kind
       if (kind == T::kPlace && event_->place == 0 && !value.empty()) event_->place = line_number_;
       break;
     case LevelOne::kNote:
-      if (is_cross_reference(notes_lines_.back().value)) break;
+      // The builder joins the note's text for its field; the report shows
+      // it with its line breaks.
+      if (rows_ == nullptr || is_cross_reference(notes_lines_.back().value)) break;
       if (kind == T::kConc) {
-        note_joined_ += value;
-        if (rows_ != nullptr) note_text_ += value;
+        note_text_ += note_end_blanks_;
+        note_text_ += value;
       } else if (kind == T::kCont) {
-        if (!note_joined_.empty()) note_joined_ += ' ';
-        note_joined_ += value;
-        if (rows_ != nullptr) {
-          note_text_ += '\n';
-          note_text_ += value;
-        }
+        note_text_ += '\n';
+        note_text_ += value;
+      } else {
+        break;
       }
+      keep_note_end_blanks(note_end_blanks_, value, trimmed_end_);
       break;
     case LevelOne::kFamc:
       if (kind == T::kPedigree && !provisional_->pedi_seen) {
@@ -519,14 +528,14 @@ void ImportAccount::take_deeper(int level, std::string_view tag, AccountTag kind
   }
 }
 
-void ImportAccount::looked_up(const FamilyIndex::Parents& parents) {
-  const bool father = begins_with(parents.father_entry, "1 F");
-  const bool mother = begins_with(parents.mother_entry, "1 M");
-  if (lookup_ == Lookup::kFamily) {
+void ImportAccount::looked_up(bool found, const FamilyIndex::Parents& parents) {
+  if (lookup_ == Lookup::kFamc && !famc_.empty()) {
+    famc_.back().has_parents = found;
+  } else if (lookup_ == Lookup::kFamily) {
+    const bool father = begins_with(parents.father_entry, "1 F");
+    const bool mother = begins_with(parents.mother_entry, "1 M");
     father_xref_.assign(father ? std::string_view(parents.father_xref) : std::string_view());
     mother_xref_.assign(mother ? std::string_view(parents.mother_xref) : std::string_view());
-  } else if (lookup_ == Lookup::kFamc && !famc_.empty()) {
-    famc_.back().has_parents = father || mother;
   }
   lookup_ = Lookup::kNone;
 }
@@ -573,7 +582,7 @@ void ImportAccount::close_record() {
   }
 
   // Cuts: each held value beside the text its field holds. A value no
-  // longer than its field (a date no longer than 12) is held as it is.
+  // longer than its field is held as it is.
   if (individual_ && named_ && values_.name.size() > event_field::kName.width) {
     check_cut(name_.line, CutField::kName, "NAME", without_padding(values_.name),
               stored_text(values_.name, event_field::kName), name_.text);
@@ -582,9 +591,9 @@ void ImportAccount::close_record() {
     const HeldEvent& event = events_[i];
     if (!event.seen) continue;
     const EventValues& values = i < 4 ? values_.of(static_cast<PersonEvent>(i)) : values_.marriage;
-    if (values.date.size() > 12) {
+    if (values.date.size() > event_field::kEventDate.width) {
       check_cut(event.date, CutField::kDate, "DATE", values.date,
-                stored_text(date_for_record(values.date), event_field::kEventDate), values.date);
+                stored_text(fit_date(values.date, date_room_).text, event_field::kEventDate), values.date);
     }
     if (values.place.size() > event_field::kEventPlace.width) {
       check_cut(event.place, CutField::kPlace, "PLAC", values.place,
@@ -594,10 +603,11 @@ void ImportAccount::close_record() {
   if (!notes_lines_.empty()) {
     const Provisional& note = notes_lines_.back();
     const bool pointer = is_cross_reference(note.value);
-    const std::string_view whole = pointer ? notes_.text_of(note.value) : std::string_view(note_joined_);
-    if (whole != values_.note || whole.size() > event_field::kNote.width) {
-      check_cut(note.line, CutField::kNote, note.tag, whole, stored_text(values_.note, event_field::kNote),
-                pointer ? whole : std::string_view(note_text_));
+    // The builder's text is the whole text as far as the field and one byte
+    // more: longer than the field, it was cut.
+    if (values_.note.size() > event_field::kNote.width) {
+      check_cut(note.line, CutField::kNote, note.tag, values_.note, stored_text(values_.note, event_field::kNote),
+                pointer ? notes_.text_of(note.value) : std::string_view(note_text_));
     }
   }
 }

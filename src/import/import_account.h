@@ -131,12 +131,15 @@ class ImportAccount {
     ++line_number_;
     return true;
   }
-  // A line read whole, before the record assembly takes it.
+  // A line read whole, before the record assembly takes it; before it, the
+  // blanks the reader trimmed from its end (GedcomLineReader::trimmed_end).
+  void line_ends_in(std::string_view trimmed_end) { trimmed_end_ = trimmed_end; }
   void take(std::string_view line);
   // Whether the assembly's look-up for the line just taken is wanted, and
-  // what it found.
+  // what it found: whether the family has a husband or a wife, and for a
+  // family's own line its parents.
   bool wants_lookup() const { return lookup_ != Lookup::kNone; }
-  void looked_up(const FamilyIndex::Parents& parents);
+  void looked_up(bool found, const FamilyIndex::Parents& parents);
   // After the trailer.
   void finish() { close_level_zero(); }
 
@@ -174,7 +177,7 @@ class ImportAccount {
   void skip_lines_under(int level);
   void end_item() {
     skip_level_ = kNoLevel;
-    children_wanted_ = level_one_ == LevelOne::kNote ? 2 : kNoLevel;
+    children_wanted_ = level_one_ == LevelOne::kNote && rows_ != nullptr ? 2 : kNoLevel;
   }
   Provisional& open_provisional(std::vector<Provisional>& list, LevelOne kind, std::string_view tag,
                                 std::string_view value);
@@ -216,12 +219,17 @@ class ImportAccount {
   std::array<HeldEvent, 5> events_{};  // birth, christening, death, burial, marriage
   HeldEvent* event_ = nullptr;
   std::vector<Provisional> notes_lines_;  // the last one gives the note
-  std::string note_joined_;               // the last one's text as the import joins it
-  std::string note_text_;                 // and as the report shows it
+  std::string note_text_;                 // the last one's text as the report shows it
+  std::string note_end_blanks_;           // what its last line ended in
+  // The blanks the reader took from the end of the line taken last, and
+  // from the end of an item's last line of text, for a CONC line after it.
+  std::string_view trimmed_end_;
+  std::string end_blanks_;
   std::vector<Provisional> famc_;
   std::vector<Provisional> husbands_;
   std::vector<Provisional> wives_;
   std::string father_xref_, mother_xref_;
+  std::string date_room_;
 };
 
 }  // namespace lum

@@ -81,8 +81,10 @@ JobResult ImportJob::convert() {
       build_family_index(state_, names, gedcom_file_, findings);
     }
     assemble_records(state_, gedcom_file_, data_file_, findings);
-    state_.files.remove(kNameIndexFile, loc::kAssemblyDeleteNameIndex);
-    state_.files.remove(kFamilyIndexFile, loc::kAssemblyDeleteFamilyIndex);
+    // The data file has its name: the import has succeeded.
+    run_after_publishing(state_.progress, [&] { state_.files.remove(kNameIndexFile, loc::kAssemblyDeleteNameIndex); });
+    run_after_publishing(state_.progress,
+                         [&] { state_.files.remove(kFamilyIndexFile, loc::kAssemblyDeleteFamilyIndex); });
     folder_lock_.reset();  // the folder's index files are gone
   });
   // What the pass's clean-up left open is only read from.

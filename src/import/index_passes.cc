@@ -24,10 +24,31 @@ bool begins_at_level_0_or_1(std::string_view line) {
   return line.size() >= 2 && (line[0] == '0' || line[0] == '1') && line[1] == ' ';
 }
 
-bool announces_event_record(std::string_view line) {
-  return begins_with(line, "1 BIRT") || begins_with(line, "1 CHR") || begins_with(line, "1 DEAT") ||
-         begins_with(line, "1 BURI") || ends_with(line, "@ FAM");
+bool announces_person_event(std::string_view line) {
+  return begins_with_tag(line, "1 BIRT") || begins_with_tag(line, "1 CHR") || begins_with_tag(line, "1 DEAT") ||
+         begins_with_tag(line, "1 BURI");
 }
+
+// Where pass 3's individual records begin and end (a line ending "@ INDI" to
+// the next line that ends "@ INDI" or "@ FAM" or begins "0 "), and whether
+// each mentions an event: one that does not gives its PERSON record.
+class IndividualRecords {
+ public:
+  // Any line; true when it closed a record without events.
+  bool closes_one_without_events(std::string_view line, bool individual, bool family) {
+    if (!individual && !family && !begins_with(line, "0 ")) return false;
+    const bool without_events = open_ && !has_event_;
+    open_ = individual;
+    has_event_ = false;
+    return without_events;
+  }
+  // A line that announces an event of an individual.
+  void note_event() { has_event_ = open_; }
+
+ private:
+  bool open_ = false;
+  bool has_event_ = false;
+};
 
 // FAM.TMP as pass 2 writes it, its lines counted.
 struct FamilyIndexOut {
@@ -68,6 +89,7 @@ void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findi
   NoteRecords& notes = findings.notes;
   PersonNumbers& numbers = findings.numbers;
 
+  IndividualRecords individuals;
   GedcomLineReader gedcom(files, kGedcomPass1, findings.decoding);
   for (bool more = true; more;) {
     if (progress.cancel_requested()) {
@@ -77,7 +99,11 @@ void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findi
     }
     std::string_view line = gedcom.next(loc::kNameIndexReadGedcom);
     if (findings.decoding.abandoned()) break;  // to begin again in the header's set
-    if (ends_with(line, "@ INDI")) {
+    const bool individual = ends_with(line, "@ INDI");
+    const bool family = ends_with(line, "@ FAM");
+    if (individuals.closes_one_without_events(line, individual, family)) ++expected_records;
+    if (family) ++expected_records;
+    if (individual) {
       std::string_view xref = cut_between(line, 2, 5);
       files.write_line(kNameIndexOut, xref, loc::kNameIndexWriteXref);
       names.add_line(xref);
@@ -88,16 +114,20 @@ void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findi
     if (!begins_at_level_0_or_1(line)) {
       // Only the tests of a line's end can hold, and those of pass 3's
       // parents' numbers.
-      if (ends_with(line, "@ FAM")) ++expected_records;
       if (begins_with(line, "2 FNUM") || begins_with(line, "2 MNUM")) numbers.note_line_looked_up_by_text();
       continue;
     }
-    notes.scan(line);
+    notes.scan(line, gedcom.trimmed_end());
     if (findings.account_preview) findings.account_preview->scan(line);
-    if (begins_with(line, "1 HUSB") || begins_with(line, "1 WIFE")) findings.spouses.note(cut_after(line, 7));
+    if (begins_with_tag(line, "1 HUSB") || begins_with_tag(line, "1 WIFE")) {
+      findings.spouses.note(cut_after(line, 7));
+    }
     if (begins_with(line, "0 TRLR")) more = false;
-    if (announces_event_record(line)) ++expected_records;
-    if (begins_with(line, "1 NAME")) {
+    if (announces_person_event(line)) {
+      ++expected_records;
+      individuals.note_event();
+    }
+    if (begins_with_tag(line, "1 NAME")) {
       files.write_line(kNameIndexOut, line, loc::kNameIndexWriteName);
       names.add_line(line);
       ++names_found;
@@ -168,9 +198,9 @@ void build_family_index(ImportState& state, NameIndex& names, const std::string&
       state.counts.families = families_found;
       progress.families_found(families_found);
     }
-    if (begins_with(line, "1 HUSB")) name_lookup(out, names, findings, cut_after(line, 7), "1 FATH ", entry);
-    if (begins_with(line, "1 WIFE")) name_lookup(out, names, findings, cut_after(line, 7), "1 MOTH ", entry);
-    if (begins_with(line, "1 FAMC")) findings.children.note(cut_after(line, 7));
+    if (begins_with_tag(line, "1 HUSB")) name_lookup(out, names, findings, cut_after(line, 7), "1 FATH ", entry);
+    if (begins_with_tag(line, "1 WIFE")) name_lookup(out, names, findings, cut_after(line, 7), "1 MOTH ", entry);
+    if (begins_with_tag(line, "1 FAMC")) findings.children.note(cut_after(line, 7));
   }
   out.write("0 TRLR", loc::kFamilyIndexWriteTrailer);
   files.close_all(loc::kFamilyIndexClose);

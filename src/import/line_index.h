@@ -67,8 +67,11 @@ class LineIndex {
   std::string_view text(Cursor at) { return text_at(at.offset); }
   std::string_view line(std::size_t n) { return text_at(offset_of(n)); }
   // The line after `at`; read it only where at.line + 1 < line_count().
+  // After the last line nothing is read: its end may be the end of the
+  // storage (a first block that ends there) or bytes never written.
   Cursor next(Cursor at) const {
     std::size_t offset = at.offset + kHeader + stored_size(header_at(at.offset).length);
+    if (offset >= end_) return {at.line + 1, offset};
     const std::size_t rest = kBlock - offset % kBlock;
     if (rest < kHeader || (rest != kBlock && header_at(offset).line == kEndOfBlock)) offset += rest;
     return {at.line + 1, offset};

@@ -16,7 +16,7 @@ std::string_view value_of(std::string_view line, std::string_view tag, bool& tag
 
 }  // namespace
 
-void NoteRecords::open_record(std::string_view line) {
+void NoteRecords::open_record(std::string_view line, std::string_view trimmed_end) {
   // The reader has left one blank between the cross-reference and its tag.
   // Plain loops and compares: the head of every record comes here.
   std::size_t blank = 3;
@@ -31,20 +31,22 @@ void NoteRecords::open_record(std::string_view line) {
   cross_references_.add_line(cross_reference);
   starts_.push_back(texts_.size());
   open_ = true;
-  append(cut_after(line, tag + 5));
+  const std::string_view value = cut_after(line, tag + 5);
+  append(value);
+  keep_note_end_blanks(end_blanks_, value, trimmed_end);
 }
 
-void NoteRecords::continue_record(std::string_view line) {
-  bool tagged = false;
-  std::string_view text = value_of(line, "1 CONC", tagged);
-  if (tagged) {
-    append(text);
-    return;
-  }
-  text = value_of(line, "1 CONT", tagged);
-  if (!tagged) return;
-  if (texts_.size() != starts_.back()) append(" ");
-  append(text);
+
+
+void NoteRecords::continue_record(std::string_view line, std::string_view trimmed_end) {
+  bool conc = false;
+  std::string_view text = value_of(line, "1 CONC", conc);
+  bool cont = false;
+  if (!conc) text = value_of(line, "1 CONT", cont);
+  if (!conc && !cont) return;
+  join_note_line(conc, text, end_blanks_, texts_.size() == starts_.back(),
+                 [this](std::string_view part) { append(part); });
+  keep_note_end_blanks(end_blanks_, text, trimmed_end);
 }
 
 void NoteRecords::append(std::string_view text) {

@@ -1,14 +1,39 @@
 #include "import/record_assembler.h"
 
+#include <utility>
+
 #include "import/gedcom_text.h"
 
 namespace lum {
+namespace {
+
+bool has_parents(const FamilyIndex::Parents& parents) {
+  return begins_with(parents.father_entry, "1 F") || begins_with(parents.mother_entry, "1 M");
+}
+
+// "birth" in any case.
+bool says_birth(std::string_view value) {
+  constexpr std::string_view kBirth = "birth";
+  if (value.size() != kBirth.size()) return false;
+  for (std::size_t i = 0; i < kBirth.size(); ++i) {
+    const char c = value[i] >= 'A' && value[i] <= 'Z' ? static_cast<char>(value[i] - 'A' + 'a') : value[i];
+    if (c != kBirth[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 void RecordAssembler::take(std::string_view line) {
   const bool individual = ends_with(line, "@ INDI");
   const bool family = ends_with(line, "@ FAM");
   if ((individual || family) && in_record_) close_record();
-  if (individual) in_record_ = true;
+  // A level-1 line ends the PEDI lines of the FAMC line before it.
+  if (has_pending_ && begins_with(line, "1 ")) settle_pending();
+  if (individual) {
+    in_record_ = true;
+    in_individual_ = true;
+  }
   if (family) {
     in_record_ = true;
     store(line);
@@ -18,8 +43,11 @@ void RecordAssembler::take(std::string_view line) {
   // Any other level-0 line closes the record, so that the lines of a
   // source, note or repository record are never collected into it.
   if (begins_with(line, "0 ") && !individual && !family && in_record_) close_record();
-  // Also outside a record: the parent lines then go to the next one.
-  if (begins_with(line, "1 FAMC")) family_lookup(cut_after(line, 7));
+  if (begins_with_tag(line, "1 FAMC")) child_lookup(cut_after(line, 7));
+  if (has_pending_ && !pending_pedigree_read_ && begins_with_tag(line, "2 PEDI")) {
+    pending_pedigree_read_ = true;
+    pending_by_birth_ = says_birth(cut_after(line, 7));
+  }
   if (!in_record_) return;
   if (individual && !begins_with(line, "0 TRLR")) {
     sink_.store_individual(line);
@@ -29,24 +57,63 @@ void RecordAssembler::take(std::string_view line) {
 }
 
 void RecordAssembler::close_record() {
+  if (in_individual_) {
+    if (has_pending_) settle_pending();
+    if (has_chosen_) {
+      store_parents(chosen_);
+    } else if (has_fallback_) {
+      store_parents(fallback_);
+    }
+    has_chosen_ = has_fallback_ = false;
+  }
   sink_.close_record();
   in_record_ = false;
+  in_individual_ = false;
 }
 
 void RecordAssembler::family_lookup(std::string_view sought, bool in_file_order) {
-  if (!in_file_order && children_ != nullptr) {
+  families_.lookup(sought, parents_, in_file_order);
+  last_found_ = has_parents(parents_);
+  sink_.parent_numbers_ahead(parents_.father_line, parents_.mother_line);
+  store_parents(parents_);
+}
+
+// Looked up where it stands, whatever comes of it.
+void RecordAssembler::child_lookup(std::string_view sought) {
+  if (children_ != nullptr) {
     families_.lookup(sought, parents_, *children_);
   } else {
-    families_.lookup(sought, parents_, in_file_order);
+    families_.lookup(sought, parents_);
   }
+  last_found_ = has_parents(parents_);
+  if (!in_individual_ || has_chosen_ || !has_parents(parents_)) return;
   sink_.parent_numbers_ahead(parents_.father_line, parents_.mother_line);
-  if (begins_with(parents_.father_entry, "1 F")) {
-    store(parents_.father_entry);
-    store_reference("2 FNUM ", parents_.father_xref, parents_.father_line);
+  std::swap(pending_, parents_);
+  has_pending_ = true;
+  pending_pedigree_read_ = false;
+  pending_by_birth_ = true;
+}
+
+void RecordAssembler::settle_pending() {
+  has_pending_ = false;
+  if (has_chosen_) return;
+  if (pending_by_birth_) {
+    std::swap(chosen_, pending_);
+    has_chosen_ = true;
+  } else if (!has_fallback_) {
+    std::swap(fallback_, pending_);
+    has_fallback_ = true;
   }
-  if (begins_with(parents_.mother_entry, "1 M")) {
-    store(parents_.mother_entry);
-    store_reference("2 MNUM ", parents_.mother_xref, parents_.mother_line);
+}
+
+void RecordAssembler::store_parents(const FamilyIndex::Parents& parents) {
+  if (begins_with(parents.father_entry, "1 F")) {
+    store(parents.father_entry);
+    store_reference("2 FNUM ", parents.father_xref, parents.father_line);
+  }
+  if (begins_with(parents.mother_entry, "1 M")) {
+    store(parents.mother_entry);
+    store_reference("2 MNUM ", parents.mother_xref, parents.mother_line);
   }
 }
 

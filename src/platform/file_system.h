@@ -25,12 +25,22 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
-// What tells that a file was changed: its size and its modification time.
+// What tells that a file was changed: its size, its modification time and
+// its change time, which no one can set back, so that a file rewritten in
+// place with its modification time restored is still told. A new or lost
+// name (the file renamed away, replaced at its name, linked) changes the
+// change time too, and the link count with it: the bytes are then the
+// same, so the change time counts only where the link count stayed.
 struct FileState {
   FileIdentity identity;
   std::uint64_t size = 0;
   std::int64_t modified_ns = 0;
-  friend bool operator==(const FileState&, const FileState&) = default;
+  std::int64_t changed_ns = 0;
+  std::uint64_t links = 0;
+  friend bool operator==(const FileState& a, const FileState& b) {
+    return a.identity == b.identity && a.size == b.size && a.modified_ns == b.modified_ns &&
+           (a.changed_ns == b.changed_ns || a.links != b.links);
+  }
 };
 
 class InputFile {
@@ -64,7 +74,11 @@ class OutputFile {
   // A staged file: flushed, put on the disk (fsync), a file already at its
   // name kept as NAME~, given its name, and the folder put on the disk;
   // then closed. On failure it is discarded and the name keeps what it had.
+  // Once the file has its name, publish() succeeds: what fails after that
+  // (the folder's fsync) is late_failure()'s.
   virtual ErrorCode publish() { return error_code::kBadFileMode; }
+  // After a publish() that succeeded: what failed once the file had its name.
+  virtual ErrorCode late_failure() const { return error_code::kNone; }
   // The file as created, so that a clean-up removes only what its run made.
   virtual FileIdentity identity() const { return {}; }
 };
@@ -88,6 +102,7 @@ class RecordFile {
   virtual ErrorCode close() = 0;
   virtual void discard() = 0;
   virtual ErrorCode publish() { return error_code::kBadFileMode; }
+  virtual ErrorCode late_failure() const { return error_code::kNone; }
 };
 
 // One opening of an input file. Every pass reads it through a reader of its

@@ -102,13 +102,30 @@ InputSource& FileTable::source(const std::string& path, std::string_view pc_name
   return *inputs_.emplace(path, std::move(opened)).first->second.source;
 }
 
-void FileTable::check_not_an_input(const std::string& path, Location at) {
+void FileTable::check_not_an_input(const std::string& path, bool staged, Location at) {
+  const std::string leaf = host_leaf(path);
+  if (leaf.empty() || leaf == "." || leaf == "..") {
+    throw FileError{{error_code::kOutputIsInput, at}, path, "create", "names a folder"};
+  }
+  if (leaf == kLockFileName) {
+    throw FileError{{error_code::kOutputIsInput, at}, path, "create", "is the name of the folders' lock file"};
+  }
   if (inputs_.empty()) return;
-  if (inputs_.count(path) != 0) fail(error_code::kOutputIsInput, at);
-  FileState state;
-  if (fs_.state(path, true, state) != error_code::kNone) return;  // nothing there to be an input
-  for (const auto& [name, input] : inputs_) {
-    if (input.state.identity == state.identity) fail(error_code::kOutputIsInput, at);
+  // The same name, or another name of the same file (a link).
+  auto is_an_input = [&](const std::string& name) {
+    if (inputs_.count(name) != 0) return true;
+    FileState state;
+    if (fs_.state(name, true, state) != error_code::kNone) return false;  // nothing there to be an input
+    for (const auto& [input_path, input] : inputs_) {
+      if (input.state.identity == state.identity) return true;
+    }
+    return false;
+  };
+  if (is_an_input(path)) fail(error_code::kOutputIsInput, at);
+  // Publishing moves an earlier file of the name to NAME~, over what is there.
+  if (staged && is_an_input(path + "~")) {
+    throw FileError{{error_code::kOutputIsInput, at}, path, "create",
+                    "its backup name (the name with \"~\") is the input's"};
   }
 }
 
@@ -124,18 +141,22 @@ std::unique_ptr<FolderLock> FileTable::lock_folders(const std::vector<std::strin
   std::vector<std::string> folders;
   for (const std::string& name : pc_names) folders.push_back(host_parent(host_path(name, at)));
   std::unique_ptr<FolderLock> lock;
-  check(fs_.lock_folders(folders, lock), at, "lock", pc_names.empty() ? std::string_view() : pc_names.front());
-  return lock;
-}
-
-void FileTable::keep_on_failure(int number) {
-  if (is_open(number)) slots_[static_cast<std::size_t>(number)].kept_on_failure = true;
-}
-
-void FileTable::publish_kept(Location at) {
-  for (int n = 1; n <= kMaxFiles; ++n) {
-    if (is_open(n) && slots_[static_cast<std::size_t>(n)].kept_on_failure) publish(n, at);
+  const ErrorCode code = fs_.lock_folders(folders, lock);
+  if (code == error_code::kNone) return lock;
+  // The failure names the folder whose lock failed: each is asked alone.
+  std::string reason = take_system_reason(code);
+  std::string failed = folders.empty() ? std::string() : folders.front();
+  for (const std::string& folder : folders) {
+    std::unique_ptr<FolderLock> alone;
+    if (fs_.lock_folders({folder}, alone) != error_code::kNone) {
+      failed = folder;
+      break;
+    }
   }
+  take_system_reason(code);
+  if (reason.empty()) reason = error_code_name(code);
+  throw FileError{{code, at}, failed.empty() ? std::string(".") : failed == "/" ? failed : failed + "/", "lock",
+                  std::move(reason)};
 }
 
 void FileTable::end_run() {
@@ -163,7 +184,7 @@ void FileTable::open_output(int number, std::string_view pc_name, Location at) {
 void FileTable::open_staged_output(int number, std::string_view pc_name, Location at) {
   Slot& slot = free_slot(number, at);
   std::string path = host_path(pc_name, at);
-  check_not_an_input(path, at);
+  check_not_an_input(path, true, at);
   check(fs_.stage_output(path, slot.output), at, "create", pc_name);
   slot.name = pc_name;
 }
@@ -174,7 +195,7 @@ std::string FileTable::open_records(int number, std::string_view pc_name, bool w
   std::string found(pc_name);
   if (writable) {
     std::string path = host_path(pc_name, at);
-    check_not_an_input(path, at);
+    check_not_an_input(path, true, at);
     check(fs_.stage_records(path, slot.records), at, "create", pc_name);
   } else {
     std::string path = resolve_for_reading(pc_name, found, at);
@@ -184,7 +205,7 @@ std::string FileTable::open_records(int number, std::string_view pc_name, bool w
   return found;
 }
 
-void FileTable::publish(int number, Location at) {
+std::string FileTable::publish(int number, Location at) {
   Slot& slot = open_slot(number, at);
   if (!slot.output && !slot.records) fail(error_code::kBadFileMode, at);
   try {
@@ -194,9 +215,16 @@ void FileTable::publish(int number, Location at) {
     throw;
   }
   const std::string name = slot.name;
-  ErrorCode code = slot.output ? slot.output->publish() : slot.records->publish();
+  const ErrorCode code = slot.output ? slot.output->publish() : slot.records->publish();
+  const ErrorCode late = code != error_code::kNone ? error_code::kNone
+                         : slot.output             ? slot.output->late_failure()
+                                                   : slot.records->late_failure();
   slot = Slot{};
   check(code, at, "write", name);
+  if (late == error_code::kNone) return {};
+  std::string reason = take_system_reason(late);
+  if (reason.empty()) reason = error_code_name(late);
+  return name + ": in place and complete, but its folder could not be put on the disk: " + reason;
 }
 
 void FileTable::read_line(int number, std::string& line, Location at) {
@@ -325,7 +353,7 @@ void FileTable::remove(std::string_view pc_name, Location at) {
 
 void FileTable::remove_if_present(std::string_view pc_name, Location at) {
   std::string path = host_path(pc_name, at);
-  check_not_an_input(path, at);
+  check_not_an_input(path, false, at);
   created_.erase(path);
   ErrorCode code = fs_.remove(path);
   if (code != error_code::kFileNotFound) check(code, at, "remove", pc_name);

@@ -42,7 +42,8 @@ class FileTable {
   void open_output(int number, std::string_view pc_name, Location at);
   // A new output under a temporary name, which takes the name only when
   // published (see FileSystem::stage_output). An output that is one of the
-  // run's inputs is refused first (kOutputIsInput).
+  // run's inputs, or whose backup would be, a folder or a lock file, is
+  // refused first (kOutputIsInput).
   void open_staged_output(int number, std::string_view pc_name, Location at);
   // Random access with 256-byte records. Writable: staged, as
   // open_staged_output. Read-only: the file must exist, found as open_input
@@ -51,8 +52,9 @@ class FileTable {
   // The staged output under the number takes its name (an earlier file of
   // that name kept as NAME~), once every input of the run is found
   // unchanged; then it is closed. On failure it is gone and the name keeps
-  // what it had.
-  void publish(int number, Location at);
+  // what it had. Once it has its name nothing undoes that: what failed
+  // after (the folder's fsync) is given back as a warning's words, else "".
+  std::string publish(int number, Location at);
 
   void read_line(int number, std::string& line, Location at);
   // Without a copy; the view is valid until the file's next read or close.
@@ -95,10 +97,6 @@ class FileTable {
   // Takes the conversion locks of the folders of the named files (see
   // FileSystem::lock_folders); null when another program holds one.
   std::unique_ptr<FolderLock> lock_folders(const std::vector<std::string>& pc_names, Location at);
-  // The staged output under the number is published by publish_kept when
-  // the run fails unrecoverably, as it stands, instead of being discarded.
-  void keep_on_failure(int number);
-  void publish_kept(Location at);
   // The run's inputs, each checked against the state it was opened in.
   void check_inputs_unchanged(Location at);
   // Forgets the run's inputs and created files, the files being closed.
@@ -118,7 +116,6 @@ class FileTable {
     std::unique_ptr<OutputFile> output;
     std::unique_ptr<RecordFile> records;
     std::string name;  // as opened, for the failures' words
-    bool kept_on_failure = false;
     bool open() const { return input || output || records; }
   };
 
@@ -134,8 +131,10 @@ class FileTable {
   static ErrorCode close_slot(Slot& slot);
   // The run's source for the path, opened on first use.
   InputSource& source(const std::string& path, std::string_view pc_name, Location at);
-  // Refuses an output whose name is one of the run's inputs.
-  void check_not_an_input(const std::string& path, Location at);
+  // Refuses (kOutputIsInput) an output whose name is one of the run's
+  // inputs, a folders' lock file or a folder ("." or ".."), and a staged
+  // one whose backup name (NAME~) is one of the inputs.
+  void check_not_an_input(const std::string& path, bool staged, Location at);
 
   struct OpenedInput {
     std::shared_ptr<InputSource> source;

@@ -81,6 +81,8 @@ FileState state_of(const struct stat& info) {
   state.identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
   state.size = static_cast<std::uint64_t>(info.st_size);
   state.modified_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  state.changed_ns = static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+  state.links = static_cast<std::uint64_t>(info.st_nlink);
   return state;
 }
 
@@ -156,7 +158,9 @@ class Staging {
       return error_code_from_errno(error_number);
     }
     temporary_.clear();
-    return sync_folder();
+    // The file has its name: the run has succeeded, whatever follows.
+    late_ = sync_folder();
+    return error_code::kNone;
   }
 
   // Gives the earlier file at the output's name the backup's name too: a
@@ -189,6 +193,7 @@ class Staging {
 
   bool pending() const { return !temporary_.empty(); }
   const FileIdentity& identity() const { return identity_; }
+  ErrorCode late_failure() const { return late_; }
 
  private:
   static std::string random_characters() {
@@ -219,6 +224,7 @@ class Staging {
   std::string final_;
   std::string temporary_;
   FileIdentity identity_;
+  ErrorCode late_ = error_code::kNone;
 };
 
 // An opened input file, shared by its readers; closed with the last one.
@@ -315,8 +321,10 @@ class PosixOutput : public OutputFile {
       discard();
       return e;
     }
-    return close_fd(fd_);
+    close_fd(fd_);  // the file is in place; a failed close cannot undo that
+    return error_code::kNone;
   }
+  ErrorCode late_failure() const override { return staging_.late_failure(); }
   FileIdentity identity() const override { return identity_; }
 
  private:
@@ -420,8 +428,10 @@ class PosixRecords : public RecordFile {
       return e;
     }
     fd_ = -1;
-    return close_fd(owned_fd_);
+    close_fd(owned_fd_);  // the file is in place; a failed close cannot undo that
+    return error_code::kNone;
   }
+  ErrorCode late_failure() const override { return staging_.late_failure(); }
 
  private:
   ErrorCode load_cache(std::uint64_t n) {
@@ -656,63 +666,143 @@ ErrorCode PosixFileSystem::list_directory(const std::string& path, std::vector<s
   return error_code::kNone;
 }
 
+namespace {
+
+constexpr const char* kLockFileNotRegular = "its lock file .lumconvert.lock is not a regular file";
+constexpr const char* kLockFileIsALink = "its lock file .lumconvert.lock is a link";
+
+bool no_such_folder(int error_number) {
+  return error_number == ENOENT || error_number == ENOTDIR || error_number == ENAMETOOLONG;
+}
+
+// flock without waiting: true when held; false with errno set otherwise.
+bool try_flock(int fd) {
+  int result = 0;
+  do {
+    result = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+// The folder's lock file, `folder/.lumconvert.lock`: opened without
+// following a link and without waiting (a FIFO would wait in open), for
+// writing, else for reading (another user's may be only readable), and
+// kept only when it is a regular file. -1 with `code` set otherwise; a
+// missing folder gives kNone there, for there is nothing to guard in it.
+int open_lock_file(const std::string& folder, ErrorCode& code) {
+  const std::string path = (folder == "/" ? std::string() : folder) + "/" + kLockFileName;
+  code = error_code::kNone;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == EISDIR || errno == ENXIO)) {
+    fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  }
+  if (fd < 0) {
+    const int error_number = errno;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+      code = error_code::kPathFileAccessError;
+      note_refusal_reason(kLockFileIsALink, code);
+    } else if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      code = error_code::kPathFileAccessError;  // a socket cannot be opened at all
+      note_refusal_reason(kLockFileNotRegular, code);
+    } else if (!no_such_folder(error_number)) {
+      code = error_code_from_errno(error_number);
+    }
+    return -1;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    code = error_code::kPathFileAccessError;
+    note_refusal_reason(kLockFileNotRegular, code);
+    close_fd(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// What locks a folder: on Linux the folder itself, opened for reading, so
+// that no lock file is left in it; elsewhere its lock file. -1 as above.
+int open_lock_target(const std::string& folder, bool lock_file, ErrorCode& code) {
+#if defined(__linux__)
+  if (!lock_file) {
+    code = error_code::kNone;
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && !no_such_folder(errno)) code = error_code_from_errno(errno);
+    return fd;
+  }
+#else
+  (void)lock_file;
+#endif
+  return open_lock_file(folder, code);
+}
+
+}  // namespace
+
 ErrorCode PosixFileSystem::lock_folders(const std::vector<std::string>& folders, std::unique_ptr<FolderLock>& lock) {
   lock.reset();
   struct Held {
     FileIdentity identity;
     int fd;
+    std::string folder;
   };
   auto held = std::make_unique<PosixFolderLock>();
   std::vector<Held> files;
   auto release = [&] {
     for (Held& h : files) close_fd(h.fd);
   };
-  for (const std::string& folder : folders) {
-    const std::string path = (folder.empty() ? std::string() : folder == "/" ? "/" : folder + "/") + kLockFileName;
-    const std::string host = full(path);
-    int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-    // Another user's lock file may be only readable; it locks all the same.
-    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-      fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    }
-    if (fd < 0) {
-      // Nothing can be written into a folder that cannot hold its lock
-      // file, or that is not there (a file in its path, a name too long);
-      // its outputs will fail on their own, in their own words.
-      if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENOENT || errno == ENOTDIR ||
-          errno == ENAMETOOLONG) {
-        continue;
-      }
-      const int error_number = errno;
-      release();
-      return open_error(error_number, path);
-    }
+  auto add = [&](int fd, const std::string& folder) {
     FileIdentity identity = identity_of_fd(fd);
-    bool seen = std::any_of(files.begin(), files.end(), [&](const Held& h) { return h.identity == identity; });
-    if (seen) {
+    if (std::any_of(files.begin(), files.end(), [&](const Held& h) { return h.identity == identity; })) {
       close_fd(fd);
-      continue;
+    } else {
+      files.push_back({identity, fd, folder});
     }
-    files.push_back({identity, fd});
+  };
+  for (const std::string& folder : folders) {
+    const std::string host = folder.empty() ? full(".") : full(folder);
+    ErrorCode code = error_code::kNone;
+    const int fd = open_lock_target(host, lock_files_, code);
+    if (code != error_code::kNone) {
+      release();
+      return code;
+    }
+    // Nothing can be written into a folder that is not there (a file in
+    // its path, a name too long): its outputs fail on their own.
+    if (fd >= 0) add(fd, host);
   }
-  // One order for everyone: by the lock files' identities.
+  // One order for everyone: by the identities of what is locked.
   std::sort(files.begin(), files.end(), [](const Held& a, const Held& b) {
     return a.identity.device != b.identity.device ? a.identity.device < b.identity.device
                                                   : a.identity.inode < b.identity.inode;
   });
-  for (Held& h : files) {
-    int result = 0;
-    do {
-      result = ::flock(h.fd, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    if (result == 0) continue;
-    const int error_number = errno;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    Held& h = files[k];
+    if (try_flock(h.fd)) continue;
+    int error_number = errno;
     if (error_number == EWOULDBLOCK) {
       release();
       return error_code::kNone;
     }
-    // No locks on this file system: that folder goes unguarded.
-    if (error_number == ENOLCK || error_number == EOPNOTSUPP || error_number == ENOSYS) continue;
+    // A folder whose file system cannot lock a folder opened for reading
+    // (NFS takes only locks on files opened for writing) is locked by its
+    // lock file, as by every program on that file system.
+    if (!lock_files_ && (error_number == EBADF || error_number == ENOLCK || error_number == EOPNOTSUPP)) {
+      ErrorCode code = error_code::kNone;
+      const int fd = open_lock_file(h.folder, code);
+      if (fd < 0) {
+        release();
+        return code != error_code::kNone ? code : error_code_from_errno(error_number);
+      }
+      close_fd(h.fd);
+      h.fd = fd;
+      if (try_flock(h.fd)) continue;
+      error_number = errno;
+      if (error_number == EWOULDBLOCK) {
+        release();
+        return error_code::kNone;
+      }
+    }
+    // No lock can be taken: the conversion does not start.
     release();
     return error_code_from_errno(error_number);
   }

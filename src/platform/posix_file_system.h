@@ -10,7 +10,12 @@ namespace lum {
 // from `base_directory` ("" is the process's current directory).
 class PosixFileSystem : public FileSystem {
  public:
-  explicit PosixFileSystem(std::string base_directory = "") : base_(std::move(base_directory)) {}
+  // How folders are locked: on Linux by default the folder itself (flock on
+  // its own descriptor), so that no file is left in it; elsewhere, on a file
+  // system that cannot lock a folder, or where `lock_files` asks, flock on
+  // its lock file kLockFileName.
+  explicit PosixFileSystem(std::string base_directory = "", bool lock_files = false)
+      : base_(std::move(base_directory)), lock_files_(lock_files) {}
 
   ErrorCode open_source(const std::string& path, std::shared_ptr<InputSource>& source) override;
   ErrorCode open_output(const std::string& path, std::unique_ptr<OutputFile>& file) override;
@@ -21,8 +26,10 @@ class PosixFileSystem : public FileSystem {
   PathKind kind(const std::string& path) override;
   ErrorCode state(const std::string& path, bool follow_link, FileState& state) override;
   ErrorCode list_directory(const std::string& path, std::vector<std::string>& names) override;
-  // flock on each folder's lock file, opened for writing (so a folder that
-  // may be written but not read can be locked), else for reading.
+  // A folder whose lock cannot be taken (the folder cannot be opened; its
+  // lock file cannot be opened, is a link or no regular file) is refused
+  // with the reason; only a folder that is not there goes without a lock,
+  // for nothing can be written into it.
   ErrorCode lock_folders(const std::vector<std::string>& folders, std::unique_ptr<FolderLock>& lock) override;
 
  private:
@@ -33,6 +40,7 @@ class PosixFileSystem : public FileSystem {
   ErrorCode create_new_file(const std::string& path, int access, int& fd);
 
   std::string base_;
+  bool lock_files_;
 };
 
 // The program's code for a system error number.

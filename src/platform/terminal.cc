@@ -1,6 +1,7 @@
 #include "platform/terminal.h"
 
 #include <langinfo.h>
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "platform/cp437.h"
 #include "platform/interruption.h"
 #include "platform/key_translation.h"
+#include "platform/keyboard.h"
 
 // Last: curses and its terminal database define many macros. The wide API
 // (get_wch, setcchar) is asked for here rather than got by way of a C
@@ -358,7 +360,26 @@ void Terminal::read_keys(bool wait) {
 
 std::uint8_t Terminal::wait_key() {
   present();
-  while (queued_.empty()) read_keys(true);
+  while (queued_.empty()) {
+    if (!interrupts_deferred()) {
+      read_keys(true);
+      continue;
+    }
+    // A wait whose key cleans up (a message's): a signal ends it as the key
+    // would, and so does a terminal that is gone (the window closed), as
+    // its hang-up. The reads restart after a noted signal, so the wait
+    // looks again ten times a second.
+    if (pending_interrupt() != 0) return key::kEsc;
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = ::poll(&input, 1, 100);
+    if (ready <= 0) continue;
+    read_keys(false);
+    if (queued_.empty() && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      note_interrupt(SIGHUP);
+      return key::kEsc;
+    }
+    present();
+  }
   std::uint8_t code = queued_.front();
   queued_.pop_front();
   return code;

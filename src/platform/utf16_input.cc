@@ -41,11 +41,21 @@ ErrorCode Utf16Input::check_mark(const Source& source) {
   checked_ = true;
   const bool little = have == 2 && pending_[0] == '\xFF' && pending_[1] == '\xFE';
   const bool big = have == 2 && pending_[0] == '\xFE' && pending_[1] == '\xFF';
+  // Without a mark, a GEDCOM file's first character, "0", tells the order.
+  const bool bare_little = have == 2 && pending_[0] == '0' && pending_[1] == '\0';
+  const bool bare_big = have == 2 && pending_[0] == '\0' && pending_[1] == '0';
+  decoding_ = little || big || bare_little || bare_big;
+  big_endian_ = big || bare_big;
   pending_pos_ = 0;
-  pending_end_ = little || big ? 0 : have;
-  decoding_ = little || big;
-  big_endian_ = big;
-  if (decoding_) raw_.resize(64 * 1024);
+  pending_end_ = decoding_ ? 0 : have;
+  if (!decoding_) return error_code::kNone;
+  raw_.resize(64 * 1024);
+  if (bare_little || bare_big) {
+    // The two bytes are the first unit.
+    raw_[0] = pending_[0];
+    raw_[1] = pending_[1];
+    raw_end_ = 2;
+  }
   return error_code::kNone;
 }
 

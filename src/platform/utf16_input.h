@@ -12,8 +12,10 @@ namespace lum {
 // The stage between a file's bytes and the line splitting: a file that
 // begins with a UTF-16 byte-order mark (FF FE little-endian, FE FF
 // big-endian) is handed on as UTF-8 without its mark, unit by unit, a
-// surrogate without its partner and a last odd byte each as U+FFFD; every
-// other file is handed on byte for byte, as read.
+// surrogate without its partner and a last odd byte each as U+FFFD; so is a
+// file without a mark whose first two bytes are "0" and a zero byte (little-
+// endian) or a zero byte and "0" (big-endian), a GEDCOM file's "0 HEAD".
+// Every other file is handed on byte for byte, as read.
 class Utf16Input {
  public:
   // Reads up to `capacity` bytes of the file; `got` 0 means its end.
@@ -23,7 +25,8 @@ class Utf16Input {
   ErrorCode fill(const Source& source, char* buffer, std::size_t capacity, std::size_t& got);
 
  private:
-  // Reads the file's first two bytes; decoding_ when they are a mark.
+  // Reads the file's first two bytes; decoding_ when they are a mark or
+  // "0" in UTF-16.
   ErrorCode check_mark(const Source& source);
   ErrorCode decode(const Source& source, char* buffer, std::size_t capacity, std::size_t& got);
   // At least 4 undecoded bytes held, unless the file ends first.

@@ -46,6 +46,14 @@ inline std::size_t encode_utf8(char32_t code_point, char* out) {
   return 4;
 }
 
+// The code point of one whole, valid character (as valid_utf8_sequence finds one).
+inline char32_t utf8_code_point(std::string_view character) {
+  const auto lead = static_cast<unsigned char>(character.front());
+  char32_t code = character.size() == 1 ? lead : lead & (0x7F >> character.size());
+  for (std::size_t k = 1; k < character.size(); ++k) code = code << 6 | (static_cast<unsigned char>(character[k]) & 0x3F);
+  return code;
+}
+
 // True when every byte is below 128.
 bool all_ascii(std::string_view bytes);
 

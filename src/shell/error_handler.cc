@@ -15,9 +15,11 @@ constexpr int kSecondErrorRow = 18;
 // then the files are given up (what they still held is lost), that failure
 // is shown under the message, which stays as it is, and the key is awaited
 // again, with nothing left to flush. False when the files were given up.
+// A signal stands for the key: what follows the key cleans up, and the
+// program then ends as the signal ends it.
 bool wait_under_message(Session& session) {
   try {
-    session.wait_for_key();
+    session.wait_for_key_or_signal();
     return true;
   } catch (const ProgramError& failure) {
     session.files.discard_all();
@@ -31,7 +33,7 @@ bool wait_under_message(Session& session) {
     screen.print_number(failure.location.value);
     screen.line_end();
     screen.locate(row, column, CursorStyle::kWaiting);
-    session.wait_for_key();
+    session.wait_for_key_or_signal();
     session.print_line_at(kSecondErrorRow, 20, std::string(50, ' '));
     return false;
   }

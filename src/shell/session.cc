@@ -18,6 +18,13 @@ std::uint8_t Session::wait_key() {
   return keyboard.wait_key();
 }
 
+void Session::wait_for_key_or_signal() {
+  DeferredInterrupts deferring;
+  if (pending_interrupt() != 0) return;
+  files.flush_all(loc::kFlushBeforeKeyWait);
+  keyboard.wait_key();
+}
+
 bool Session::esc_pressed() {
   if (pending_interrupt() != 0) return true;
   auto k = keyboard.poll_key();

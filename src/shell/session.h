@@ -44,6 +44,11 @@ class Session {
   std::uint8_t wait_key();
   // The key wait: reads one key and discards it.
   void wait_for_key() { wait_key(); }
+  // The key wait under a message whose key cleans up: a signal that comes
+  // before or during it stands for the key, so that the clean-up runs, and
+  // stays noted, so that the program then ends as a signal ends it (at the
+  // menu's return, or at the next key wait).
+  void wait_for_key_or_signal();
   // Takes a waiting key, if any; true when it is Esc, or when a signal is
   // pending (see platform/interruption.h), which stops a conversion as Esc.
   bool esc_pressed();

@@ -99,7 +99,7 @@ TEST(AccountOnTheCommandLine, TheReportIsCsvOfEveryItemInLineOrder) {
       "3,I1,cut,NAME,Alexandrina Victoria Charlotte Augusta /Saxe-Coburg-Gotha/,"
       "\"Saxe-Coburg-Gotha, Alexandrina Victoria Charl\"\r\n"
       "4,I1,name,NAME,Drina /Hanover/,\r\n"
-      "6,I1,cut,DATE,ABT 24 MAY 1819 OR 1820,ABT 24 MAY 1819\r\n"
+      "6,I1,cut,DATE,ABT 24 MAY 1819 OR 1820,(ABT 24 MAY 18)\r\n"
       "7,I1,cut,PLAC,\"Kensington Palace, London, Middlesex, England, United Kingdom\","
       "\"Kensington Palace, London, Middlesex, En\"\r\n"
       "8,I1,citation,SOUR,'@S1@,\r\n"

@@ -1,15 +1,18 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/commands.h"
 #include "app/data_file_csv.h"
 #include "common/file_names.h"
 #include "common/locations.h"
 #include "export/export_fixtures.h"
+#include "platform/interruption.h"
 #include "support/harness.h"
 #include "support/memory_file_system.h"
 
@@ -274,6 +277,140 @@ TEST(CommandLineConversion, AFailureOfTheCleanUpIsASecondLine) {
             "lumconvert: out.DAT: cannot write: Disk full; The disk is full, please provide more room for the "
             "conversion file.\n"
             "lumconvert: NAME.TMP: cannot remove: Permission denied; Unrecoverable error # 70 on line 110\n");
+}
+
+// Whole or nothing, on the command line: a failure before the output has
+// its name leaves the earlier file at it (and no backup); a signal that
+// comes while the output is put in place (its fsync, its rename) finds the
+// run complete: a warning, status 0.
+TEST(CommandLineConversion, AnOutputIsWholeOrNothingAndASignalWhilePublishingIsAWarning) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string output;
+    FsOperation operation;  // in the writing of the output
+    bool signal;            // else the operation fails with error 57
+    int status;
+  };
+  const std::vector<Case> cases{
+      {"import, a read in pass 3", {"import", "family", "out"}, "out.DAT", FsOperation::kReadLine, false, 1},
+      {"import, signal at the fsync", {"import", "family", "out"}, "out.DAT", FsOperation::kSync, true, 0},
+      {"import, signal at the rename", {"import", "family", "out"}, "out.DAT", FsOperation::kRename, true, 0},
+      {"export, signal at the fsync", {"export", "data", "tree"}, "tree.GED", FsOperation::kSync, true, 0},
+      {"linked, signal at the rename", {"export", "--linked", "data", "tree"}, "tree.GED", FsOperation::kRename, true, 0},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    files.set_file("family.ged", kSmallGedcom);
+    ASSERT_EQ(convert(files, {"-q", "import", "family", "data"}).status, 0);
+    files.set_file(c.output, "earlier");
+    bool writing = false;
+    files.set_fault([&](FsOperation op, const std::string& path) {
+      if (op == FsOperation::kOpenRecords && path == "out.DAT") writing = true;  // pass 3
+      if (op == FsOperation::kOpenOutput && path == "tree.GED") writing = true;
+      if (op == FsOperation::kWriteLine && path == "tree.GED") writing = true;
+      if (!writing || op != c.operation) return error_code::kNone;
+      if (!c.signal) return path == "family.ged" ? error_code::kDeviceIoError : error_code::kNone;
+      note_interrupt(SIGTERM);
+      return error_code::kNone;
+    });
+    Converted run = convert(files, c.arguments);
+    clear_interrupt();
+    EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
+    if (c.status == 0) {
+      EXPECT_NE(run.err.find("lumconvert: warning: signal 15 came once the output was complete; it is kept\n"),
+                std::string::npos)
+          << c.what << ": " << run.err;
+      EXPECT_EQ(run.err.find("stopped"), std::string::npos) << c.what << ": " << run.err;
+      EXPECT_NE(files.file(c.output), "earlier") << c.what;
+      EXPECT_EQ(files.file(c.output + "~"), "earlier") << c.what;
+    } else {
+      EXPECT_EQ(files.file(c.output), "earlier") << c.what;
+      EXPECT_FALSE(files.has_file(c.output + "~")) << c.what;
+      // The earlier file is still the one an export reads: no partial file stands in for it.
+      files.set_fault({});
+      EXPECT_EQ(convert(files, {"-q", "export", c.output, "again"}).status, 1) << c.what;
+    }
+    for (const std::string& name : files.file_names()) {
+      EXPECT_EQ(name.find(".lumtmp-"), std::string::npos) << c.what << ": " << name;
+    }
+  }
+}
+
+// No output is an input, nor would its backup be: publishing moves an
+// earlier file of the output's name to NAME~, so an input there would be
+// lost. Neither is an output the lock file or a folder. All are refused
+// with error 81 before anything is created.
+TEST(CommandLineConversion, AnOutputWhoseNameOrBackupNameIsAnInputOrNoFileIsRefused) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const std::string kBackup = "its backup name (the name with \"~\") is the input's; nothing was changed; "
+                              "Unrecoverable error # 81 on line ";
+  for (const Case& c : std::initializer_list<Case>{
+           {{"export", "tree.GED~", "tree.GED"}, "lumconvert: tree.GED: " + kBackup + "603\n"},
+           {{"export", "--linked", "tree.GED~", "tree.GED"}, "lumconvert: tree.GED: " + kBackup},
+           {{"import", "family.DAT~", "family.DAT"}, "lumconvert: family.DAT: " + kBackup + "301\n"},
+           {{"export", "data", ".lumconvert.lock"},
+            "lumconvert: .lumconvert.lock: is the name of the folders' lock file; nothing was changed; "
+            "Unrecoverable error # 81 on line "},
+           {{"export", "--linked", "data", "sub/.."},
+            "lumconvert: sub/..: names a folder; nothing was changed; Unrecoverable error # 81 on line "},
+           // Not "..GED": "." takes no extension (the real folder is refused before, in other words).
+           {{"export", "data", "."}, "lumconvert: .: names a folder; nothing was changed; Unrecoverable error # 81"},
+       }) {
+    const std::string what = c.arguments[c.arguments.size() - 2] + " -> " + c.arguments.back();
+    MemoryFileSystem files;
+    files.add_directory("sub");
+    files.set_file("family.ged", kSmallGedcom);
+    ASSERT_EQ(convert(files, {"-q", "import", "family", "data"}).status, 0);
+    files.set_file("tree.GED~", files.file("data.DAT"));
+    files.set_file("family.DAT~", kSmallGedcom);
+    files.set_file("tree.GED", "earlier");
+    files.set_file("family.DAT", "earlier");
+    const std::vector<std::string> before = files.file_names();
+    Converted run = convert(files, c.arguments);
+    EXPECT_EQ(run.status, 1) << what;
+    EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << what;
+    EXPECT_EQ(files.file_names(), before) << what;
+    EXPECT_EQ(files.file("tree.GED~"), files.file("data.DAT")) << what;
+    EXPECT_EQ(files.file("family.DAT~"), kSmallGedcom) << what;
+    EXPECT_EQ(files.file("tree.GED"), "earlier") << what;
+  }
+}
+
+// Every name on every line is escaped: control bytes, C1 controls and the
+// bidirectional embeddings, overrides and isolates, which would retitle or
+// reorder the terminal; other characters pass as they are.
+TEST(CommandLineConversion, EveryNameIsShownEscaped) {
+  EXPECT_EQ(shown_safely("a\x1b]0;t\x07" "b"), "a\\e]0;t\\x07b");
+  EXPECT_EQ(shown_safely("\xc2\x9b" "1m \xe2\x80\xae" "cod.exe \xe2\x81\xa6x\xe2\x81\xa9"),
+            "\\u009b1m \\u202ecod.exe \\u2066x\\u2069");
+  EXPECT_EQ(shown_safely("Zo\xc3\xab \xe2\x80\xa6 \xe2\x80\xa9"), "Zo\xc3\xab \xe2\x80\xa6 \xe2\x80\xa9");
+
+  MemoryFileSystem files;
+  const std::string odd = "x\x1b[2J\xe2\x80\xae";
+  const std::string shown = "x\\e[2J\\u202e";
+  files.set_file(odd + ".DAT", std::string(300, 'x'));  // not a data file
+  files.set_file("family.ged", kSmallGedcom);
+  ASSERT_EQ(convert(files, {"-q", "import", "family", "whole"}).status, 0);
+  files.set_file(odd + "2.DAT", files.file("whole.DAT") + "part");  // a partial record at the end
+  for (const bool linked : {false, true}) {
+    std::vector<std::string> arguments{"export", odd, "out"};
+    if (linked) arguments.insert(arguments.begin() + 1, "--linked");
+    Converted refused = convert(files, arguments);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err.rfind("lumconvert: " + shown + ".DAT: not a family data file", 0), 0u) << refused.err;
+    arguments[arguments.size() - 2] = odd + "2";
+    Converted warned = convert(files, arguments);
+    EXPECT_EQ(warned.status, 0) << warned.err;
+    EXPECT_EQ(warned.err.rfind("lumconvert: warning: " + shown + "2.DAT: ", 0), 0u) << warned.err;
+    for (const std::string* err : {&refused.err, &warned.err}) {
+      EXPECT_EQ(err->find('\x1b'), std::string::npos) << *err;
+      EXPECT_EQ(err->find("\xe2\x80\xae"), std::string::npos) << *err;
+    }
+  }
 }
 
 // "-" as the export's GEDCOM file: standard output gets the bytes a named

@@ -23,6 +23,7 @@
 #include "platform/file_system.h"
 #include "support/child_process.h"
 #include "support/command_output.h"
+#include "support/folder_lock_holder.h"
 #include "support/harness.h"
 #include "support/real_gedcom_files.h"
 #include "support/temporary_folder.h"
@@ -173,11 +174,10 @@ TEST(CommandLine, AnImportInAFolderThatAnotherConversionHoldsIsRefused) {
   TemporaryFolder folder("lumconvert-cli");
   write_bytes(folder.path() / "family.ged", read_bytes(kFamilyGedcom));
   write_bytes(folder.path() / "out.DAT", "the user's data file");
-  const int fd = ::open((folder.path() / kLockFileName).c_str(), O_WRONLY | O_CREAT, 0666);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  auto other = std::make_unique<FolderLockHolder>(folder.path().string());
+  ASSERT_TRUE(other->held());
   ChildResult r = lumconvert(folder.path(), {"import", "family", "out"});
-  ::close(fd);
+  other.reset();
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "lumconvert: Another conversion is running in this folder, please wait for it.\n");
   EXPECT_EQ(read_bytes(folder.path() / "out.DAT"), "the user's data file");
@@ -547,19 +547,18 @@ TEST(CommandLine, WaitMakesTheImportWaitForTheFoldersOtherConversion) {
   write_bytes(folder.path() / "out.DAT", "the user's data file");
   const auto hold_folder = [&] {
     // Not inherited: the lock must go when the test closes it.
-    const int fd = ::open((folder.path() / kLockFileName).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-    return fd;
+    auto holder = std::make_unique<FolderLockHolder>(folder.path().string());
+    EXPECT_TRUE(holder->held());
+    return holder;
   };
 
-  int fd = hold_folder();
+  auto fd = hold_folder();
   bool waited = false;
   ChildResult r = lumconvert(folder.path(), {"--wait", "import", "family", "out"}, [&](int pid) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     // Still waiting, nothing touched.
     waited = ::waitpid(pid, nullptr, WNOHANG) == 0 && read_bytes(folder.path() / "out.DAT") == "the user's data file";
-    ::close(fd);
+    fd.reset();
   });
   EXPECT_TRUE(waited);
   EXPECT_EQ(r.status, 0) << r.err;
@@ -572,7 +571,7 @@ TEST(CommandLine, WaitMakesTheImportWaitForTheFoldersOtherConversion) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ::kill(pid, SIGINT);
   });
-  ::close(fd);
+  fd.reset();
   EXPECT_EQ(r.status, 130);
   EXPECT_EQ(r.err, "lumconvert: stopped by signal 2; the conversion was abandoned\n");
   EXPECT_EQ(read_bytes(folder.path() / "out.DAT"), before);
@@ -587,7 +586,7 @@ TEST(CommandLine, WaitMakesTheImportWaitForTheFoldersOtherConversion) {
   r = lumconvert(folder.path(), {"-q", "--wait", "export", "--linked", "out", "tree"}, [&](int pid) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     waited = ::waitpid(pid, nullptr, WNOHANG) == 0 && !fs::exists(folder.path() / "tree.GED");
-    ::close(fd);
+    fd.reset();
   });
   EXPECT_TRUE(waited);
   EXPECT_EQ(r.status, 0) << r.err;
@@ -626,6 +625,11 @@ TEST(CommandLine, StandardInputAndOutputAsTheGedcomFiles) {
   EXPECT_EQ(without_date(r.output), without_date(read_bytes(folder.path() / "named.GED")));
   EXPECT_EQ(read_bytes(folder.path() / "err.txt"), "named.DAT -> standard output: 18 records\n");
   EXPECT_FALSE(fs::exists(folder.path() / "-"));
+
+  // The copy has no name from the start: a kill while it is made leaves nothing.
+  r = run_command("cd " + shell_quoted(folder.path().string()) + " && (cat family.ged; sleep 2) | timeout -s KILL 1 " +
+                  shell_quoted(LUM_BINARY) + " import - sub/killed 2>/dev/null; ls -A sub");
+  EXPECT_EQ(r.output, "piped.DAT\n");
 
   // An input without its trailer fails as a named one does, and its copy goes too.
   write_bytes(folder.path() / "cut.ged", "0 HEAD\r\n0 @I1@ INDI\r\n1 NAME Ann /Lee/\r\n");

@@ -140,7 +140,18 @@ TEST_F(Journeys, ImportExportAndImportAgainKeepTheEvents) {
   ASSERT_TRUE(at_menu());
 
   std::vector<std::string> a = event_records(first);
-  std::vector<std::string> b = event_records(slurp(folder_ / "second.DAT"));
+  std::vector<std::string> b;
+  // The export writes each marriage's two people as individuals without
+  // events, which come back as PERSON records of their own.
+  std::size_t people_without_events = 0;
+  for (const std::string& record : event_records(slurp(folder_ / "second.DAT"))) {
+    if (field(record, event_field::kEventType) == "PERSON      ") {
+      ++people_without_events;
+    } else {
+      b.push_back(record);
+    }
+  }
+  EXPECT_EQ(people_without_events, 4u);
   ASSERT_EQ(a.size(), b.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
     EXPECT_EQ(field(a[i], event_field::kEventType), field(b[i], event_field::kEventType)) << i;

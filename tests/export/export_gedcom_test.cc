@@ -83,10 +83,11 @@ TEST(ExportGedcom, ADataFileBecomesTheWholeGedcomFile) {
       "0 @I3@ INDI", "1 NAME Mary/Brown/", "1 SEX F", "1 FAMS @F1@", s_brown, wedding,
       "0 @F1@ FAM", "1 HUSB @I2@", "1 WIFE @I3@", "1 MARR ", "2 DATE " + pad("3 MAY 1925", 15),
       "2 PLAC " + pad("Salem", 40),
-      "0 @I4@ INDI", "1 NAME Mary/Brown/", "1 SEX F", "1 CHR ", "2 DATE " + pad("1700", 15),
+      "0 @I4@ INDI", "1 NAME Mary/Brown/", "1 SEX F", "1 CHR ", "2 DATE " + pad("1700/01", 15),
       "0 @I5@ INDI", "1 NAME Jane/Doe/", "1 SEX F", "1 FAMS @F2@",
       "0 @F2@ FAM", "1 WIFE @I5@", "1 MARR ",
-      "0 @I6@ INDI", "1 NAME Jane/Doe/", "1 SEX f", "1 DEAT ", "2 PLAC " + pad("York", 40),
+      "0 @I6@ INDI", "1 NAME Jane/Doe/", "1 SEX f", "1 DEAT ", "2 DATE " + pad("/1800", 15),
+      "2 PLAC " + pad("York", 40),
       "0 @I7@ INDI", "1 NAME Jane/Doe/", "1 SEX f", "1 BURI ", "2 DATE " + pad("1 JUN 1800", 15),
       "2 PLAC " + pad("York", 40),
   });
@@ -239,7 +240,7 @@ TEST(ExportGedcom, TheHeaderNamesTheCharacterSetOfTheBytesWritten) {
   const EventFields latin1_birth{.name = latin1, .sex = "M", .type = "BIRTH"};
   // Bytes above 127 where the export writes nothing of them.
   Record unwritten = event_record({.name = "Smith, John  \xE9", .sex = "M", .type = "BIRTH",
-                                   .date = "1900/\xE9", .place = " \xE9", .relatives = "   \xE9",
+                                   .date = "1900", .place = " \xE9", .relatives = "   \xE9",
                                    .note = "   \xE9"});
   unwritten.set(event_field::kPersonNumber, "\xE9\xE9");
   unwritten.set(event_field::kReserved3, "\xE9");

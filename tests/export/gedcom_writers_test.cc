@@ -63,25 +63,22 @@ TEST(ToGedcomName, KeepsASingleTrailingBlankOfAFullGivenPart) {
   EXPECT_EQ(gedcom_name, std::string(36, 'x') + " y /Smith/");
 }
 
-TEST(CutDateAtSlash, KeepsWhatComesBeforeTheFirstSlash) {
+// The one date rule of both exports.
+TEST(DateForExport, WritesTheDateAsStoredAndAHebrewDateWithoutItsYearAsAPhrase) {
   struct Case {
-    std::string_view date;
-    std::string expected;
+    std::string date, written;
+  } cases[] = {
+      {pad("9 FEB 1657/58", 15), pad("9 FEB 1657/58", 15)},
+      {pad("1/2/3", 15), pad("1/2/3", 15)},
+      {"9 FEB 1657/58", "9 FEB 1657/58"},
+      {pad("@#DHEBREW@ 5760", 15), pad("@#DHEBREW@ 5760", 15)},
+      {"@#DHEBREW@ 29 T", "(@#DHEBREW@ 29 T)"},
+      {pad("@#DHEBREW@ 5 T", 15), "(@#DHEBREW@ 5 T)"},
+      {pad("@#DHEBREW@", 15), "(@#DHEBREW@)"},
+      {pad("@#DJULIAN@ 5 J", 15), pad("@#DJULIAN@ 5 J", 15)},
   };
-  const Case cases[] = {
-      {"12 JAN 1900", pad("12 JAN 1900", 15)},
-      {"1700/01", pad("1700", 15)},
-      {"/1700", pad("", 15)},
-      {"1/2/3", pad("1", 15)},
-      {"ABT 123456789/1", pad("ABT 123456789", 15)},
-  };
-  for (const Case& c : cases) {
-    Record record = event_record({.name = "Smith, John", .date = c.date, .place = "Boston"});
-    cut_date_at_slash(record);
-    EXPECT_EQ(record.get(event_field::kEventDate), c.expected) << c.date;
-    EXPECT_EQ(record.get(event_field::kEventPlace), pad("Boston", 40)) << "nothing else changes";
-    EXPECT_EQ(record.get(event_field::kName), pad("Smith, John", 45));
-  }
+  std::string room;
+  for (const Case& c : cases) EXPECT_EQ(date_for_export(c.date, room), c.written) << c.date;
 }
 
 TEST_F(Writers, ABirthRecordBecomesOneIndividual) {
@@ -92,15 +89,16 @@ TEST_F(Writers, ABirthRecordBecomesOneIndividual) {
   EXPECT_EQ(writer_.individual_number(), 1) << "the driver advances the number";
 }
 
-TEST_F(Writers, DateAndPlaceAreLeftOutOrWrittenAtFullWidth) {
+TEST_F(Writers, DateAndPlaceAreLeftOutOrWrittenAsStoredAtFullWidth) {
   struct Case {
     std::string_view date;
     std::string_view place;
     Lines expected;
   };
   const Case cases[] = {
-      {"1700/01", "York", {"2 DATE " + pad("1700", 15), "2 PLAC " + pad("York", 40)}},
-      {"/1700", "York", {"2 PLAC " + pad("York", 40)}},
+      {"1700/01", "York", {"2 DATE " + pad("1700/01", 15), "2 PLAC " + pad("York", 40)}},
+      {"/1700", "York", {"2 DATE " + pad("/1700", 15), "2 PLAC " + pad("York", 40)}},
+      {"@#DHEBREW@ 29 T", "", {"2 DATE (@#DHEBREW@ 29 T)"}},
       {"   1700", "York", {"2 PLAC " + pad("York", 40)}},
       {"  1700", "", {"2 DATE " + pad("  1700", 15)}},
       {"1700", " York", {"2 DATE " + pad("1700", 15)}},
@@ -179,7 +177,7 @@ TEST_F(Writers, AMarriageWithASpouseBecomesTwoIndividualsAndAFamily) {
   EXPECT_EQ(writer_.family_number(), 3) << "the driver advances the family number";
 }
 
-TEST_F(Writers, MarriageRolesFollowTheRecordsSex) {
+TEST_F(Writers, MarriageRolesFollowTheRecordsSexElseItsRelatives) {
   struct Case {
     std::string_view sex;
     std::string_view relatives;
@@ -191,8 +189,12 @@ TEST_F(Writers, MarriageRolesFollowTheRecordsSex) {
       {"m", "S-Jones, Mary", {"1 SEX m", "1 SEX F", "1 HUSB @I7@", "1 WIFE @I8@"}, 9},
       {"F", "S-Jones, Mary", {"1 SEX F", "1 SEX M", "1 HUSB @I8@", "1 WIFE @I7@"}, 9},
       {"f", "S-Jones, Mary", {"1 SEX f", "1 SEX M", "1 HUSB @I8@", "1 WIFE @I7@"}, 9},
-      {" ", "S-Jones, Mary", {"1 SEX  "}, 9},
-      {"X", "S-Jones, Mary", {"1 SEX X"}, 9},
+      // Another sex: "S-" begins the husband's record, as the import writes it.
+      {" ", "S-Jones, Mary", {"1 SEX  ", "1 HUSB @I7@", "1 WIFE @I8@"}, 9},
+      {"X", "S-Jones, Mary", {"1 SEX X", "1 HUSB @I7@", "1 WIFE @I8@"}, 9},
+      {"U", "S-", {"1 SEX U", "1 HUSB @I7@"}, 8},
+      {"?", "", {"1 SEX ?", "1 WIFE @I7@"}, 8},
+      {"X", "XYJones, Mary", {"1 SEX X", "1 HUSB @I8@", "1 WIFE @I7@"}, 9},
       {"M", "S-", {"1 SEX M", "1 HUSB @I7@"}, 8},
       {"F", "", {"1 SEX F", "1 WIFE @I7@"}, 8},
       {"m", "XY", {"1 SEX m", "1 HUSB @I7@"}, 8},

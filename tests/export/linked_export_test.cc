@@ -4,6 +4,8 @@
 
 #include "export/linked_export.h"
 
+#include <algorithm>
+#include <cctype>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -266,6 +268,72 @@ TEST(LinkedExport, ARecordWithoutANumberIsAPersonOfItsOwn) {
                                              "0 TRLR"}));
 }
 
+// A number that cannot stand between a cross-reference's "@"s (from a
+// malformed INDI line: a blank, "@", a control character) is written as an
+// "N" number, one per person, beyond those of the records without one; its
+// records stay one person, and its links follow it.
+TEST(LinkedExport, ANumberThatCannotBeACrossReferenceIsAnNNumber) {
+  const std::vector<std::string> lines = lines_of({
+      {.name = "A, B", .type = "BIRTH"},
+      {.name = "C, D", .type = "BIRTH", .person = "@I1"},
+      {.name = "C, D", .type = "DEATH", .person = "@I1"},
+      {.name = "E, F", .type = "BIRTH", .person = "1 2"},
+      {.name = "G, H", .type = "BIRTH", .person = "\x01" "7", .father = "@I1"},
+      {.name = "C, D", .type = "MARRIAGE", .relatives = "S-E, F", .person = "@I1", .father = "1 2"},
+  });
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "0 @IN1@ INDI", "1 NAME B /A/", "1 BIRT",
+                       "0 @IN3@ INDI", "1 NAME D /C/", "1 BIRT", "1 DEAT", "1 FAMS @F1@", "1 FAMS @F2@",
+                       "0 @IN4@ INDI", "1 NAME F /E/", "1 BIRT", "1 FAMS @F1@",
+                       "0 @IN5@ INDI", "1 NAME H /G/", "1 BIRT", "1 FAMC @F2@",
+                       "0 @F1@ FAM", "1 HUSB @IN3@", "1 WIFE @IN4@",
+                       "0 @F2@ FAM", "1 HUSB @IN3@", "1 CHIL @IN5@",
+                       "0 TRLR"}));
+  for (const std::string& line : lines) {
+    const std::size_t at = line.find('@');
+    if (at == std::string::npos || line.starts_with("2 DATE")) continue;
+    const std::string pointer = line.substr(at + 1, line.find('@', at + 1) - at - 1);
+    EXPECT_TRUE(std::all_of(pointer.begin(), pointer.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+        << line;
+  }
+}
+
+TEST(LinkedExport, AFathersNameThatLeavesOnlyAnMInRelativesIsReadWithoutIt) {
+  // The import's Relatives: "F-", the father's name, "  M-" and the mother's,
+  // cut to 51 bytes; a name of 46 bytes leaves "  M" at the end.
+  for (const std::size_t length : {45u, 46u, 47u}) {
+    const std::string given(length - 10, 'G');
+    const std::string father = "Surname, " + given + " ";
+    const std::string relatives = "F-" + father + "  M-Mother, Ann ";
+    const std::vector<std::string> lines = lines_of({
+        {.name = father, .sex = "M", .type = "BIRTH", .person = "000001"},
+        {.name = "Mother, Ann ", .sex = "F", .type = "BIRTH", .person = "000002"},
+        {.name = "Surname, Son ", .type = "BIRTH", .relatives = relatives, .person = "000003", .father = "000001",
+         .mother = "000002"},
+    });
+    EXPECT_EQ(record_of(lines, "0 @I000001@ INDI").at(1), "1 NAME " + given + " /Surname/") << length;
+    EXPECT_EQ(record_of(lines, "0 @I000002@ INDI").at(1), "1 NAME Ann /Mother/") << length;
+  }
+}
+
+TEST(LinkedExport, APersonRecordGivesThePersonWithoutAnEvent) {
+  const std::vector<std::string> lines = lines_of({
+      {.name = "H, A", .sex = "M", .type = "PERSON", .note = "Quiet.", .person = "000001"},
+      {.name = "W, B", .sex = "F", .type = "PERSON", .person = "000002"},
+      {.name = "H, A", .sex = "M", .type = "MARRIAGE", .relatives = "S-W, B", .person = "000001", .father = "000002"},
+      {.name = "H, C", .sex = "F", .type = "PERSON", .relatives = "F-H, A   M-W, B", .note = "Only child.",
+       .person = "000003", .father = "000001", .mother = "000002"},
+      {.name = "H, D", .type = "PERSONAL", .person = "000004"},  // no PERSON record
+  });
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "0 @I000001@ INDI", "1 NAME A /H/", "1 SEX M", "1 NOTE Quiet.", "1 FAMS @F1@",
+                       "0 @I000002@ INDI", "1 NAME B /W/", "1 SEX F", "1 FAMS @F1@",
+                       "0 @F1@ FAM", "1 HUSB @I000001@", "1 WIFE @I000002@", "1 CHIL @I000003@",
+                       "0 @I000003@ INDI", "1 NAME C /H/", "1 SEX F", "1 NOTE Only child.", "1 FAMC @F1@",
+                       "0 TRLR",
+                   }));
+}
+
 // --- Families ----------------------------------------------------------------
 
 TEST(LinkedExport, EveryMarriageRecordIsAFamilyAndChildrenGoToTheFirstOfTheirParents) {
@@ -337,7 +405,7 @@ TEST(LinkedExport, RecordsPastTheEndAndUnclassifiedOnesAreSkippedAndLineBreaksAr
   });
   const Exported out = export_linked(file);
   ASSERT_TRUE(out.result.done());
-  EXPECT_EQ(out.result.counts.records, 1000);
+  EXPECT_EQ(out.result.counts.records, 2);  // those converted, not the header's count
   EXPECT_EQ(out.result.counts.individuals, 1);
   EXPECT_EQ(out.lines, (std::vector<std::string>{"0 @I000002@ INDI", "1 NAME B /A/", "1 BIRT", "2 PLAC York  1 DEAT",
                                                  "1 NOTE Ann  0 @I9@ INDI", "0 TRLR"}));

@@ -59,7 +59,8 @@ void expect_inputs_unchanged(Harness& h, const std::string& what) {
 
 // A full disk at every write, at the fsync, at the renames and at the
 // folder's fsync: the earlier GEDCOM file keeps its name and bytes and no
-// temporary file is left, unless the failure came after the rename.
+// temporary file is left, unless the failure came after the rename: the
+// export has then succeeded.
 TEST(ExportFaults, ADiskFullAtEveryWriteFsyncAndRenameLeavesTheEarlierGedcomFileAndNoTemporaryFile) {
   const CleanRun clean = clean_export(is_write_sync_or_rename);
   ASSERT_GT(clean.operations.size(), 20u);
@@ -72,7 +73,7 @@ TEST(ExportFaults, ADiskFullAtEveryWriteFsyncAndRenameLeavesTheEarlierGedcomFile
     plan.install(*h.memory());
     h.any_key();
     type_export(h);
-    h.then([&] { expect_disk_full_message(h, what); });
+    h.then([&] { expect_message_unless_complete(h, plan, "out.GED", [&] { expect_disk_full_message(h, what); }, what); });
     h.any_key();
     h.then([&] {
       ASSERT_TRUE(plan.fired) << what;
@@ -110,13 +111,20 @@ TEST(ExportFaults, OtherErrorsAtEveryOpenWriteFsyncAndRenameAreUnrecoverableAndL
       h.any_key();
       // The data file's opens come before the GEDCOM file is named.
       type_export(h, path != "family.DAT");
-      h.then([&] { expect_unrecoverable_message(h, code, what); });
+      h.then([&] {
+        expect_message_unless_complete(h, plan, "out.GED", [&] { expect_unrecoverable_message(h, code, what); }, what);
+      });
       h.any_key();
       h.then([&] {
         ASSERT_TRUE(plan.fired) << what;
         EXPECT_EQ(h.text(4, 33, 9), "Main Menu") << what;
         EXPECT_EQ(plan.removed_after, std::vector<std::string>{}) << what;
-        EXPECT_EQ(all_files(*h.memory()), expected_files_after(plan, "out.GED", false)) << what;
+        Files expected = expected_files_after(plan, "out.GED");
+        if (failed_after_rename(plan, "out.GED")) {
+          expected["out.GED"] = clean.output;
+          expected["out.GED~"] = kEarlier;
+        }
+        EXPECT_EQ(all_files(*h.memory()), expected) << what;
         expect_inputs_unchanged(h, what);
       });
       expect_following_export_succeeds(h, clean, what);

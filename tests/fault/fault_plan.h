@@ -94,38 +94,36 @@ struct FaultPlan {
 };
 
 // The failure came once the output had its name: only the folder's fsync
-// follows the rename.
+// follows the rename. The run has succeeded then, the failure a warning.
 inline bool failed_after_rename(const FaultPlan& plan, const std::string& output) {
   return plan.failed_operation == FsOperation::kSync && plan.failed_path != output;
 }
 
+// At the key wait after the conversion: the failure's message, or, where the
+// failure came after the output took its name, the completion.
+inline void expect_message_unless_complete(Harness& h, const FaultPlan& plan, const std::string& output,
+                                           const std::function<void()>& expect_message, const std::string& what) {
+  if (failed_after_rename(plan, output)) {
+    EXPECT_EQ(h.text(12, 29, 21), "Successful Completion") << what;
+  } else {
+    expect_message();
+  }
+}
+
 // The files a run leaves when `plan` failed it and its clean-up ran: as
-// they were at the failure, but no temporary file is left. Where `kept`,
-// a staged output of the name `output` that was being written takes the
-// name as it stands, the earlier file as its backup. A failure of the
-// publishing itself leaves the earlier file at its name.
-inline Files expected_files_after(const FaultPlan& plan, const std::string& output, bool kept) {
+// they were at the failure, but no temporary file is left: no partial
+// output takes its name. A failure of the publishing itself leaves the
+// earlier file at its name.
+inline Files expected_files_after(const FaultPlan& plan, const std::string& output) {
   Files files;
-  std::string staged;
-  bool has_staged = false;
   for (const auto& [name, bytes] : plan.files_at_fault) {
-    if (!is_temporary_file(name)) {
-      files[name] = bytes;
-    } else if (name.rfind(".", 0) == 0 && name.compare(1, output.size(), output) == 0 &&
-               name.compare(1 + output.size(), 8, ".lumtmp-") == 0) {
-      staged = bytes;
-      has_staged = true;
-    }
+    if (!is_temporary_file(name)) files[name] = bytes;
   }
   const bool publishing = is_sync_or_rename(plan.failed_operation);
   if (publishing && files.count(output + "~") != 0 && files.count(output) == 0) {
     // The temporary file's rename failed: the earlier file has its name back.
     files[output] = files[output + "~"];
     files.erase(output + "~");
-  }
-  if (kept && has_staged && !publishing) {
-    if (files.count(output) != 0) files[output + "~"] = files[output];
-    files[output] = staged;
   }
   return files;
 }

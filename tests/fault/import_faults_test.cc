@@ -99,18 +99,21 @@ TEST(ImportFaults, ADiskFullAtEveryWriteFsyncAndRenameLeavesTheEarlierDataFileAn
     plan.install(*h.memory());
     h.any_key();
     type_import(h);
-    h.then([&] { expect_disk_full_message(h, what); });
+    h.then([&] { expect_message_unless_complete(h, plan, "out.DAT", [&] { expect_disk_full_message(h, what); }, what); });
     h.any_key();
     h.then([&] {
       ASSERT_TRUE(plan.fired) << what;
       failed_files.insert(plan.failed_path);
       failed_kinds.insert(plan.failed_operation);
       EXPECT_EQ(h.text(4, 33, 9), "Main Menu") << what;
-      EXPECT_EQ(plan.removed_after, deleted_after_disk_full(plan.failed_path)) << what;
       Files expected{{"family.ged", kFixture}, {"keep.txt", kUnrelated}, {"out.DAT", kEarlier}};
       if (failed_after_rename(plan, "out.DAT")) {
+        // The import has succeeded, and deleted its index files as it ends.
+        EXPECT_EQ(plan.removed_after, (std::vector<std::string>{"NAME.TMP", "FAM.TMP"})) << what;
         expected["out.DAT"] = clean.output;
         expected["out.DAT~"] = kEarlier;
+      } else {
+        EXPECT_EQ(plan.removed_after, deleted_after_disk_full(plan.failed_path)) << what;
       }
       EXPECT_EQ(all_files(*h.memory()), expected) << what;
     });
@@ -124,9 +127,10 @@ TEST(ImportFaults, ADiskFullAtEveryWriteFsyncAndRenameLeavesTheEarlierDataFileAn
 }
 
 // Any other failure is unrecoverable: the index files stay as written, and
-// so does a partial data file of pass 3, which takes its name as it stands
-// (the earlier one kept as out.DAT~); a failure before pass 3 or while the
-// data file is published leaves the earlier data file at its name.
+// the earlier data file keeps its name, whole or nothing, in pass 3 and
+// while the data file is published too; no partial data file takes its
+// name. A failure after the rename (the folder's fsync) finds the import
+// complete.
 TEST(ImportFaults, OtherErrorsAtEveryOpenWriteFsyncAndRenameAreUnrecoverable) {
   auto chosen = [](FsOperation op) { return is_open_or_write(op) || is_sync_or_rename(op); };
   const CleanRun clean = clean_import(chosen);
@@ -143,14 +147,25 @@ TEST(ImportFaults, OtherErrorsAtEveryOpenWriteFsyncAndRenameAreUnrecoverable) {
       h.any_key();
       // The first operation opens the GEDCOM file, before the data file is named.
       type_import(h, k > 1);
-      h.then([&] { expect_unrecoverable_message(h, code, what); });
+      h.then([&] {
+        expect_message_unless_complete(h, plan, "out.DAT", [&] { expect_unrecoverable_message(h, code, what); }, what);
+      });
       h.any_key();
       h.then([&] {
         ASSERT_TRUE(plan.fired) << what;
         EXPECT_EQ(h.text(4, 33, 9), "Main Menu") << what;
-        // Nothing is deleted by name: what was written up to the failure stays.
-        EXPECT_EQ(plan.removed_after, std::vector<std::string>{}) << what;
-        EXPECT_EQ(all_files(*h.memory()), expected_files_after(plan, "out.DAT", true)) << what;
+        Files expected = expected_files_after(plan, "out.DAT");
+        if (failed_after_rename(plan, "out.DAT")) {
+          EXPECT_EQ(plan.removed_after, (std::vector<std::string>{"NAME.TMP", "FAM.TMP"})) << what;
+          expected["out.DAT"] = clean.output;
+          expected["out.DAT~"] = kEarlier;
+          expected.erase("NAME.TMP");
+          expected.erase("FAM.TMP");
+        } else {
+          // Nothing is deleted by name: what was written up to the failure stays.
+          EXPECT_EQ(plan.removed_after, std::vector<std::string>{}) << what;
+        }
+        EXPECT_EQ(all_files(*h.memory()), expected) << what;
         EXPECT_EQ(h.read_file("family.ged"), kFixture) << what;
         EXPECT_EQ(h.read_file("keep.txt"), kUnrelated) << what;
       });

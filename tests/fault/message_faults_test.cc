@@ -121,7 +121,7 @@ void type_watching(Harness& h, std::string_view keys, std::set<std::string>& see
   h.then(look);
 }
 
-TEST(MessageFaults, EveryFlushAndCloseOfAConversionFailedOnceEndsWithAMessageInTheMenu) {
+TEST(MessageFaults, EveryFlushAndCloseOfAConversionFailedOnceEndsInTheMenuWithAMessageUnlessTheOutputWasInPlace) {
   struct Conversion {
     const char* keys;
     std::string output;
@@ -148,10 +148,14 @@ TEST(MessageFaults, EveryFlushAndCloseOfAConversionFailedOnceEndsWithAMessageInT
         h.any_key();  // the message's key, where the failure came last
         h.then([&] {
           ASSERT_TRUE(plan.fired) << what;
-          EXPECT_EQ(seen.size(), 1u) << what;
+          // A close after the output took its name (an input's) is a
+          // warning: the conversion has succeeded and shows no message.
+          const auto at_fault = plan.files_at_fault.find(conversion.output);
+          const bool late = at_fault != plan.files_at_fault.end() && at_fault->second == clean.output;
+          EXPECT_EQ(seen.size(), late ? 0u : 1u) << what;
           EXPECT_EQ(h.text(4, 33, 9), "Main Menu") << what;
           expect_inputs_unchanged(h, what);
-          if (code != error_code::kDiskFull) {
+          if (code != error_code::kDiskFull && !late) {
             EXPECT_EQ(plan.removed_after, std::vector<std::string>{}) << what;
           }
           for (const std::string& name : plan.removed_after) {

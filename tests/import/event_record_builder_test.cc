@@ -91,7 +91,7 @@ TEST_F(EventRecordBuilderTest, AnIndividualGetsOneRecordPerEventInBirthDeathBuri
 }
 
 TEST_F(EventRecordBuilderTest, AChristeningStandsBetweenBirthAndDeath) {
-  build({"0 @I1@ INDI", "1 DEAT", "1 CHRA", "1 BIRT"});
+  build({"0 @I1@ INDI", "1 DEAT", "1 CHR", "1 BIRT"});
   std::vector<std::string> got = records();
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0].substr(71, 12), "BIRTH       ");
@@ -113,17 +113,17 @@ TEST_F(EventRecordBuilderTest, RelativesHoldTheParentsFoundOrBlanks) {
   });
 }
 
-TEST_F(EventRecordBuilderTest, LongDatesAreCutAtTheirFirstSlash) {
-  build({"0 @I1@ INDI", "1 BIRT", "2 DATE 11 FEB 1731/32", "1 CHR", "2 DATE 1 FEB 17/18", "1 DEAT",
-         "2 DATE 12 FEB 17/18", "1 BURI", "2 DATE ABT 12 FEBRUARY 1799"});
-  build({"0 @F1@ FAM", "1 MARR", "2 DATE 12 FEB 170/18"});
+TEST_F(EventRecordBuilderTest, DatesThatFitAreKeptWholeAndLongerOnesAreMadeToFit) {
+  build({"0 @I1@ INDI", "1 BIRT", "2 DATE 11 FEB 1731/32", "1 CHR", "2 DATE 9 FEB 1657/58", "1 DEAT",
+         "2 DATE 29 December 1812", "1 BURI", "2 DATE BET 1899 AND 1905"});
+  build({"0 @F1@ FAM", "1 MARR", "2 DATE FROM 1900 TO 1910"});
   std::vector<std::string> got = records();
   ASSERT_EQ(got.size(), 5u);
-  EXPECT_EQ(got[0].substr(83, 15), "11 FEB 1731    ");  // 14 characters: cut
-  EXPECT_EQ(got[1].substr(83, 15), "1 FEB 17/18    ");  // 11: kept
-  EXPECT_EQ(got[2].substr(83, 15), "12 FEB 17/18   ");  // 12: kept
-  EXPECT_EQ(got[3].substr(83, 15), "ABT 12 FEBRUARY");  // no "/": the field's 15
-  EXPECT_EQ(got[4].substr(83, 15), "12 FEB 170     ");  // 13: cut
+  EXPECT_EQ(got[0].substr(83, 15), "11 FEB 1731/32 ");  // 14 bytes: whole
+  EXPECT_EQ(got[1].substr(83, 15), "9 FEB 1657/58  ");
+  EXPECT_EQ(got[2].substr(83, 15), "29 DEC 1812    ");
+  EXPECT_EQ(got[3].substr(83, 15), "(BET 1899 AND) ");
+  EXPECT_EQ(got[4].substr(83, 15), "(FROM 1900 TO) ");
 }
 
 TEST_F(EventRecordBuilderTest, ABirthWithoutDateOrPlaceStillGivesItsRecord) {
@@ -131,9 +131,10 @@ TEST_F(EventRecordBuilderTest, ABirthWithoutDateOrPlaceStillGivesItsRecord) {
   expect_records({{", Eve", "F", "000005", "BIRTH", "", "", "", "", "", ""}});
 }
 
-TEST_F(EventRecordBuilderTest, AnIndividualWithoutEventsWritesNothing) {
-  build({"0 @I5@ INDI", "1 NAME Eve", "1 SEX F", "1 NOTE n", "1 FAMS @F1@"});
-  EXPECT_TRUE(records().empty());
+TEST_F(EventRecordBuilderTest, AnIndividualWithoutEventsGivesItsPersonRecord) {
+  build({"0 @I5@ INDI", "1 NAME Eve", "1 SEX F", "1 NOTE n", "1 FAMS @F1@", "1 FATH Adam", "2 FNUM @I1@",
+         "1 CHRA", "2 DATE 1900", "1 BIRTH"});
+  expect_records({{", Eve", "F", "000005", "PERSON", "", "", "F-, Adam  ", "000001", "", "n"}});
 }
 
 TEST_F(EventRecordBuilderTest, AFamilyGivesOneMarriageRecordForEveryCombinationOfSpouses) {
@@ -194,6 +195,7 @@ TEST_F(EventRecordBuilderTest, AFailedWriteNamesItsStep) {
       {{"0 @I1@ INDI", "1 DEAT"}, loc::kWriteDeathRecord},
       {{"0 @I1@ INDI", "1 BURI"}, loc::kWriteBurialRecord},
       {{"0 @F1@ FAM"}, loc::kWriteMarriageRecord},
+      {{"0 @I1@ INDI", "1 CHRA"}, loc::kWritePersonRecord},
   };
   fs_.set_fault([](FsOperation op, const std::string&) {
     return op == FsOperation::kWriteRecord ? error_code::kDiskFull : error_code::kNone;
@@ -247,7 +249,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {"1 BURI", "2 PLAC A", "1 BURI", "2 PLAC B"}, FIELD(burial.place), "A"},
         ScanCase{"a second birth's date is passed over", {"1 BIRT", "1 BIRT", "2 DATE 1901"}, FIELD(birth.date), ""},
         ScanCase{"a second birth still marks the birth", {"1 BIRT", "1 BIRT"}, FIELD(birth.word), "BIRTH"},
-        ScanCase{"CHRA is of the CHR kind", {"1 CHR", "2 DATE 1800", "1 CHRA", "2 DATE 1801"}, FIELD(christening.date), "1800"},
+        // Tags are matched whole.
+        ScanCase{"CHRA is no christening", {"1 CHRA", "2 DATE 1801", "1 CHR", "2 DATE 1800"}, FIELD(christening.date), "1800"},
+        ScanCase{"BIRTH is no birth", {"1 BIRTH"}, FIELD(birth.word), ""},
+        ScanCase{"DATED is no date", {"1 BIRT", "2 DATED 1801", "2 DATE 1800"}, FIELD(birth.date), "1800"},
+        ScanCase{"PLACE is no place", {"1 BIRT", "2 PLACE X", "2 PLAC Y"}, FIELD(birth.place), "Y"},
+        ScanCase{"NAMES is no name", {"1 NAMES X", "1 NAME A /B/"}, FIELD(name), "B, A "},
+        ScanCase{"SEXE is no sex", {"1 SEX F", "1 SEXE M"}, FIELD(sex), "F"},
+        ScanCase{"NOTES is no note", {"1 NOTE a", "1 NOTES b"}, FIELD(note), "a"},
+        ScanCase{"MARRIED opens no marriage", {"0 @F1@ FAM", "1 MARRIED", "2 DATE 1920"}, FIELD(marriage.date), ""},
         ScanCase{"CHAN after an event keeps its date", {"1 BIRT", "1 CHAN", "2 DATE 3 MAR 2020"}, FIELD(birth.date), ""},
         ScanCase{"CHAN after a marriage keeps its date",
                  {"0 @F1@ FAM", "1 MARR", "2 DATE 1920", "1 CHAN", "2 DATE 2020"}, FIELD(marriage.date), "1920"},
@@ -291,26 +301,30 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"FAM number after several letters", {"0 @FAM7@ FAM"}, FIELD(number), "7"},
         ScanCase{"MNUM number without a letter", {"2 MNUM @32@"}, FIELD(mother_number), "000032"}));
 
-TEST(ReorderName, PutsTheSurnameFirst) {
+TEST(ReorderName, PutsTheSurnameFirstAndASuffixAfterTheGivenNames) {
   struct Case {
     std::string line, name;
   } cases[] = {
       {"1 NAME John /Smith/", "Smith, John "},
       {"1 NAME John/Smith/", "Smith, John"},
       {"1 NAME John", ", John"},
-      {"1 FATH /Smith/ Jr", "Smith Jr, "},
-      {"1 MOTH A /B/C/D", "BCD, A "},
+      {"1 NAME /Smith/", "Smith, "},
+      {"1 NAME John /Smith", "Smith, John "},  // one "/" only
       {"1 NAME", ", "},
+      // A suffix: the text after the second "/", without its leading blanks.
+      {"1 NAME Andrew W. /Willis/ Jr.", "Willis, Andrew W. Jr."},
+      {"1 NAME John/Smith/Jr", "Smith, John Jr"},
+      {"1 FATH /Smith/ Jr.", "Smith, Jr."},
+      {"1 MOTH A /B/C/D", "B, A CD"},
+      {"1 NAME Ann /Lee/  III", "Lee, Ann III"},
   };
   for (const Case& c : cases) EXPECT_EQ(reorder_name(c.line), c.name) << c.line;
 }
 
-TEST(NumberTexts, PadCutAndCrossReferenceNumber) {
+TEST(NumberTexts, PadAndCrossReferenceNumber) {
   EXPECT_EQ(pad_number(""), "000000");
   EXPECT_EQ(pad_number("7"), "000007");
   EXPECT_EQ(pad_number("1234567"), "1234567");
-  EXPECT_EQ(cut_date("11 FEB 1731/32"), "11 FEB 1731");
-  EXPECT_EQ(cut_date("1 FEB 1731"), "1 FEB 1731");
   struct Case {
     std::string_view xref, number;
   } cases[] = {{"@I12@", "12"}, {"@IND12@", "12"}, {"@12@", "12"}, {"I12", "12"},

@@ -1,4 +1,5 @@
 #include "import/family_index.h"
+#include "import/line_index.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,6 @@ class LiteralFamilyLookup {
 
  private:
   void read_parent_entries(Parents& parents) {
-    int entries = 0;
     for (;;) {
       if (end_of_file()) return past_end();
       std::string line = lines_[position_++];
@@ -62,7 +62,6 @@ class LiteralFamilyLookup {
           return past_end();
         }
         parents.father_xref = lines_[position_++];
-        ++entries;
       }
       if (line.starts_with("1 M")) {
         parents.mother_entry = line;
@@ -71,9 +70,7 @@ class LiteralFamilyLookup {
           return past_end();
         }
         parents.mother_xref = lines_[position_++];
-        ++entries;
       }
-      if (entries == 2) return;
     }
   }
 
@@ -290,7 +287,7 @@ TEST(FamilyIndex, GivesFatherAndMotherWhateverTheirOrder) {
                      "1 MOTH Ann", "@I4@", "0 TRLR"});
   expect_same(index.lookup("@F1@"), parents("1 FATH John /Smith/", "@I1@", "1 MOTH Mary /Lee/", "@I2@"),
               "both");
-  EXPECT_EQ(index.read_position(), 5u);  // stopped after the second entry
+  EXPECT_EQ(index.read_position(), 6u);  // the next family's line ended the entries
   expect_same(index.lookup("@F2@"), parents("", "", "1 MOTH Ann", "@I4@"), "only a wife");
   EXPECT_EQ(index.read_position(), 0u);  // "0 TRLR" reopened the file
 }
@@ -308,14 +305,16 @@ TEST(FamilyIndex, EntriesEndAtAnyOtherLineWhateverTheFamilyLetter) {
   EXPECT_EQ(index.read_position(), 4u);  // the next family's line has been read
 }
 
-TEST(FamilyIndex, TakesTheFirstTwoEntriesOnly) {
-  FamilyIndex index({"@F1@", "1 FATH A", "@I1@", "1 FATH B", "@I2@", "1 MOTH C", "@I3@", "0 TRLR"});
-  expect_same(index.lookup("@F1@"), parents("1 FATH B", "@I2@", "", ""), "two fathers first");
+TEST(FamilyIndex, ReadsEveryEntryAndTheLastHusbandAndWifeStand) {
+  FamilyIndex index({"@F1@", "1 FATH A", "@I1@", "1 FATH B", "@I2@", "1 MOTH C", "@I3@", "@F2@", "1 MOTH D",
+                     "@I4@", "1 FATH E", "@I5@", "1 MOTH F", "@I6@", "0 TRLR"});
+  expect_same(index.lookup("@F1@"), parents("1 FATH B", "@I2@", "1 MOTH C", "@I3@"), "two husbands");
+  expect_same(index.lookup("@F2@"), parents("1 FATH E", "@I5@", "1 MOTH F", "@I6@"), "two wives");
 }
 
 TEST(FamilyIndex, ARepeatedFamilyLineIsFoundFromTheReadPositionOn) {
   FamilyIndex index(
-      {"@F1@", "1 FATH A", "@I1@", "1 MOTH C", "@I3@", "@F1@", "1 FATH B", "@I2@", "0 TRLR"});
+      {"@F1@", "1 FATH A", "@I1@", "1 MOTH C", "@I3@", "@F2@", "@F1@", "1 FATH B", "@I2@", "0 TRLR"});
   expect_same(index.lookup("@F1@"), parents("1 FATH A", "@I1@", "1 MOTH C", "@I3@"), "first copy");
   expect_same(index.lookup("@F1@"), parents("1 FATH B", "@I2@", "", ""), "second copy");
   expect_same(index.lookup("@F1@"), parents("1 FATH A", "@I1@", "1 MOTH C", "@I3@"), "round again");
@@ -333,6 +332,38 @@ TEST(FamilyIndex, WithoutTheClosingTrailerTheEntriesEndAtTheLastLine) {
   EXPECT_EQ(index.read_position(), 0u);
   FamilyIndex empty({});
   expect_same(empty.lookup("@F1@"), Parents{}, "empty");
+}
+
+// A crafted FAM.TMP whose lines end exactly where the index's first block
+// of storage ends (64 KiB), the last family sought: reading on from its
+// last line reads nothing beyond the storage (AddressSanitizer would tell),
+// with the closing trailer and without it.
+TEST(FamilyIndex, LinesEndingExactlyAtTheEndOfTheStorageAreReadWithinIt) {
+  constexpr std::size_t kFirstBlockEnd = 64 * 1024;
+  for (const bool trailer : {true, false}) {
+    std::vector<std::string> tail = {"@F9@", "1 FATH Last /One/", "@I9@"};
+    if (trailer) tail.push_back("0 TRLR");
+    std::size_t used = 0;
+    for (const std::string& line : tail) used += LineIndex::stored_bytes(line.size());
+    std::vector<std::string> lines;
+    auto filler = [&](std::size_t stored) {
+      std::string line = "@X" + std::to_string(lines.size()) + "@";
+      line.resize(stored - LineIndex::stored_bytes(0), 'f');
+      used += LineIndex::stored_bytes(line.size());
+      lines.push_back(std::move(line));
+    };
+    const std::size_t most = LineIndex::stored_bytes(LineIndex::kLongLine);
+    while (kFirstBlockEnd - used > 2 * most) filler(most);
+    const std::size_t two = kFirstBlockEnd - used;
+    filler(two / 2);
+    filler(two - two / 2);
+    lines.insert(lines.end(), tail.begin(), tail.end());
+    ASSERT_EQ(used, kFirstBlockEnd);
+    FamilyIndex index(lines);
+    expect_same(index.lookup("@F9@"), parents("1 FATH Last /One/", "@I9@", "", ""), trailer ? "trailer" : "none");
+    EXPECT_EQ(index.read_position(), 0u);  // the end of the file reached, either way
+    expect_same(index.lookup("@F9@"), parents("1 FATH Last /One/", "@I9@", "", ""), "again");
+  }
 }
 
 }  // namespace

@@ -2,10 +2,6 @@
 // it changes a file; an import holds the lock from before its trial
 // creation until it ends, however it ends.
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +10,7 @@
 
 #include "fault/fault_plan.h"
 #include "shell/error_handler.h"
+#include "support/folder_lock_holder.h"
 #include "support/harness.h"
 
 namespace lum::testing {
@@ -22,7 +19,7 @@ namespace {
 const std::string kGedcom = gedcom({"0 @I1@ INDI", "1 NAME John /Smith/", "1 BIRT", "0 TRLR"});
 
 // The lock as another program holds it: on the in-memory file system its
-// one lock, in a real folder flock on a descriptor of its own.
+// one lock, in a real folder as the program takes it.
 class OtherProgram {
  public:
   explicit OtherProgram(Harness& h) {
@@ -30,20 +27,16 @@ class OtherProgram {
       EXPECT_EQ(h.file_system().lock_folders({""}, memory_lock_), error_code::kNone);
       EXPECT_TRUE(memory_lock_);
     } else {
-      fd_ = ::open((h.folder() + "/" + kLockFileName).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-      EXPECT_GE(fd_, 0);
-      EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+      folder_ = std::make_unique<FolderLockHolder>(h.folder());
+      EXPECT_TRUE(folder_->held());
     }
-  }
-  ~OtherProgram() {
-    if (fd_ >= 0) ::close(fd_);
   }
   OtherProgram(const OtherProgram&) = delete;
   OtherProgram& operator=(const OtherProgram&) = delete;
 
  private:
   std::unique_ptr<FolderLock> memory_lock_;
-  int fd_ = -1;
+  std::unique_ptr<FolderLockHolder> folder_;
 };
 
 TEST(FolderLock, AnImportWhileAnotherProgramConvertsIsRefusedAndChangesNothing) {

@@ -257,10 +257,13 @@ std::int64_t expected_records_of(const std::string& text) {
 }
 
 TEST(ImportGedcom, CountsTheLinesThatAnnounceEventRecords) {
+  // Tags are matched whole; an individual's record without events (to the
+  // next individual, family or other level-0 line) counts its PERSON record.
   EXPECT_EQ(expected_records_of(joined({"0 @I1@ INDI", "1 BIRT", "1 CHR", "1 CHRA", "1 DEAT", "1 BURI",
-                                        "1 BURI", "1 MARR", "1 BIRTH", "2 BIRT", "0 @F1@ FAM", "0 @F2@ FAM",
-                                        "0 TRLR", "1 DEAT"})),
-            9);  // "1 BIRTH" begins as "1 BIRT" does
+                                        "1 BURI", "1 MARR", "1 BIRTH", "2 BIRT", "0 @I2@ INDI", "1 CHRA",
+                                        "1 BIRTH", "0 @I3@ INDI", "0 @F1@ FAM", "0 @F2@ FAM", "0 @I4@ INDI",
+                                        "0 @N1@ NOTE x", "0 @I5@ INDI", "1 NAME A", "0 TRLR", "1 DEAT"})),
+            11);
   std::string many;
   for (int n = 0; n < 40000; ++n) many += "1 BIRT\n";
   EXPECT_EQ(expected_records_of(many + "0 TRLR\n"), 40000);
@@ -433,10 +436,10 @@ TEST(ImportErrors, AGedcomFileChangedDuringTheImportEndsItWithoutADataFile) {
   }
 }
 
-// An unrecoverable error in pass 3 leaves the data file as far as it was
-// written, under its name: the provisional header (count 1, blank title)
-// tells that it is not complete; the earlier file is its backup.
-TEST(ImportErrors, AnUnrecoverableErrorInPassThreeLeavesTheProvisionalDataFileUnderItsName) {
+// An unrecoverable error in pass 3 leaves the earlier data file as it was,
+// while the message shows and after; the partial one is gone with its
+// temporary file, the index files stay.
+TEST(ImportErrors, AnUnrecoverableErrorInPassThreeLeavesTheEarlierDataFile) {
   Harness h(Harness::Storage::kMemory);
   h.write_file("family.ged", joined(kFamilyLines));
   h.write_file("out.DAT", std::string(256, 'e'));
@@ -449,14 +452,11 @@ TEST(ImportErrors, AnUnrecoverableErrorInPassThreeLeavesTheProvisionalDataFileUn
   });
   start_import(h).then([&] {
     EXPECT_EQ(h.row(15), std::string(19, ' ') + "Unrecoverable error # 57  on line  406");
-    EXPECT_EQ(data_file_count(h.read_file("out.DAT")), 1);  // already in place while the message shows
+    EXPECT_EQ(h.read_file("out.DAT"), std::string(256, 'e'));
   });
   h.run();
-  std::string data = h.read_file("out.DAT");
-  EXPECT_EQ(data.size(), kRecordLength);
-  EXPECT_EQ(data_file_count(data), 1);
-  EXPECT_EQ(data.substr(21), std::string(235, ' '));
-  EXPECT_EQ(h.read_file("out.DAT~"), std::string(256, 'e'));
+  EXPECT_EQ(h.read_file("out.DAT"), std::string(256, 'e'));
+  EXPECT_FALSE(h.exists("out.DAT~"));
   EXPECT_EQ(h.read_file("NAME.TMP"), kFamilyNameIndex);
   EXPECT_EQ(h.read_file("FAM.TMP"), kFamilyFamilyIndex);
   for (const std::string& name : fs.file_names()) EXPECT_EQ(name.find(".lumtmp-"), std::string::npos) << name;
@@ -496,9 +496,7 @@ TEST(ImportErrors, AMissingFileInPassThreeIsUnrecoverable) {
     ErrorCode code;
     std::string message;
   };
-  for (const Case& c : {Case{FsOperation::kRemove, "FAM.TMP", error_code::kFileNotFound,
-                             "Unrecoverable error # 53  on line  410"},
-                        Case{FsOperation::kOpenRecords, "out.DAT", error_code::kPathNotFound,
+  for (const Case& c : {Case{FsOperation::kOpenRecords, "out.DAT", error_code::kPathNotFound,
                              "Unrecoverable error # 76  on line  403"}}) {
     Harness h(Harness::Storage::kMemory);
     h.write_file("family.ged", joined(kFamilyLines));

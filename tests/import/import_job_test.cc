@@ -47,12 +47,12 @@ TEST(ImportJob, CompletesWithItsCountsAndTellsEachPass) {
   ASSERT_EQ(r.end, JobEnd::kDone);
   EXPECT_EQ(run.job.counts().names, 2);
   EXPECT_EQ(run.job.counts().families, 1);
-  EXPECT_EQ(run.job.counts().records, 2);
+  EXPECT_EQ(run.job.counts().records, 3);  // Bob, without events, has his PERSON record
   EXPECT_EQ(run.progress.events, (std::vector<std::string>{"names", "families", "data file out.DAT"}));
-  EXPECT_EQ(run.progress.counts(), (std::vector<std::int64_t>{1, 2}));
-  EXPECT_EQ(run.progress.last_expected, 2);
+  EXPECT_EQ(run.progress.counts(), (std::vector<std::int64_t>{1, 2, 3}));
+  EXPECT_EQ(run.progress.last_expected, 3);
   EXPECT_EQ(run.progress.polls(), 3 * kLines);
-  EXPECT_EQ(run.fs.file("out.DAT").size(), 3 * kRecordLength);
+  EXPECT_EQ(run.fs.file("out.DAT").size(), 4 * kRecordLength);
   EXPECT_FALSE(run.fs.has_file("NAME.TMP"));
   EXPECT_FALSE(run.fs.has_file("FAM.TMP"));
   EXPECT_FALSE(run.fs.folder_locked());  // given up once the index files are gone
@@ -155,7 +155,7 @@ TEST(ImportJob, AFailedStepIsTakenUpAgainWithEverythingElseAsItWas) {
   EXPECT_TRUE(run.files.is_open(1));  // the GEDCOM file stays open
   ASSERT_TRUE(run.job.prepare_data_file("out.DAT").done());
   EXPECT_TRUE(run.job.convert().done());
-  EXPECT_EQ(run.fs.file("out.DAT").size(), 3 * kRecordLength);
+  EXPECT_EQ(run.fs.file("out.DAT").size(), 4 * kRecordLength);
 }
 
 TEST(ImportJob, ABusyFolderChangesNothingAndCanBeTriedAgain) {
@@ -175,30 +175,55 @@ TEST(ImportJob, ABusyFolderChangesNothingAndCanBeTriedAgain) {
   EXPECT_EQ(run.fs.file("out.DAT~"), "old");
 }
 
-// A failure that nothing recovers from, in pass 3: the partial data file
-// takes its name as it stands, "under way" (count 1, blank title), the
-// earlier file kept as its backup. Any other end leaves the earlier file.
-TEST(ImportJob, AnUnrecoverableFailureInPass3PublishesThePartialDataFile) {
+// The data file of a run without a failure.
+std::string clean_data_file() {
   JobRun run;
-  run.fs.set_file("out.DAT", "old");
-  bool pass_3 = false;
-  run.fs.set_fault([&pass_3](FsOperation op, const std::string& path) {
-    if (op == FsOperation::kOpenRecords) pass_3 = true;
-    return pass_3 && op == FsOperation::kReadLine && path == "family.ged" ? error_code::kDeviceIoError
-                                                                          : error_code::kNone;
-  });
-  JobResult r = run.all();
-  ASSERT_EQ(r.end, JobEnd::kFailed);
-  EXPECT_EQ(r.failure.code, error_code::kDeviceIoError);
-  EXPECT_EQ(r.failure.stage, stage::kImportAssembly);
-  EXPECT_EQ(run.fs.file("out.DAT~"), "old");
-  const std::string& partial = run.fs.file("out.DAT");
-  ASSERT_GE(partial.size(), kRecordLength);
-  const std::string_view header(partial.data(), kRecordLength);
-  EXPECT_EQ(parse_record_count(header.substr(header_field::kRecordCount.offset, header_field::kRecordCount.width)), 1);
-  EXPECT_EQ(header.substr(header_field::kTitle.offset), std::string(header_field::kTitle.width, ' '));
-  EXPECT_TRUE(run.fs.has_file("NAME.TMP"));
-  EXPECT_TRUE(run.fs.has_file("FAM.TMP"));
+  EXPECT_TRUE(run.all().done());
+  return run.fs.file("out.DAT");
+}
+
+// Whole or nothing: a failure that nothing recovers from, in pass 3, leaves
+// the earlier data file at its name and no partial one (the index files
+// stay). A failure once the data file has its name (the folder's fsync,
+// removing an index file) finds the import complete, told as a warning.
+TEST(ImportJob, APass3FailureKeepsTheEarlierFileAndALaterOneIsAWarning) {
+  struct Case {
+    const char* what;
+    FsOperation operation;
+    std::string path;
+    bool done;
+  };
+  for (const Case& c : {Case{"read in pass 3", FsOperation::kReadLine, "family.ged", false},
+                        Case{"the folder's fsync", FsOperation::kSync, "", true},
+                        Case{"removing FAM.TMP", FsOperation::kRemove, "FAM.TMP", true}}) {
+    JobRun run;
+    run.fs.set_file("out.DAT", "old");
+    bool pass_3 = false;
+    run.fs.set_fault([&](FsOperation op, const std::string& path) {
+      if (op == FsOperation::kOpenRecords) pass_3 = true;
+      return pass_3 && op == c.operation && path == c.path ? error_code::kDeviceIoError : error_code::kNone;
+    });
+    JobResult r = run.all();
+    run.files.close_all_quietly();  // as either front end does after a failure
+    if (!c.done) {
+      ASSERT_EQ(r.end, JobEnd::kFailed) << c.what;
+      EXPECT_EQ(r.failure.code, error_code::kDeviceIoError) << c.what;
+      EXPECT_EQ(r.failure.stage, stage::kImportAssembly) << c.what;
+      EXPECT_EQ(run.fs.file("out.DAT"), "old") << c.what;
+      EXPECT_FALSE(run.fs.has_file("out.DAT~")) << c.what;
+      EXPECT_TRUE(run.fs.has_file("NAME.TMP")) << c.what;
+      EXPECT_TRUE(run.fs.has_file("FAM.TMP")) << c.what;
+      EXPECT_EQ(run.progress.warnings, std::vector<std::string>{}) << c.what;
+    } else {
+      ASSERT_EQ(r.end, JobEnd::kDone) << c.what;
+      EXPECT_EQ(run.fs.file("out.DAT"), clean_data_file()) << c.what;
+      EXPECT_EQ(run.fs.file("out.DAT~"), "old") << c.what;
+      ASSERT_EQ(run.progress.warnings.size(), 1u) << c.what;
+      EXPECT_NE(run.progress.warnings[0].find("Device I/O error"), std::string::npos) << run.progress.warnings[0];
+      EXPECT_FALSE(run.fs.folder_locked()) << c.what;
+    }
+    for (const std::string& name : run.fs.file_names()) EXPECT_EQ(name.find(".lumtmp-"), std::string::npos) << name;
+  }
 }
 
 // An input changed while the job ran explains the failure that followed it.

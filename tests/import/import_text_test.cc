@@ -1,5 +1,6 @@
 // What the import does with the text of files that other programs write:
 // note records, runs of blanks in a line's head and before a value, UTF-16,
+// individuals without events and children of several families,
 // the character sets a header names, UTF-8 characters longer than the room
 // left in a field, and person numbers that would collide.
 
@@ -242,30 +243,31 @@ TEST(ImportDeepLines, ThoseEndingAsAFamilysHeaderOpenAFamilyInBothLaterPasses) {
                     "1 FATH Adam /Smith/", "@I1@", "0 TRLR"}));
   Imported got = import_of(joined(kDeepFamilyHeaders));
   ASSERT_TRUE(got.completed);
-  ASSERT_EQ(got.records(), 4u);
+  ASSERT_EQ(got.records(), 5u);
   EXPECT_EQ(got.field(1, event_field::kEventType), padded("BIRTH", 12));
   EXPECT_EQ(got.field(1, event_field::kRelatives), std::string(51, ' '));
+  EXPECT_EQ(got.field(2, event_field::kEventType), padded("PERSON", 12));
   const std::vector<std::pair<std::string, std::string>> marriages = {
       {"Smith, Adam", ""}, {"Jones, Eve", ""}, {"Smith, Adam", "1850"}};
   for (int k = 0; k < 3; ++k) {
-    EXPECT_EQ(got.field(k + 2, event_field::kEventType), padded("MARRIAGE", 12)) << k;
-    EXPECT_EQ(got.field(k + 2, event_field::kName), padded(marriages[k].first, 45)) << k;
-    EXPECT_EQ(got.field(k + 2, event_field::kEventDate), padded(marriages[k].second, 15)) << k;
+    EXPECT_EQ(got.field(k + 3, event_field::kEventType), padded("MARRIAGE", 12)) << k;
+    EXPECT_EQ(got.field(k + 3, event_field::kName), padded(marriages[k].first, 45)) << k;
+    EXPECT_EQ(got.field(k + 3, event_field::kEventDate), padded(marriages[k].second, 15)) << k;
   }
 }
 
 // ---------------------------------------------------------------------------
 // UTF-16
 
-// The UTF-8 text as UTF-16 behind its byte-order mark.
-std::string utf16_of(std::string_view utf8, bool big_endian) {
+// The UTF-8 text as UTF-16, behind its byte-order mark unless told.
+std::string utf16_of(std::string_view utf8, bool big_endian, bool mark = true) {
   std::string out;
   auto put = [&](unsigned unit) {
     const char high = static_cast<char>(unit >> 8);
     const char low = static_cast<char>(unit & 0xFF);
     out += big_endian ? std::string{high, low} : std::string{low, high};
   };
-  put(0xFEFF);
+  if (mark) put(0xFEFF);
   for (std::size_t i = 0; i < utf8.size();) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
     const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
@@ -300,7 +302,7 @@ const std::vector<std::string> kWorldNames = {
     "0 TRLR",
 };
 
-TEST(ImportUtf16, BothByteOrdersImportAsTheirUtf8Text) {
+TEST(ImportUtf16, BothByteOrdersWithOrWithoutAMarkImportAsTheirUtf8Text) {
   const std::string utf8 = joined(kWorldNames);
   Imported plain = import_of(utf8);
   ASSERT_TRUE(plain.completed);
@@ -311,9 +313,12 @@ TEST(ImportUtf16, BothByteOrdersImportAsTheirUtf8Text) {
   EXPECT_EQ(plain.field(2, event_field::kName), padded("山田, 花子", 45));
   EXPECT_EQ(plain.field(3, event_field::kRelatives), padded("S-山田, 花子", 51));
   for (bool big : {false, true}) {
-    Imported wide = import_of(utf16_of(utf8, big));
-    EXPECT_TRUE(wide.completed) << (big ? "big-endian" : "little-endian");
-    EXPECT_EQ(wide.data, plain.data) << (big ? "big-endian" : "little-endian");
+    for (bool mark : {true, false}) {
+      const std::string what = std::string(big ? "big-endian" : "little-endian") + (mark ? "" : " without a mark");
+      Imported wide = import_of(utf16_of(utf8, big, mark));
+      EXPECT_TRUE(wide.completed) << what;
+      EXPECT_EQ(wide.data, plain.data) << what;
+    }
   }
 }
 
@@ -357,6 +362,21 @@ TEST(ImportRecordLines, EachEventTakesTheDateAndPlaceOfItsOwnLines) {
       {"the first record wins",
        {"0 @I1@ INDI", "1 BIRT", "1 NOTE @N1@", "0 @N1@ SNOTE First", "0 @N1@ NOTE Second"}, kNote, "First"},
       {"the last NOTE or SNOTE line", {"0 @I1@ INDI", "1 BIRT", "1 SNOTE a", "1 NOTE b", "1 SNOTE c"}, kNote, "c"},
+      // A note's whole text: its own CONC and CONT lines, a CONC keeping the
+      // blanks that ended the line it continues.
+      {"a NOTE's CONC after a blank", {"0 @I1@ INDI", "1 BIRT", "1 NOTE The ", "2 CONC first"}, kNote, "The first"},
+      {"a NOTE's CONT", {"0 @I1@ INDI", "1 BIRT", "1 NOTE One", "2 CONT two", "2 CONC s"}, kNote, "One twos"},
+      {"a NOTE's text on its CONC and CONT lines only",
+       {"0 @I1@ INDI", "1 BIRT", "1 NOTE ", "2 CONT Text", "2 CONC  here"}, kNote, "Text here"},
+      {"an SNOTE's CONC", {"0 @I1@ INDI", "1 BIRT", "1 SNOTE a ", "2 CONC b"}, kNote, "a b"},
+      {"a note record's CONC after a blank",
+       {"0 @I1@ INDI", "1 BIRT", "1 NOTE @N1@", "0 @N1@ NOTE The \t", "1 CONC first"}, kNote, "The \tfirst"},
+      {"a CONC under another level-1 line", {"0 @I1@ INDI", "1 BIRT", "1 NOTE a", "1 OCCU x", "2 CONC b"}, kNote, "a"},
+      {"a pointer's CONC", {"0 @I1@ INDI", "1 BIRT", "1 NOTE @N1@", "2 CONC x", "0 @N1@ NOTE rec"}, kNote, "rec"},
+      {"a long note cut to its field",
+       {"0 @I1@ INDI", "1 BIRT", "1 NOTE 0123456789", "2 CONC 0123456789", "2 CONC 0123456789",
+        "2 CONC 0123456789", "2 CONC 0123456789", "2 CONC 0123456789"},
+       kNote, "0123456789012345678901234567890123456789012345678"},
   };
   for (const RecordCase& c : cases) {
     std::vector<std::string> lines = {"0 HEAD"};
@@ -366,6 +386,53 @@ TEST(ImportRecordLines, EachEventTakesTheDateAndPlaceOfItsOwnLines) {
     ASSERT_TRUE(got.completed) << c.what;
     EXPECT_EQ(got.field(1, c.field), padded(c.value, c.field.width)) << c.what;
   }
+}
+
+// ---------------------------------------------------------------------------
+// Every person in
+
+TEST(ImportPeople, EveryIndividualHasARecordAndEveryChildItsParents) {
+  const std::vector<std::string> lines = {
+      "0 HEAD",
+      "0 @I1@ INDI", "1 NAME Adam /Smith/", "1 SEX M", "1 FAMS @F1@",                 // only a spouse
+      "0 @I2@ INDI", "1 NAME Eve /Jones/", "1 SEX F", "1 FAMS @F1@", "1 FAMC @F0@",  // a spouse with a father
+      "0 @I3@ INDI", "1 NAME Cain /Smith/", "1 CHRA", "2 DATE 1 JAN 1800", "1 CHR", "2 DATE 2 FEB 1800",
+      "1 FAMC @F1@",
+      "0 @I4@ INDI", "1 NAME Old /Jones/ Sr.", "1 SEX M", "1 FAMS @F0@",
+      "0 @F0@ FAM", "1 HUSB @I4@",
+      "0 @F1@ FAM", "1 HUSB @I1@", "1 WIFE @I2@",
+      "0 @F2@ FAM", "1 HUSB @I4@", "1 HUSB @I1@", "1 WIFE @I2@",  // the last husband, and the wife kept
+      "0 TRLR",
+  };
+  Harness h(Harness::Storage::kMemory);
+  h.write_file("family.ged", joined(lines));
+  h.any_key().keys("1").type("family").type("out");
+  h.then([&] { EXPECT_EQ(h.text(9, 40, 26), " 7  of  7  Records Written"); });
+  h.run();
+  Imported got;
+  got.data = h.read_file("out.DAT");
+  ASSERT_EQ(got.records(), 7u);
+  constexpr Field kType = event_field::kEventType;
+  constexpr Field kRelatives = event_field::kRelatives;
+  const struct {
+    std::string type, name, relatives, date;
+  } expected[] = {
+      {"PERSON", "Smith, Adam ", "", ""},
+      {"PERSON", "Jones, Eve ", "F-Jones, Old Sr.", ""},
+      {"CHRISTENING", "Smith, Cain ", "F-Smith, Adam   M-Jones, Eve ", "2 FEB 1800"},
+      {"PERSON", "Jones, Old Sr.", "", ""},
+      {"MARRIAGE", "Jones, Old Sr.", "S-", ""},
+      {"MARRIAGE", "Smith, Adam ", "S-Jones, Eve ", ""},
+      {"MARRIAGE", "Smith, Adam ", "S-Jones, Eve ", ""},
+  };
+  for (int k = 0; k < 7; ++k) {
+    EXPECT_EQ(got.field(k + 1, kType), padded(expected[k].type, kType.width)) << k;
+    EXPECT_EQ(got.field(k + 1, kName), padded(expected[k].name, kName.width)) << k;
+    EXPECT_EQ(got.field(k + 1, kRelatives), padded(expected[k].relatives, kRelatives.width)) << k;
+    EXPECT_EQ(got.field(k + 1, event_field::kEventDate), padded(expected[k].date, 15)) << k;
+  }
+  EXPECT_EQ(got.field(2, event_field::kFatherNumber), "000004");
+  EXPECT_EQ(got.field(7, event_field::kFatherNumber), "000002");  // the wife's number
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include <functional>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -300,6 +302,97 @@ TEST_F(PosixFilesTest, InputsMustBeRegularFiles) {
   put("real.ged", "0 TRLR\r\n");
   stdfs::create_symlink("real.ged", in);
   EXPECT_EQ(lines_of("in.ged"), std::vector<std::string>{"0 TRLR"});
+}
+
+// A lock is taken or the run does not start. On Linux the folder itself is
+// locked, so no lock file is made and whatever lies at the lock file's name
+// changes nothing; with lock files (elsewhere, or where a file system
+// cannot lock a folder) a lock file that cannot be opened, is a link or is
+// no regular file refuses the conversion, naming it, without waiting.
+TEST_F(PosixFilesTest, EveryFolderIsLockedOrTheConversionIsRefused) {
+  const stdfs::path lock_file = stdfs::path(folder) / kLockFileName;
+  struct Case {
+    std::string what;
+    std::function<void()> plant;
+    std::string reason;  // of the refusal with lock files; "" where the lock is taken
+  };
+  const std::string kLink = "its lock file .lumconvert.lock is a link";
+  const std::string kNotRegular = "its lock file .lumconvert.lock is not a regular file";
+  for (const Case& c : std::initializer_list<Case>{
+           {"no lock file", [] {}, ""},
+           {"a lock file of another user", [&] { put(kLockFileName, ""); stdfs::permissions(lock_file, stdfs::perms::owner_read); }, ""},
+           {"an unreadable lock file", [&] { put(kLockFileName, ""); stdfs::permissions(lock_file, stdfs::perms::none); },
+            "Permission denied"},
+           {"a FIFO", [&] { ASSERT_EQ(mkfifo(lock_file.c_str(), 0600), 0); }, kNotRegular},
+           {"a folder", [&] { stdfs::create_directory(lock_file); }, kNotRegular},
+           {"a link to a file", [&] { put("elsewhere", ""); stdfs::create_symlink("elsewhere", lock_file); }, kLink},
+           {"a dangling link", [&] { stdfs::create_symlink("nowhere", lock_file); }, kLink},
+       }) {
+    c.plant();
+    const bool planted = stdfs::symlink_status(lock_file).type() != stdfs::file_type::not_found;
+    // The folder itself (Linux): taken, and it keeps others out.
+    std::unique_ptr<FolderLock> lock = files->lock_folders({"out.DAT"}, kAt);
+    EXPECT_TRUE(lock) << c.what;
+    PosixFileSystem other_program(folder);
+    std::unique_ptr<FolderLock> second;
+    EXPECT_EQ(other_program.lock_folders({""}, second), error_code::kNone) << c.what;
+    EXPECT_FALSE(second) << c.what << ": the folder is held";
+    lock.reset();
+    EXPECT_EQ(other_program.lock_folders({""}, second), error_code::kNone) << c.what;
+    EXPECT_TRUE(second) << c.what << ": free once let go";
+    second.reset();
+    EXPECT_EQ(stdfs::symlink_status(lock_file).type() != stdfs::file_type::not_found, planted)
+        << c.what << ": no lock file is made or removed";
+
+    // With lock files.
+    const bool unreadable_for_root = ::geteuid() == 0 && c.reason == "Permission denied";
+    PosixFileSystem by_files(folder, true);
+    FileTable table(by_files);
+    if (c.reason.empty() || unreadable_for_root) {
+      std::unique_ptr<FolderLock> held = table.lock_folders({"out.DAT"}, kAt);
+      EXPECT_TRUE(held) << c.what;
+      PosixFileSystem other_by_files(folder, true);
+      EXPECT_EQ(other_by_files.lock_folders({""}, second), error_code::kNone) << c.what;
+      EXPECT_FALSE(second) << c.what << ": the lock file is held";
+    } else {
+      try {
+        table.lock_folders({"out.DAT"}, kAt);
+        ADD_FAILURE() << c.what << ": not refused";
+      } catch (const FileError& e) {
+        EXPECT_EQ(e.action, "lock") << c.what;
+        EXPECT_EQ(e.file, ".") << c.what;  // the folder as the program names it: the current one
+        EXPECT_EQ(e.reason, c.reason) << c.what;
+      }
+    }
+    std::error_code ignored;
+    stdfs::permissions(lock_file, stdfs::perms::owner_all, ignored);
+    stdfs::remove(lock_file, ignored);
+  }
+}
+
+// An input rewritten in place, its size kept and its modification time set
+// back, is still told as changed (by its change time); one that only lost
+// its name (another file renamed over it) is the same bytes and is not.
+TEST_F(PosixFilesTest, AnInputRewrittenWithItsModificationTimeRestoredIsChanged) {
+  const stdfs::path in = stdfs::path(folder) / "in.ged";
+  put("in.ged", "0 HEAD\r\n0 TRLR\r\n");
+  files->open_input(1, "in.ged", kAt);
+  files->close(1, kAt);
+  struct stat before {};
+  ASSERT_EQ(::stat(in.c_str(), &before), 0);
+  put("other.ged", "0 HEAD\r\n0 TRLR\r\n");
+  stdfs::rename(stdfs::path(folder) / "other.ged", in);
+  EXPECT_EQ(code_of([&] { files->check_inputs_unchanged(kAt); }), error_code::kNone) << "renamed over";
+
+  files->end_run();
+  files->open_input(1, "in.ged", kAt);
+  files->close(1, kAt);
+  ASSERT_EQ(::stat(in.c_str(), &before), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a change time of its own
+  put("in.ged", "0 HEAD\r\n0 TLRR\r\n");
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, in.c_str(), times, 0), 0);
+  EXPECT_EQ(code_of([&] { files->check_inputs_unchanged(kAt); }), error_code::kInputChanged);
 }
 
 TEST_F(PosixFilesTest, AFileIsFoundWhateverTheCaseOfItsName) {

@@ -81,6 +81,16 @@ TEST(Utf16Input, BothByteOrdersAreHandedOnAsUtf8WithoutTheMark) {
   }
 }
 
+TEST(Utf16Input, WithoutAMarkAFirstZeroDigitTellsTheByteOrder) {
+  for (bool big : {false, true}) {
+    expect_lines(utf16({'0', ' ', 'H', 0xE9, '\r', '\n', '1'}, big, false), {"0 H\xC3\xA9", "1"},
+                 big ? "big-endian" : "little-endian");
+  }
+  expect_lines(utf16({'1', '\n'}, false, false), {std::string("1\0", 2), std::string(1, '\0')},
+               "another first digit: bytes");
+  expect_lines(std::string("0\n", 2), {"0"}, "a first zero digit in bytes");
+}
+
 TEST(Utf16Input, ASurrogateWithoutItsPartnerAndALastOddByteBecomeTheReplacementCharacter) {
   const std::string replacement = "\xEF\xBF\xBD";
   for (bool big : {false, true}) {

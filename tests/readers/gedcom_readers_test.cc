@@ -420,11 +420,13 @@ struct Tree {
   std::size_t child_links = 0;
 };
 
+// A person's own record: one of its events, or the PERSON record of an
+// individual without events.
 bool is_person_event(const std::string& type) {
   for (const char* word : {"BIRTH", "CHRISTENING", "DEATH", "BURIAL"}) {
     if (type.rfind(word, 0) == 0) return true;
   }
-  return false;
+  return type == "PERSON      ";
 }
 
 Tree tree_of(const std::string& data_file) {

@@ -87,6 +87,51 @@ TEST(ConversionSignals, EachSignalInEachPassCleansUpAsEscAndEndsWithItsStatus) {
   }
 }
 
+// A signal while a message waits for its key (the window closed at "The
+// disk is full ... Press any key") cleans up as the key would, then ends
+// the program as the signal does: the partial files are deleted, the
+// earlier output stays.
+TEST(ConversionSignals, ASignalAtAMessageCleansUpAsItsKeyAndEndsWithItsStatus) {
+  struct Case {
+    const char* what;
+    const char* keys;
+    FsOperation operation;
+    std::string path;
+    ErrorCode code;
+    std::string shown;
+    Files left;
+  };
+  const Case cases[] = {
+      {"disk full, import pass 3", "1family\routp\r", FsOperation::kWriteRecord, "outp.DAT", error_code::kDiskFull,
+       "The disk is full", {{"family.ged", kGedcom}, {"FAMILY.DAT", data_file()}, {"outp.DAT", "earlier"}}},
+      {"disk full, export", "2FAMILY\routp\r", FsOperation::kWriteLine, "outp.GED", error_code::kDiskFull,
+       "The disk is full", {{"family.ged", kGedcom}, {"FAMILY.DAT", data_file()}, {"outp.GED", "earlier"}}},
+      {"unrecoverable, import pass 3", "1family\routp\r", FsOperation::kWriteRecord, "outp.DAT",
+       error_code::kDeviceIoError, "Unrecoverable error",
+       {{"family.ged", kGedcom}, {"FAMILY.DAT", data_file()}, {"outp.DAT", "earlier"}, {"NAME.TMP", ""}, {"FAM.TMP", ""}}},
+  };
+  for (const Case& c : cases) {
+    Harness h(Harness::Storage::kMemory);
+    h.write_file("family.ged", kGedcom);
+    h.write_file("FAMILY.DAT", data_file());
+    h.write_file(c.path, "earlier");
+    h.memory()->set_fault([&](FsOperation op, const std::string& path) {
+      return op == c.operation && path == c.path ? c.code : error_code::kNone;
+    });
+    h.any_key().keys(c.keys);
+    h.signal_when_shown(SIGHUP, c.shown);
+    const Harness::Outcome outcome = h.run();
+    EXPECT_TRUE(outcome.ended) << c.what;
+    EXPECT_EQ(outcome.status, 128 + SIGHUP) << c.what;
+    Files files = all_files(*h.memory());
+    for (auto& [name, bytes] : files) {
+      if (c.left.count(name) != 0 && c.left.at(name).empty()) bytes.clear();
+    }
+    EXPECT_EQ(files, c.left) << c.what;
+    EXPECT_FALSE(h.memory()->folder_locked()) << c.what;
+  }
+}
+
 TEST(ConversionSignals, ANotedSignalIsEscAtAPollAndEndsTheProgramAtAKeyWait) {
   Harness h(Harness::Storage::kMemory);
   h.keys("x");

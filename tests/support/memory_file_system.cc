@@ -66,14 +66,17 @@ class MemoryStaging {
       return e;
     }
     temporary_.clear();
-    return fs_.inject(FsOperation::kSync, host_parent(path_));
+    late_ = fs_.inject(FsOperation::kSync, host_parent(path_));
+    return error_code::kNone;
   }
+  ErrorCode late_failure() const { return late_; }
 
  private:
   MemoryFileSystem& fs_;
   std::string path_;
   std::string temporary_;
   std::shared_ptr<Node> node_;
+  ErrorCode late_ = error_code::kNone;
 };
 
 class MemoryOutput : public OutputFile {
@@ -92,6 +95,7 @@ class MemoryOutput : public OutputFile {
   ErrorCode close() override { return staging_.close(fs_.inject(FsOperation::kClose, path_)); }
   void discard() override { staging_.discard(); }
   ErrorCode publish() override { return staging_.publish_flushed(flush()); }
+  ErrorCode late_failure() const override { return staging_.late_failure(); }
   FileIdentity identity() const override { return MemoryFileSystem::state_of(*node_).identity; }
 
  private:
@@ -134,6 +138,7 @@ class MemoryRecords : public RecordFile {
   ErrorCode close() override { return staging_.close(fs_.inject(FsOperation::kClose, path_)); }
   void discard() override { staging_.discard(); }
   ErrorCode publish() override { return staging_.publish_flushed(flush()); }
+  ErrorCode late_failure() const override { return staging_.late_failure(); }
 
  private:
   MemoryFileSystem& fs_;

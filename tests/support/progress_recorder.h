@@ -32,12 +32,14 @@ class ProgressRecorder : public ConversionProgress {
                      std::to_string(total));
   }
   void records_converted(std::int64_t done, std::int64_t) override { written_.push_back(done); }
+  void warning(std::string_view text) override { warnings.emplace_back(text); }
 
   long long polls() const { return polls_; }
   // The records counts told, in order.
   const std::vector<std::int64_t>& counts() const { return written_; }
 
   std::vector<std::string> events;
+  std::vector<std::string> warnings;
   std::int64_t last_names = 0;
   std::int64_t last_families = 0;
   std::int64_t last_expected = 0;

@@ -27,6 +27,12 @@ std::uint8_t ScriptedKeyboard::wait_key() {
     if (next.signal_number != 0) {
       int signal_number = next.signal_number;
       entries_.pop_front();
+      // Under a message whose key cleans up, the signal is noted and ends
+      // the wait as the terminal's does.
+      if (interrupts_deferred()) {
+        note_interrupt(signal_number);
+        return 27;
+      }
       throw Interrupted{interrupt_exit_status(signal_number)};
     }
     std::uint8_t code = next.code;

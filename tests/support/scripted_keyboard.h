@@ -42,7 +42,8 @@ class ScriptedKeyboard : public Keyboard {
   void then(std::function<void()> action) { entries_.push_back(Entry{0, 0, {}, std::move(action), 0}); }
   // A signal, as the terminal's handler notes it, at the first non-waiting
   // read once the text stands on the screen. At a waiting read it ends the
-  // program as the handler does there.
+  // program as the handler does there, unless the wait defers signals (a
+  // message's): it is then noted and ends the wait.
   void signal_when_shown(int signal_number, std::string text) {
     entries_.push_back(Entry{0, 0, std::move(text), {}, signal_number});
   }
