@@ -187,7 +187,7 @@ void AccountPreview::insert_pair(std::uint64_t hash) {
   }
 }
 
-void AccountPreview::scan(std::string_view line) {
+void AccountPreview::scan_line(std::string_view line) {
   if (line[0] == '0' || line.back() == 'I' || line.back() == 'M') {
     const bool individual = ends_with(line, "@ INDI");
     const bool family = ends_with(line, "@ FAM");

@@ -72,13 +72,21 @@ class AccountRows {
 // individual's "1 FAMC" families, for the "1 CHIL" lines of pass 3.
 class AccountPreview {
  public:
-  void scan(std::string_view line);
+  // A line of level 0 or 1. Inline: most level-1 lines pass on a test or two.
+  void scan(std::string_view line) {
+    if (line[0] == '1') {
+      if (!(individual_ || family_) || line.size() < 6) return;
+      if (line[2] != 'N' && line[2] != 'S' && line[2] != 'F') return;
+    }
+    scan_line(line);
+  }
   // After the last scan().
   void finish() { close_record(); }
   bool note_is_held(std::string_view cross_reference) const;
   bool child_links_back(std::string_view child, std::string_view family) const;
 
  private:
+  void scan_line(std::string_view line);
   static std::uint64_t pair_hash(std::string_view child, std::string_view family);
   void insert_pair(std::uint64_t hash);
   void close_record();
