@@ -324,17 +324,22 @@ void ImportAccount::take_under_item(int level, AccountTag kind, std::string_view
   if (level_one_ == LevelOne::kUnderscore && level == 2 && (kind == T::kDate || kind == T::kPlace)) {
     items_.back().kind = AccountKind::kEvent;
   }
-  if (rows_ == nullptr || !skip_item_ || level != skip_level_ + 1) return;
+  if (rows_ == nullptr || !skip_item_) return;
   std::string& text = items_.back().text;
-  if (kind == T::kConc) {
-    text += end_blanks_;  // a CONC line continues the line before as it stood
+  // The CONC and CONT lines of the item's line, or of the first line under
+  // it where that gave the text.
+  if (level == children_wanted_ && (kind == T::kConc || kind == T::kCont)) {
+    if (kind == T::kConc) {
+      text += end_blanks_;  // a CONC line continues the line before as it stood
+    } else {
+      text += '\n';
+    }
     text += value;
-  } else if (kind == T::kCont) {
-    text += '\n';
-    text += value;
-  } else if (skip_text_open_) {
+  } else if (skip_text_open_ && level == skip_level_ + 1) {
     text.assign(value);
+    children_wanted_ = level + 1;
   } else {
+    if (level < children_wanted_) children_wanted_ = kNoLevel;  // the text's lines have ended
     return;
   }
   keep_note_end_blanks(end_blanks_, value, trimmed_end_);

@@ -129,12 +129,18 @@ class ImportAccount {
   // account too can do without it: only its level is noted. Inline: most
   // lines of a file come here.
   bool passes_over(RawLine raw) {
-    if (in_record_) {
+    if (in_record_ || level_zero_item_) {
       const int level = raw.first_digit() - '0';
       if (level == children_wanted_) return false;
-      const char initial = raw.word_initial();
-      if (initial == 'S' || initial == 'N' || initial == 'O') return false;
-      if (level <= skip_level_) end_item();
+      if (in_record_) {
+        const char initial = raw.word_initial();
+        if (initial == 'S' || initial == 'N' || initial == 'O') return false;
+      }
+      if (level <= skip_level_) {
+        end_item();
+      } else if (level < children_wanted_ && skip_level_ != kNoLevel) {
+        children_wanted_ = kNoLevel;  // an item's text lines have ended
+      }
     }
     ++line_number_;
     return true;

@@ -63,9 +63,9 @@ void expect_rows(const std::vector<AccountCase>& cases) {
 
 TEST(ImportAccount, RecordsTheDataFileDoesNotHold) {
   expect_rows({
-      {"a source, its title as text; its lines not counted again",
-       {"0 @S1@ SOUR", "1 TITL Parish register", "2 CONC s of Leeds", "1 NOTE a note"},
-       {"3|S1|record|SOUR|Parish register|"}},
+      {"a source, its title as text, the title's CONC lines joined; its lines not counted again",
+       {"0 @S1@ SOUR", "1 TITL Parish register", "2 CONC s of Leeds", "1 NOTE a note", "2 CONC more"},
+       {"3|S1|record|SOUR|Parish registers of Leeds|"}},
       {"an individual without a cross-reference",
        {"0 INDI", "1 NAME Ann /Lee/"},
        {"3||record|INDI|Ann /Lee/|"}},
