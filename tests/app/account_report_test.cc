@@ -8,6 +8,7 @@
 
 #include "app/command_line.h"
 #include "support/harness.h"
+#include "support/command_in_memory.h"
 #include "support/memory_file_system.h"
 
 // The account on the command line: the line after the summary, the report
@@ -18,29 +19,10 @@ namespace {
 
 using testing::MemoryFileSystem;
 
-struct Ran {
-  int status;
-  std::string err;
-  std::string out;
-};
-
-std::string text_of(std::FILE* stream) {
-  std::string text;
-  std::rewind(stream);
-  for (int c; (c = std::fgetc(stream)) != EOF;) text.push_back(static_cast<char>(c));
-  std::fclose(stream);
-  return text;
-}
+using Ran = testing::Converted;
 
 Ran run(MemoryFileSystem& files, const std::vector<std::string>& arguments) {
-  FixedClock clock(Date{1992, 3, 5});
-  std::FILE* err = std::tmpfile();
-  std::FILE* out = std::tmpfile();
-  const CommandLine command = parse_command_line(arguments);
-  const CommandPlatform platform{files, clock, err, false, out, stdin};
-  const int status = run_conversion(command, platform);
-  std::string err_text = text_of(err);
-  return {status, err_text, text_of(out)};
+  return testing::convert(files, arguments);
 }
 
 // One item of every kind, a cut of every field.
