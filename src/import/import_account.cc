@@ -645,12 +645,18 @@ void ImportAccount::close_level_zero() {
 
 void ImportAccount::flush() {
   if (items_.empty()) return;
-  // In line order: the items decided when the record closed come last.
-  if (rows_ != nullptr) {
-    std::stable_sort(items_.begin(), items_.end(),
-                     [](const AccountItem& a, const AccountItem& b) { return a.line < b.line; });
+  // In line order: the items decided when the record closed come last, so
+  // the order is sorted by insertion, and only where a report wants it.
+  order_.resize(items_.size());
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    std::size_t at = i;
+    if (rows_ != nullptr) {
+      for (; at > 0 && items_[order_[at - 1]].line > items_[i].line; --at) order_[at] = order_[at - 1];
+    }
+    order_[at] = static_cast<std::uint32_t>(i);
   }
-  for (const AccountItem& item : items_) {
+  for (const std::uint32_t index : order_) {
+    const AccountItem& item = items_[index];
     if (item.dropped) continue;
     if (item.kind == AccountKind::kCut) {
       ++counts_.cut[static_cast<std::size_t>(item.field)];

@@ -218,6 +218,7 @@ class ImportAccount {
   std::string xref_;    // with its "@" signs
   std::string record_;  // without them
   std::vector<AccountItem> items_;
+  std::vector<std::uint32_t> order_;  // the items' order in lines, reused
   // The item whose lines follow: deeper lines belong to it.
   int skip_level_ = kNoLevel;
   bool skip_item_ = false;       // an item, not a bookkeeping line
