@@ -4,10 +4,12 @@
 BUILD      ?= build
 TEST_BUILD ?= build-test
 ASAN_BUILD ?= build-asan
+WINDOWS_BUILD      ?= build-windows
+WINDOWS_TEST_BUILD ?= build-windows-test
 PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc)
 
-.PHONY: all run test test-fast test-asan install package captures bench bench-doc clean
+.PHONY: all run test test-fast test-asan test-windows windows install package dist captures bench bench-doc clean
 
 # What is installed: the program, its manual page and its changelog. The
 # tests and benchmarks are built only by the targets that run them.
@@ -46,6 +48,34 @@ test-asan:
 
 test: test-fast test-asan
 
+# The Windows program, cross-compiled with MinGW-w64 (cmake/mingw-w64-x86_64.cmake).
+define configure_windows
+	@command -v x86_64-w64-mingw32-g++-posix >/dev/null || { \
+	  echo "make: MinGW-w64 is not installed, so the Windows program cannot be built."; \
+	  echo "Install it (Debian: apt-get install g++-mingw-w64-x86-64) and run make again."; exit 1; }
+	cmake -S . -B $(1) -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake $(2) >/dev/null
+endef
+
+# lumconvert.exe and its .zip (with README, LICENSE and CHANGELOG), in build-windows/.
+windows:
+	$(call configure_windows,$(WINDOWS_BUILD),-DLUM_TESTS=OFF)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	cd $(WINDOWS_BUILD) && cpack -G ZIP
+
+# The Windows program under Wine (apt-get install wine), held against the
+# Linux program of the test build: see tests/windows/wine-tests.sh.
+test-windows:
+	$(call configure_tests,$(TEST_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+	cmake --build $(TEST_BUILD) -j $(JOBS) --target lumconvert lum_gedgen lum_e2e_tests
+	$(call configure_windows,$(WINDOWS_TEST_BUILD),-DLUM_TESTS=ON -DLUM_WERROR=ON)
+	cmake --build $(WINDOWS_TEST_BUILD) -j $(JOBS)
+	cd $(WINDOWS_TEST_BUILD) && cpack -G ZIP >/dev/null
+	tests/windows/wine-tests.sh --linux $(TEST_BUILD)/lumconvert --gedgen $(TEST_BUILD)/bench/lum_gedgen \
+	  --e2e-tests $(TEST_BUILD)/lum_e2e_tests --windows $(WINDOWS_TEST_BUILD)/lumconvert.exe \
+	  --hold-lock $(WINDOWS_TEST_BUILD)/lum_hold_folder_lock.exe --unit-tests $(WINDOWS_TEST_BUILD)/lum_tests.exe \
+	  --zip $(WINDOWS_TEST_BUILD)/lumconvert-1.0-windows-x64.zip --prefix $(WINDOWS_TEST_BUILD)/wine \
+	  --real $$(sed -n 's/^LUM_SHARED_DIR:PATH=//p' $(TEST_BUILD)/CMakeCache.txt)/gedcom-real
+
 # Figures only: `make bench BENCH_ARGS=--large` adds the million-individual file.
 bench: all
 	cmake --build $(BUILD) -j $(JOBS) --target lum_bench lum_gedgen
@@ -66,9 +96,17 @@ install: all
 package: all
 	cd $(BUILD) && cpack -G "DEB;TGZ"
 
+# The sources alone, from git, as lumconvert-VERSION.tar.gz: the tree of
+# the commit checked out, with packaging/source-version filled in so that a
+# build from it knows its version.
+dist:
+	git archive --format=tar.gz --prefix=lumconvert-$$(cmake -P packaging/version.cmake)/ \
+	  -o lumconvert-$$(cmake -P packaging/version.cmake).tar.gz HEAD
+	@echo "lumconvert-$$(cmake -P packaging/version.cmake).tar.gz"
+
 # Takes the README's screen captures again from the program.
 captures: all
 	scripts/capture-screens.sh --binary $(BUILD)/lumconvert --update-readme
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD) $(WINDOWS_TEST_BUILD)

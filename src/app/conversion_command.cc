@@ -20,6 +20,8 @@
 #include "platform/file_table.h"
 #include "platform/host_path.h"
 #include "platform/interruption.h"
+#include "platform/private_folder.h"
+#include "platform/scratch_file.h"
 
 namespace lum {
 namespace {
@@ -85,11 +87,16 @@ class CommandProgress : public ConversionProgress {
   }
 
   void error(std::string_view text) {
+    told_error_ = true;
+    // A reader of standard output that has gone wants no word of it.
+    if (output_ != nullptr && output_->output_closed()) return;
     clear_line();
     put(error_line(text));
     told_error_ = true;
   }
   bool told_error() const { return told_error_; }
+  // Errors after a write to a closed standard output are not told.
+  void quiet_once_closed(const StandardOutputFileSystem& output) { output_ = &output; }
 
   void summary() {
     if (quiet_) return;
@@ -176,6 +183,7 @@ class CommandProgress : public ConversionProgress {
   bool completed_ = false;
   bool waiting_ = false;
   bool told_error_ = false;
+  const StandardOutputFileSystem* output_ = nullptr;
   bool write_failed_ = false;
   bool stopped_ = false;
   std::int64_t names_ = 0;
@@ -214,7 +222,7 @@ bool drive(Conversion& job, const CommandLine& command, const ConversionNames& n
     case JobEnd::kCancelled:
       return false;
     case JobEnd::kFolderBusy:
-      if (pending_interrupt() == 0) progress.error(kFolderInUse);
+      if (pending_interrupt() == 0) progress.error(folder_in_use_text(names.second_shown));
       return false;
     case JobEnd::kRefused:
       progress.error(shown_safely(result.refusal));
@@ -299,11 +307,12 @@ std::string failure_text(const JobFailure& failure, Recovery recovery, const Con
   return text.empty() ? words : text + "; " + words;
 }
 
-ConversionNames conversion_names(const CommandLine& command, const ConversionDescriptor& conversion) {
+ConversionNames conversion_names(const CommandLine& command, const ConversionDescriptor& conversion,
+                                 FileSystem& files) {
   ConversionNames names;
   const bool from_input = conversion.input.may_be_stream && command.names[0] == kStandardStreamName;
   const bool to_output = conversion.output.may_be_stream && command.names[1] == kStandardStreamName;
-  names.first = from_input ? std::string(kStandardStreamName) : with_extension(command.names[0], conversion.input.extension);
+  names.first = from_input ? std::string(kStandardStreamName) : input_file_name(files, command.names[0], conversion.input.extension);
   names.second = to_output ? std::string(kStandardStreamName) : with_extension(command.names[1], conversion.output.extension);
   names.first_shown = from_input ? "standard input" : shown_safely(names.first);
   names.second_shown = to_output ? "standard output" : shown_safely(names.second);
@@ -321,7 +330,7 @@ int run_conversion_command(const CommandLine& command, const CommandPlatform& pl
 
 int run_conversion_command(const CommandLine& command, const CommandPlatform& platform,
                            const ConversionDescriptor& conversion) {
-  const ConversionNames given = conversion_names(command, conversion);
+  const ConversionNames given = conversion_names(command, conversion, platform.files);
   // An output's name must name a file: "out/" would give the hidden
   // "out/.DAT", and a folder cannot be replaced.
   const std::string& output = command.names[1];
@@ -362,14 +371,25 @@ int run_conversion_command(const CommandLine& command, const CommandPlatform& pl
                                                                                   : std::string());
   FileTable files(file_system);
   files.use_system_paths();
+  progress.quiet_once_closed(file_system);
 
   bool done = false;
   std::string after_summary;
   {
+    // The import's NAME.TMP, FAM.TMP and long lines' scratch file in a folder
+    // of the run's own, removed however it ends: the current folder is never
+    // written, locked or needed.
+    std::string problem;
+    const std::unique_ptr<PrivateFolder> working_folder = PrivateFolder::make(file_system, problem);
+    if (!working_folder) {
+      progress.error(problem);
+      return 1;
+    }
+    ScratchFile::use_folder(working_folder->path());
     // Named by a script, a conversion refuses an input that is not what it
     // converts, and reads a legacy data file as it is told.
-    const std::unique_ptr<Conversion> job =
-        conversion.make(ConversionContext{files, progress, platform.clock, command.encoding, true});
+    const std::unique_ptr<Conversion> job = conversion.make(
+        ConversionContext{files, progress, platform.clock, command.encoding, true, working_folder->path()});
     // The import keeps its account for the line after the summary and for
     // a report.
     auto* import = dynamic_cast<ImportJob*>(job.get());
@@ -397,6 +417,7 @@ int run_conversion_command(const CommandLine& command, const CommandPlatform& pl
     return interrupt_exit_status(signal_number);
   }
   if (done) return 0;
+  if (file_system.output_closed()) return kClosedPipeStatus;
   // Ended without its completion and without an error (no such path
   // today): still one line to say so.
   if (!progress.told_error()) progress.error("the conversion did not complete");

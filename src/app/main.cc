@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/interruption.h"
 #include "platform/posix_file_system.h"
+#include "platform/process_start.h"
 #include "platform/program_error.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
@@ -15,7 +16,7 @@
 
 int main(int argc, char** argv) {
   lum::ignore_write_signals();
-  lum::CommandLine command = lum::parse_command_line(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  lum::CommandLine command = lum::parse_command_line(lum::start_process(argc, argv));
   if (command.action != lum::CommandLine::Action::kMenu) return lum::run_command(command);
 
   lum::Screen screen;

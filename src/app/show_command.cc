@@ -55,7 +55,7 @@ int show_failed(const JobFailure& failure, const std::string& name, const Comman
 }  // namespace
 
 int run_show_command(const CommandLine& command, const CommandPlatform& platform) {
-  const std::string name = with_extension(command.names[0], ".DAT");
+  const std::string name = input_file_name(platform.files, command.names[0], ".DAT");
   FileTable files(platform.files);
   files.use_system_paths();
   FamilyDataFile data(files, kShownDataFile);
@@ -95,9 +95,9 @@ int run_show_command(const CommandLine& command, const CommandPlatform& platform
     }
     files.close_all(loc::kShowClose);
   } catch (const FileError& error) {
-    return show_failed(job_failure(error, 0), name, platform);
+    return show_failed(job_failure(error, stage::kNone), name, platform);
   } catch (const ProgramError& error) {
-    return show_failed(job_failure(error, 0), name, platform);
+    return show_failed(job_failure(error, stage::kNone), name, platform);
   }
   if (!write_to(platform.out, text)) return standard_output_failed(platform.err);
   return 0;

@@ -19,15 +19,15 @@ namespace {
 // Lines to a stream the program does not own: closing it only flushes.
 class StreamOutput : public OutputFile {
  public:
-  explicit StreamOutput(std::FILE* out) : out_(out) {}
+  StreamOutput(std::FILE* out, bool& closed) : out_(out), closed_(closed) {}
   ErrorCode write_line(std::string_view line) override {
     if (std::fwrite(line.data(), 1, line.size(), out_) != line.size() || std::fwrite("\r\n", 1, 2, out_) != 2) {
-      return error_code_from_errno(errno);
+      return failed();
     }
     return error_code::kNone;
   }
   ErrorCode flush() override {
-    if (std::fflush(out_) != 0 || std::ferror(out_) != 0) return error_code_from_errno(errno);
+    if (std::fflush(out_) != 0 || std::ferror(out_) != 0) return failed();
     return error_code::kNone;
   }
   ErrorCode close() override { return flush(); }
@@ -35,20 +35,25 @@ class StreamOutput : public OutputFile {
   ErrorCode publish() override { return flush(); }
 
  private:
+  ErrorCode failed() {
+    if (errno == EPIPE) closed_ = true;
+    return error_code_from_errno(errno);
+  }
   std::FILE* out_;
+  bool& closed_;
 };
 
 }  // namespace
 
 ErrorCode StandardOutputFileSystem::open_output(const std::string& path, std::unique_ptr<OutputFile>& file) {
   if (path != name_) return files_.open_output(path, file);
-  file = std::make_unique<StreamOutput>(out_);
+  file = std::make_unique<StreamOutput>(out_, output_closed_);
   return error_code::kNone;
 }
 
 ErrorCode StandardOutputFileSystem::stage_output(const std::string& path, std::unique_ptr<OutputFile>& file) {
   if (path != name_) return files_.stage_output(path, file);
-  file = std::make_unique<StreamOutput>(out_);
+  file = std::make_unique<StreamOutput>(out_, output_closed_);
   return error_code::kNone;
 }
 
@@ -138,7 +143,8 @@ std::unique_ptr<StandardInputCopy> StandardInputCopy::make(const std::string& fo
       break;
     }
     for (std::size_t done = 0; done < got;) {
-      ssize_t wrote = ::write(fd, buffer + done, got - done);
+      // At most the buffer's size: Windows' write() takes an unsigned count.
+      ssize_t wrote = ::write(fd, buffer + done, static_cast<unsigned>(got - done));
       if (wrote < 0) {
         if (errno == EINTR) continue;
         problem = where + ": cannot write: " + std::strerror(errno);

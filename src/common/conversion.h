@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/error_stage.h"
 #include "common/job_result.h"
 
 // What every conversion is to whoever runs it: the same four steps, called
@@ -33,11 +34,11 @@ class Conversion {
   // After a full disk at `stage`: every file closed without writing what it
   // held, then the files that stage leaves (files_after_disk_full) deleted.
   // A failing deletion is the result's failure.
-  virtual JobResult clean_up_after_disk_full(int stage) = 0;
-  virtual std::vector<std::string> files_after_disk_full(int stage) const = 0;
+  virtual JobResult clean_up_after_disk_full(Stage stage) = 0;
+  virtual std::vector<std::string> files_after_disk_full(Stage stage) const = 0;
 
   // The file operation under way: that of the last failure after one.
-  virtual int stage() const = 0;
+  virtual Stage stage() const = 0;
   // What the completed conversion counted.
   virtual const JobCounts& counts() const = 0;
 };

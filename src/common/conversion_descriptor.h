@@ -2,10 +2,12 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "common/conversion.h"
 #include "common/conversion_progress.h"
+#include "common/error_stage.h"
 #include "platform/clock.h"
 #include "platform/file_table.h"
 #include "platform/text_encoding.h"
@@ -44,6 +46,9 @@ struct ConversionContext {
   // Named by a script: an input that is not what the job converts is
   // refused (kRefused) before anything is written. The menu takes any file.
   bool refuse_other_files = false;
+  // A folder of the run's own for the files a job works with and removes
+  // (the import's NAME.TMP and FAM.TMP), or "" for the current folder.
+  std::string working_folder;
 };
 
 using MakeConversion = std::unique_ptr<Conversion> (*)(const ConversionContext& context);
@@ -56,8 +61,8 @@ struct ConversionDescriptor {
   ConversionFile output;     // the one the user names; others are named from it
   // The stage of each step (its file operation, which chooses a failure's
   // recovery): opening the input and creating the named output.
-  int input_stage = 0;
-  int output_stage = 0;
+  Stage input_stage = Stage::kNone;
+  Stage output_stage = Stage::kNone;
   ProgressPhases progress = ProgressPhases::kRecordLoop;
   MakeConversion make = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/error_stage.h"
 #include "platform/program_error.h"
 
 // How a conversion's step ends. A conversion reports success as a value,
@@ -23,7 +24,7 @@ struct JobFailure {
   ErrorCode code;
   Location location;
   // The file operation under way (the error handler's stage).
-  int stage = 0;
+  Stage stage = Stage::kNone;
   // The file concerned as it was named, what was being done to it
   // ("create", "read", ...) and the system's words for the cause; all
   // empty where no file is concerned (memory, a text cut).
@@ -55,10 +56,10 @@ struct JobCounts {
 struct JobCancelled {};
 
 // The failure that an error of a job's step becomes.
-inline JobFailure job_failure(const ProgramError& error, int stage) {
+inline JobFailure job_failure(const ProgramError& error, Stage stage) {
   return JobFailure{error.code, error.location, stage, {}, {}, {}};
 }
-inline JobFailure job_failure(const FileError& error, int stage) {
+inline JobFailure job_failure(const FileError& error, Stage stage) {
   return JobFailure{error.code, error.location, stage, error.file, error.action, error.reason};
 }
 

@@ -21,7 +21,7 @@ void settle_unrecoverable_failure(FileTable& files, JobResult& result);
 // and a cancellation become its result; `stage` is read after the step, so
 // a failure carries the file operation that was under way.
 template <typename Step>
-JobResult run_job_step(FileTable& files, const int& stage, Step step) {
+JobResult run_job_step(FileTable& files, const Stage& stage, Step step) {
   JobResult result;
   try {
     try {

@@ -4,7 +4,7 @@
 
 namespace lum {
 
-Recovery recovery_for(ErrorCode code, int error_stage) {
+Recovery recovery_for(ErrorCode code, Stage error_stage) {
   using namespace error_code;
   switch (code.value) {
     case kFileNotFound.value:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/error_stage.h"
 #include "platform/program_error.h"
 
 namespace lum {
@@ -12,6 +13,6 @@ namespace lum {
 // anything else.
 enum class Recovery { kNoSuchFile, kDiskFull, kUnrecoverable };
 
-Recovery recovery_for(ErrorCode code, int error_stage);
+Recovery recovery_for(ErrorCode code, Stage error_stage);
 
 }  // namespace lum

@@ -52,6 +52,16 @@ std::int64_t parse_record_count(std::string_view field) {
   return negative ? -value : value;
 }
 
+std::string FamilyDataFile::refusal(std::string_view name, Location length_at, std::string& warning) {
+  const std::uint64_t size = files_.byte_count(number_, length_at);
+  if (size == RecordFile::kUnknownSize) return {};
+  if (std::string problem = data_file_problem(current_, size); !problem.empty()) {
+    return std::string(name) + ": " + problem;
+  }
+  if (std::string problem = partial_record_problem(size); !problem.empty()) warning = std::string(name) + ": " + problem;
+  return {};
+}
+
 std::string data_file_problem(const Record& header, std::uint64_t size) {
   if (size < kRecordLength) {
     return "not a family data file: it has " + std::to_string(size) + " bytes, less than one record of " +

@@ -30,6 +30,11 @@ class FamilyDataFile {
   void read_event_record(std::int64_t n, Location at);
   void close(Location at);
 
+  // Named by a script, after its header has been read: what refuses the
+  // file, as its name and why (see data_file_problem), else empty; a size
+  // that is no whole number of records is told in `warning` instead.
+  std::string refusal(std::string_view name, Location length_at, std::string& warning);
+
   Record& current() { return current_; }
   const Record& current() const { return current_; }
   std::int64_t next_record_number() const { return next_record_number_; }

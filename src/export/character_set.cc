@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/byte_words.h"
 #include "platform/utf8.h"
 
 namespace lum {
@@ -33,25 +34,10 @@ DataFileText CharacterSetFinder::result() const {
   return text;
 }
 
-namespace {
-
-// The first byte from `at` on that is above 127, or the end; eight bytes at
-// a time, since most lines are ASCII and the rest mostly are.
-std::size_t next_high_byte(std::string_view line, std::size_t at) {
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  for (std::uint64_t word; at + 8 <= line.size(); at += 8) {
-    std::memcpy(&word, line.data() + at, 8);
-    if ((word & kHigh) != 0) break;
-  }
-  while (at < line.size() && static_cast<unsigned char>(line[at]) < 0x80) ++at;
-  return at;
-}
-
-}  // namespace
 
 std::string_view LineTranscoder::transcoded(std::string_view line) {
   // ASCII reads the same in every set, and nothing before it changes that.
-  std::size_t high = next_high_byte(line, 0);
+  std::size_t high = skip_ascii(line, 0);
   if (high == line.size()) return line;
   room_.assign(line.data(), high);
   if (*read_as_ == TextEncoding::kAnsel) {
@@ -65,7 +51,7 @@ std::string_view LineTranscoder::transcoded(std::string_view line) {
     std::size_t end = high + 1;
     while (end < line.size() && static_cast<unsigned char>(line[end]) >= 0x80) ++end;
     append_as_utf8(line.substr(high, end - high), *read_as_, room_);
-    high = next_high_byte(line, end);
+    high = skip_ascii(line, end);
     room_.append(line.data() + end, high - end);
   }
   return room_;

@@ -54,15 +54,10 @@ JobResult ExportJob::open_data_file(const std::string& name) {
 // warning.
 std::string ExportJob::data_file_refusal() {
   data_file_.read_header(loc::kExportCheckHeader);
-  const std::uint64_t size = files_.byte_count(kDataFile, loc::kExportCheckLength);
-  if (size == RecordFile::kUnknownSize) return {};
-  if (std::string problem = data_file_problem(data_file_.current(), size); !problem.empty()) {
-    return data_file_name_ + ": " + problem;
-  }
-  if (std::string problem = partial_record_problem(size); !problem.empty()) {
-    progress_.warning(data_file_name_ + ": " + problem);
-  }
-  return {};
+  std::string warning;
+  std::string refusal = data_file_.refusal(data_file_name_, loc::kExportCheckLength, warning);
+  if (!warning.empty()) progress_.warning(warning);
+  return refusal;
 }
 
 JobResult ExportJob::create_gedcom_file(const std::string& name) {
@@ -163,8 +158,7 @@ void ExportJob::read_event_record(std::int64_t n, Location at) {
 
 // Through the writer, so that the build texts are read as the records' text is.
 void ExportJob::write_header(CharacterSet character_set) {
-  write_export_header([&](std::string_view line, Location at) { writer_.write_line(line, at); }, clock_.today(),
-                      character_set);
+  writer_.write_header(clock_.today(), character_set);
 }
 
 // The eight tests, each made on its own.
@@ -191,9 +185,9 @@ void ExportJob::abandon() {
 
 // The GEDCOM file's temporary file goes when the files are discarded; its
 // name still is the user's earlier file, which stays.
-std::vector<std::string> ExportJob::files_after_disk_full(int /*stage*/) const { return {}; }
+std::vector<std::string> ExportJob::files_after_disk_full(Stage /*stage*/) const { return {}; }
 
-JobResult ExportJob::clean_up_after_disk_full(int stage) {
+JobResult ExportJob::clean_up_after_disk_full(Stage stage) {
   return delete_after_disk_full(files_, files_after_disk_full(stage));
 }
 

@@ -53,10 +53,10 @@ class ExportJob : public Conversion {
   JobResult open_input(const std::string& name) override { return open_data_file(name); }
   JobResult prepare_outputs(const std::string& name) override { return create_gedcom_file(name); }
 
-  JobResult clean_up_after_disk_full(int stage) override;
-  std::vector<std::string> files_after_disk_full(int stage) const override;
+  JobResult clean_up_after_disk_full(Stage stage) override;
+  std::vector<std::string> files_after_disk_full(Stage stage) const override;
 
-  int stage() const override { return stage_; }
+  Stage stage() const override { return stage_; }
   const JobCounts& counts() const override { return counts_; }
   // The data file under the name it was found by, and the GEDCOM file.
   const std::string& data_file() const { return data_file_name_; }
@@ -75,7 +75,7 @@ class ExportJob : public Conversion {
   Clock& clock_;
   ConversionProgress& progress_;
   ExportOptions options_;
-  int stage_ = 0;
+  Stage stage_ = stage::kNone;
   JobCounts counts_;
   FamilyDataFile data_file_;
   GedcomWriter writer_;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/locations.h"
+#include "platform/byte_words.h"
 #include "platform/utf8.h"
 
 namespace lum {
@@ -78,20 +79,14 @@ void blank_line_breaks(Record& record) {
   // a byte's high bit for some byte below 14 (exactly when there is one),
   // so a record costs a few dozen operations. Only then are the bytes
   // looked at one by one.
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
   char* bytes = record.data();
   std::uint64_t found = 0;
-  const auto below_14 = [&](std::size_t at) {
-    std::uint64_t w;
-    std::memcpy(&w, bytes + at, 8);
-    return (w - kOnes * 14) & ~w;
-  };
+  const auto below_14 = [&](std::size_t at) { return bytes_below(load_word(bytes + at), 14); };
   static_assert(kRecordLength % 32 == 0);
   for (std::size_t at = 0; at < kRecordLength; at += 32) {
     found |= below_14(at) | below_14(at + 8) | below_14(at + 16) | below_14(at + 24);
   }
-  if ((found & kHigh) == 0) return;
+  if (found == 0) return;
   for (std::size_t i = 0; i < kRecordLength; ++i) {
     const char c = bytes[i];
     if (c == '\r' || c == '\n' || c == '\0') bytes[i] = ' ';
@@ -134,38 +129,18 @@ void GedcomWriter::next_family_number() {
   set_digits(family_number_text_, family_number_);
 }
 
-void GedcomWriter::start_line(std::string_view text) {
-  line_size_ = 0;
-  add_to_line(text);
-}
-
-void GedcomWriter::add_to_line(std::string_view text) {
-  // Parts are bounded (see line_); a longer one would be cut, never overrun.
-  std::size_t n = std::min(text.size(), line_.size() - line_size_);
-  std::memcpy(line_.data() + line_size_, text.data(), n);
-  line_size_ += n;
-}
-
-void GedcomWriter::emit(std::string_view line, Location at) {
-  if (finder_ != nullptr) {
-    finder_->add(line);
-  } else {
-    files_.write_line(number_, transcoder_(line), at);
-  }
-}
-
 void GedcomWriter::write_tagged(std::string_view tag, std::string_view value, Location at) {
-  start_line(tag);
-  add_to_line(value);
-  emit(line(), at);
+  lines_.start(tag);
+  lines_.add(value);
+  lines_.write(at);
 }
 
 void GedcomWriter::write_pointer(std::string_view head, std::string_view number_text,
                                  std::string_view tail, Location at) {
-  start_line(head);
-  add_to_line(number_text);
-  add_to_line(tail);
-  emit(line(), at);
+  lines_.start(head);
+  lines_.add(number_text);
+  lines_.add(tail);
+  lines_.write(at);
 }
 
 void GedcomWriter::write_individual_head(Location head_at, Location name_at) {

@@ -8,6 +8,7 @@
 
 #include "datafile/record.h"
 #include "export/character_set.h"
+#include "export/gedcom_lines.h"
 #include "platform/file_table.h"
 
 namespace lum {
@@ -42,8 +43,7 @@ bool fields_written_are_utf8(const Record& record);
 // record's Name may be changed in memory; nothing else is.
 class GedcomWriter {
  public:
-  GedcomWriter(FileTable& files, int file_number, Record& record)
-      : files_(files), number_(file_number), record_(record) {}
+  GedcomWriter(FileTable& files, int file_number, Record& record) : lines_(files, file_number), record_(record) {}
 
   // The numbers that the next individual and the next family receive.
   void start_numbers(std::int64_t individual, std::int64_t family);
@@ -65,12 +65,12 @@ class GedcomWriter {
 
   // While a finder is given, the lines go to it instead of the file: the
   // character set is told by exactly what would be written. Null: the file.
-  void send_lines_to(CharacterSetFinder* finder) { finder_ = finder; }
+  void send_lines_to(CharacterSetFinder* finder) { lines_.send_to(finder); }
   // How the lines go into the file from here on: as built, or read in a
   // legacy character set and written as UTF-8.
-  void write_text_as(const DataFileText& text) { transcoder_ = LineTranscoder(text); }
-  // One line of the file's own (the header's), written as the records' are.
-  void write_line(std::string_view line, Location at) { emit(line, at); }
+  void write_text_as(const DataFileText& text) { lines_.write_text_as(text); }
+  // The header, written as the records' lines are.
+  void write_header(const Date& today, CharacterSet character_set) { lines_.write_header(today, character_set); }
 
  private:
   void write_date_and_place();
@@ -86,13 +86,10 @@ class GedcomWriter {
   void set_husband() { husband_number_text_ = individual_number_text_; }
   void set_wife() { wife_number_text_ = individual_number_text_; }
 
-  void emit(std::string_view line, Location at);
+  void emit(std::string_view line, Location at) { lines_.write(line, at); }
 
-  FileTable& files_;
-  int number_;
+  GedcomLines lines_;
   Record& record_;
-  CharacterSetFinder* finder_ = nullptr;
-  LineTranscoder transcoder_;
 
   std::int64_t individual_number_ = 1;
   std::int64_t family_number_ = 1;
@@ -105,15 +102,6 @@ class GedcomWriter {
   std::string spouse_text_;
   bool person_is_husband_ = false;  // of the marriage record being written
   std::string date_room_;
-
-  // The line being formed. No line is longer than a tag of nine characters
-  // followed by the widest field (51) or by a number's digits (at most 19)
-  // and "@ INDI".
-  std::array<char, 64> line_{};
-  std::size_t line_size_ = 0;
-  void start_line(std::string_view text);
-  void add_to_line(std::string_view text);
-  std::string_view line() const { return std::string_view(line_.data(), line_size_); }
 };
 
 }  // namespace lum

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <new>
 #include <string>
 #include <vector>
@@ -13,7 +12,7 @@
 #include "common/locations.h"
 #include "datafile/family_data_file.h"
 #include "export/character_set.h"
-#include "export/export_header.h"
+#include "export/gedcom_lines.h"
 #include "export/gedcom_writers.h"
 #include "export/linked_tables.h"
 #include "platform/file_table.h"
@@ -144,7 +143,7 @@ class LinkedExportJob::Run {
     });
   }
 
-  int stage() const { return stage_; }
+  Stage stage() const { return stage_; }
   const JobCounts& counts() const { return counts_; }
   FileTable& files() { return files_; }
 
@@ -161,15 +160,10 @@ class LinkedExportJob::Run {
   // refused; one whose size is no whole number of records is taken, with a
   // warning.
   std::string data_file_refusal() {
-    const std::uint64_t size = files_.byte_count(kDataFile, loc::kLinkedFileLength);
-    if (size == RecordFile::kUnknownSize) return {};
-    if (std::string problem = data_file_problem(data_.current(), size); !problem.empty()) {
-      return data_name_ + ": " + problem;
-    }
-    if (std::string problem = partial_record_problem(size); !problem.empty()) {
-      progress_.warning(data_name_ + ": " + problem);
-    }
-    return {};
+    std::string warning;
+    std::string refusal = data_.refusal(data_name_, loc::kLinkedFileLength, warning);
+    if (!warning.empty()) progress_.warning(warning);
+    return refusal;
   }
 
   // Read 1: the tables, and the character set of the fields written.
@@ -227,10 +221,8 @@ class LinkedExportJob::Run {
   // records name, the families made for children's parents, the trailer.
   void write_gedcom() {
     const DataFileText text = finder_.result();
-    utf8_ = !text.read_as;
-    write_export_header(
-        [&](std::string_view line, Location at) { files_.write_line(kGedcomFile, line, at); }, clock_.today(),
-        text.written);
+    lines_.write_text_as(text);
+    lines_.write_header(clock_.today(), text.written);
 
     RecordWindow window(data_);
     const Id records = static_cast<Id>(tables_.record_count());
@@ -265,30 +257,21 @@ class LinkedExportJob::Run {
     counts_.child_links = static_cast<std::int64_t>(tables_.child_link_count());
   }
 
-  // The line so far: a tag and then text of the data file, read as UTF-8.
-  void start(std::string_view text) {
-    line_.clear();
-    line_.append(text);
-  }
-  void add(std::string_view data_file_text) {
-    if (utf8_) {
-      line_.append(data_file_text);
-    } else {
-      append_as_utf8(data_file_text, encoding_, line_);
-    }
-  }
+  // The line so far: a tag and then text of the data file.
+  void start(std::string_view text) { lines_.start(text); }
+  void add(std::string_view data_file_text) { lines_.add(data_file_text); }
   void add_pointer(std::string_view head, std::string_view number) {
-    start(head);
-    add(number);
-    line_.push_back('@');
+    lines_.start(head);
+    lines_.add(number);
+    lines_.add('@');
   }
-  void write(Location at) { files_.write_line(kGedcomFile, line_, at); }
+  void write(Location at) { lines_.write(at); }
 
   void write_individual(Id person, RecordWindow& window) {
     constexpr Location at = loc::kLinkedWriteIndividual;
     start("0 @I");
     add(tables_.number_text(person, number_));
-    line_.append("@ INDI");
+    lines_.add("@ INDI");
     write(at);
     if (auto name = tables_.name(person)) {
       to_linked_gedcom_name(name->text, name->closed, name_);
@@ -355,15 +338,11 @@ class LinkedExportJob::Run {
   void write_family_pointer(std::string_view head, Id family, Location at) {
     start(head);
     append_family_number(family);
-    line_.push_back('@');
+    lines_.add('@');
     write(at);
   }
 
-  void append_family_number(Id family) {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, family + 1).ptr;
-    line_.append(digits, end);
-  }
+  void append_family_number(Id family) { lines_.add_number(std::uint64_t{family} + 1); }
 
   // A marriage record's family, or (record null) one made for a child's
   // parents, which has no marriage.
@@ -372,7 +351,7 @@ class LinkedExportJob::Run {
     const LinkedTables::Family& family = tables_.family(id);
     start("0 @F");
     append_family_number(id);
-    line_.append("@ FAM");
+    lines_.add("@ FAM");
     write(at);
     if (family.husband != kNone) {
       add_pointer("1 HUSB @I", tables_.number_text(family.husband, number_));
@@ -413,14 +392,13 @@ class LinkedExportJob::Run {
   FileTable& files_;
   Clock& clock_;
   ConversionProgress& progress_;
-  int stage_ = stage::kNone;
+  Stage stage_ = stage::kNone;
   std::uint64_t held_ = 0;  // the records the data file holds, a last partial one included
   FamilyDataFile data_;
   LinkedTables tables_;
   JobCounts counts_;
-  bool utf8_ = true;  // the fields are written as they are
   std::unique_ptr<FolderLock> folder_lock_;
-  std::string line_;
+  GedcomLines lines_{files_, kGedcomFile};
   std::string name_;
   std::string date_room_;
   LinkedTables::NumberText number_{};
@@ -442,12 +420,12 @@ JobResult LinkedExportJob::prepare_outputs(const std::string& gedcom_file) {
   return run_->create_gedcom_file(gedcom_file);
 }
 JobResult LinkedExportJob::convert() { return run_->convert(); }
-int LinkedExportJob::stage() const { return run_->stage(); }
+Stage LinkedExportJob::stage() const { return run_->stage(); }
 const JobCounts& LinkedExportJob::counts() const { return run_->counts(); }
 
-std::vector<std::string> LinkedExportJob::files_after_disk_full(int /*stage*/) const { return {}; }
+std::vector<std::string> LinkedExportJob::files_after_disk_full(Stage /*stage*/) const { return {}; }
 
-JobResult LinkedExportJob::clean_up_after_disk_full(int stage) {
+JobResult LinkedExportJob::clean_up_after_disk_full(Stage stage) {
   return delete_after_disk_full(run_->files(), files_after_disk_full(stage));
 }
 

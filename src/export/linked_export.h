@@ -57,9 +57,9 @@ class LinkedExportJob : public Conversion {
   JobResult convert() override;
 
   // Its output's temporary file goes with the discarding of the files.
-  JobResult clean_up_after_disk_full(int stage) override;
-  std::vector<std::string> files_after_disk_full(int stage) const override;
-  int stage() const override;
+  JobResult clean_up_after_disk_full(Stage stage) override;
+  std::vector<std::string> files_after_disk_full(Stage stage) const override;
+  Stage stage() const override;
   const JobCounts& counts() const override;
 
  private:

@@ -4,11 +4,12 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/byte_words.h"
+
 namespace lum {
 namespace {
 
 using Id = LinkedTables::Id;
-constexpr Id kNone = LinkedTables::kNone;
 
 // A person-event record with a blank number is a person of its own; its key
 // can be no stored number's, whose six bytes fill the low 48 bits.
@@ -39,75 +40,6 @@ int six_digit_value(std::uint64_t key) {
   return static_cast<int>((pairs & 0xFF) * 10000 + ((pairs >> 16) & 0xFF) * 100 + ((pairs >> 32) & 0xFF));
 }
 
-// Asks for the cache line of `at` without waiting for it.
-void prefetch(const void* at) {
-#if defined(__GNUC__)
-  __builtin_prefetch(at);
-  // An effect the compiler must keep: else it may take a function that only
-  // fetches ahead for one that does nothing, and drop the calls to it.
-  asm volatile("" : : "r"(at));
-#else
-  (void)at;
-#endif
-}
-
-// Numbers differ mostly in their last digits, the key's high bytes: every
-// bit is mixed into every other before the slot is taken.
-std::size_t slot_of(std::uint64_t key, std::size_t mask) {
-  key ^= key >> 33;
-  key *= 0xFF51AFD7ED558CCDull;
-  key ^= key >> 33;
-  key *= 0xC4CEB9FE1A85EC53ull;
-  key ^= key >> 33;
-  return static_cast<std::size_t>(key) & mask;
-}
-
-// A couple (the husband's and the wife's person, either kNone) -> a family,
-// by open addressing.
-class PairIndex {
- public:
-  explicit PairIndex(std::size_t expected) {
-    std::size_t room = 1024;
-    while (room < expected * 2) room *= 2;
-    slots_.assign(room, Slot{});
-  }
-  Id find(std::uint64_t key) const {
-    for (std::size_t slot = slot_of(key, mask());; slot = (slot + 1) & mask()) {
-      if (slots_[slot].id == kNone || slots_[slot].key == key) return slots_[slot].id;
-    }
-  }
-  // The family held for the key, else `id`, now held.
-  Id add(std::uint64_t key, Id id) {
-    std::size_t slot = slot_of(key, mask());
-    for (; slots_[slot].id != kNone; slot = (slot + 1) & mask()) {
-      if (slots_[slot].key == key) return slots_[slot].id;
-    }
-    slots_[slot] = {key, id};
-    if (++held_ * 2 > slots_.size()) grow();
-    return id;
-  }
-  void prefetch(std::uint64_t key) const { lum::prefetch(&slots_[slot_of(key, mask())]); }
-
- private:
-  struct Slot {
-    std::uint64_t key = 0;
-    Id id = kNone;
-  };
-  std::size_t mask() const { return slots_.size() - 1; }
-  void grow() {
-    std::vector<Slot> old(slots_.size() * 2);
-    old.swap(slots_);
-    for (const Slot& held : old) {
-      if (held.id == kNone) continue;
-      std::size_t slot = slot_of(held.key, mask());
-      while (slots_[slot].id != kNone) slot = (slot + 1) & mask();
-      slots_[slot] = held;
-    }
-  }
-  std::vector<Slot> slots_;
-  std::size_t held_ = 0;
-};
-
 // How far ahead of its turn a claim's couple, or a person being ordered
 // for writing, is fetched.
 constexpr std::size_t kClaimsAhead = 16;
@@ -117,11 +49,9 @@ constexpr LinkedTables::Id kOrderAhead = 16;
 
 std::string_view right_trimmed(std::string_view text) {
   // Eight blanks at a time: padding is most of many fields.
-  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
   std::size_t end = text.size();
-  for (std::uint64_t word = 0; end >= 8; end -= 8) {
-    std::memcpy(&word, text.data() + end - 8, 8);
-    if (word != kBlanks) break;
+  for (; end >= 8; end -= 8) {
+    if (load_word(text.data() + end - 8) != every_byte(' ')) break;
   }
   while (end > 0 && text[end - 1] == ' ') --end;
   return end == 0 ? std::string_view() : text.substr(0, end);
@@ -269,18 +199,13 @@ LinkedTables::Id LinkedTables::person_for_number(std::string_view number_field) 
   }
   // A person's records follow one another, with the same parents: the
   // numbers just looked up are looked up again.
-  for (const Slot& recent : recent_) {
+  for (const Recent& recent : recent_) {
     if (recent.key == key && recent.id != kNone) return recent.id;
   }
   Id id = known(key);
   if (id == kNone) {
     id = new_person(key);
-    if (index_.empty()) index_.assign(1024, Slot{});
-    if (++hashed_people_ * 2 > index_.size()) {
-      grow_index();
-    } else {
-      place(key, id);
-    }
+    index_.add(key, id);
   }
   recent_[recent_next_] = {key, id};
   recent_next_ = (recent_next_ + 1) % recent_.size();
@@ -291,12 +216,7 @@ LinkedTables::Id LinkedTables::known(std::uint64_t key) const {
   if (const int value = six_digit_value(key); value >= 0) {
     return by_digits_.empty() ? kNone : by_digits_[value];
   }
-  if (index_.empty()) return kNone;
-  const std::size_t mask = index_.size() - 1;
-  for (std::size_t slot = slot_of(key, mask);; slot = (slot + 1) & mask) {
-    const Slot& held = index_[slot];
-    if (held.id == kNone || held.key == key) return held.id;
-  }
+  return index_.find(key);
 }
 
 void LinkedTables::prepare(const Record& record, const Record* previous, Step step) const {
@@ -308,8 +228,8 @@ void LinkedTables::prepare(const Record& record, const Record* previous, Step st
     if (step == Step::kFirst) {
       if (const int value = six_digit_value(key); value >= 0) {
         if (!by_digits_.empty()) prefetch(&by_digits_[static_cast<std::size_t>(value)]);
-      } else if (!index_.empty()) {
-        prefetch(&index_[slot_of(key, index_.size() - 1)]);
+      } else {
+        index_.prefetch(key);
       }
       continue;
     }
@@ -347,22 +267,6 @@ LinkedTables::Id LinkedTables::new_person(std::uint64_t key) {
   person.key = key;
   people_.push_back(person);
   return id;
-}
-
-void LinkedTables::place(std::uint64_t key, Id id) {
-  const std::size_t mask = index_.size() - 1;
-  std::size_t slot = slot_of(key, mask);
-  while (index_[slot].id != kNone) slot = (slot + 1) & mask;
-  index_[slot] = {key, id};
-}
-
-// Twice the room, every numbered person placed again.
-void LinkedTables::grow_index() {
-  index_.assign(index_.size() * 2, Slot{});
-  for (Id id = 0; id < people_.size(); ++id) {
-    const std::uint64_t key = people_[id].key;
-    if ((key & kUnnumbered) == 0 && six_digit_value(key) < 0) place(key, id);
-  }
 }
 
 void LinkedTables::take_role(Id person, char sex) {
@@ -538,7 +442,7 @@ void LinkedTables::order_for_writing() {
   std::vector<Id>().swap(order);
   std::vector<Person>().swap(people_);
   std::vector<Id>().swap(by_digits_);
-  std::vector<Slot>().swap(index_);
+  index_.clear();
   others_.clear();
   names_.swap(names);
   std::string().swap(names);
@@ -564,13 +468,14 @@ void LinkedTables::finish() {
   order_for_writing();
 
   // The first family of each couple, and of each lone husband or wife.
-  PairIndex couples(marriage_families_);
+  IdTable couples;
+  couples.reserve(marriage_families_);
   for (Id f = 0; f < marriage_families_; ++f) couples.add(pair_key(families_[f].husband, families_[f].wife), f);
 
   // Each child's families, in the order of the claims.
   std::vector<Link> links;
   links.reserve(claims_.size());
-  PairIndex made(0);
+  IdTable made;
   for (std::size_t k = 0; k < claims_.size(); ++k) {
     if (k + kClaimsAhead < claims_.size()) {
       const Claim& ahead = claims_[k + kClaimsAhead];
@@ -603,56 +508,25 @@ void LinkedTables::finish() {
   const std::size_t families = families_.size();
   // By family, each family's in the order of the claims (a counting sort
   // keeps it), each child once, at its first appearance.
-  family_offsets_.assign(families + 1, 0);
-  for (const Link& link : links) ++family_offsets_[link.family + 1];
-  for (std::size_t i = 0; i < families; ++i) family_offsets_[i + 1] += family_offsets_[i];
-  family_children_.resize(links.size());
-  {
-    std::vector<Id> at(family_offsets_.begin(), family_offsets_.end() - 1);
-    for (const Link& link : links) family_children_[at[link.family]++] = link.child;
-  }
+  children_.build(families, [&](auto add) {
+    for (const Link& link : links) add(link.family, link.child);
+  });
   std::vector<Link>().swap(links);
-  {
-    std::vector<Id> last_family(people, kNone);
-    std::size_t out = 0;
-    for (std::size_t f = 0; f < families; ++f) {
-      const std::size_t begin = family_offsets_[f];
-      const std::size_t end = family_offsets_[f + 1];
-      family_offsets_[f] = static_cast<Id>(out);
-      for (std::size_t i = begin; i < end; ++i) {
-        const Id child = family_children_[i];
-        if (last_family[child] == f) continue;
-        last_family[child] = static_cast<Id>(f);
-        family_children_[out++] = child;
-      }
-    }
-    family_offsets_[families] = static_cast<Id>(out);
-    family_children_.resize(out);
-    family_children_.shrink_to_fit();
-  }
+  children_.keep_first_of_each(people);
 
-  // Each child's families, in family order.
-  child_offsets_.assign(people + 1, 0);
-  for (const Id child : family_children_) ++child_offsets_[child + 1];
-  for (std::size_t i = 0; i < people; ++i) child_offsets_[i + 1] += child_offsets_[i];
-  child_families_.resize(family_children_.size());
-  {
-    std::vector<Id> at(child_offsets_.begin(), child_offsets_.end() - 1);
+  // Each child's families, and each spouse's, in family order.
+  child_of_.build(people, [&](auto add) {
     for (Id f = 0; f < families; ++f) {
-      for (const Id child : children(f)) child_families_[at[child]++] = f;
+      for (const Id child : children(f)) add(child, f);
     }
-  }
-
-  spouse_offsets_.assign(people + 1, 0);
-  auto spouses = [](const Family& f, auto&& each) {
-    if (f.husband != kNone) each(f.husband);
-    if (f.wife != kNone && f.wife != f.husband) each(f.wife);
-  };
-  for (const Family& f : families_) spouses(f, [&](Id p) { ++spouse_offsets_[p + 1]; });
-  for (std::size_t i = 0; i < people; ++i) spouse_offsets_[i + 1] += spouse_offsets_[i];
-  spouse_families_.resize(spouse_offsets_[people]);
-  std::vector<Id> at(spouse_offsets_.begin(), spouse_offsets_.end() - 1);
-  for (Id f = 0; f < families; ++f) spouses(families_[f], [&](Id p) { spouse_families_[at[p]++] = f; });
+  });
+  spouse_in_.build(people, [&](auto add) {
+    for (Id f = 0; f < families; ++f) {
+      const Family& family = families_[f];
+      if (family.husband != kNone) add(family.husband, f);
+      if (family.wife != kNone && family.wife != family.husband) add(family.wife, f);
+    }
+  });
 }
 
 LinkedTables::RecordItem LinkedTables::item(std::size_t record) const { return items_[record]; }
@@ -704,21 +578,6 @@ std::optional<LinkedTables::NameText> LinkedTables::name(Id person) const {
   const Individual& i = individuals_[person];
   if (!i.named) return std::nullopt;
   return NameText{std::string_view(names_).substr(i.name_offset, i.name_length), i.closed};
-}
-
-std::span<const Id> LinkedTables::child_of(Id person) const {
-  return std::span<const Id>(child_families_).subspan(child_offsets_[person],
-                                                       child_offsets_[person + 1] - child_offsets_[person]);
-}
-
-std::span<const Id> LinkedTables::spouse_in(Id person) const {
-  return std::span<const Id>(spouse_families_)
-      .subspan(spouse_offsets_[person], spouse_offsets_[person + 1] - spouse_offsets_[person]);
-}
-
-std::span<const Id> LinkedTables::children(Id family) const {
-  return std::span<const Id>(family_children_)
-      .subspan(family_offsets_[family], family_offsets_[family + 1] - family_offsets_[family]);
 }
 
 }  // namespace lum

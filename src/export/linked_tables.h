@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "datafile/record.h"
+#include "export/adjacency.h"
 #include "export/event_classification.h"
+#include "export/id_table.h"
 
 namespace lum {
 
@@ -96,8 +98,8 @@ class LinkedTables {
   // when it has none; 0 for no SEX line.
   char sex(Id person) const { return individuals_[person].sex; }
   // Each family it is a child of and each it is a spouse in, in family order.
-  std::span<const Id> child_of(Id person) const;
-  std::span<const Id> spouse_in(Id person) const;
+  std::span<const Id> child_of(Id person) const { return child_of_.of(person); }
+  std::span<const Id> spouse_in(Id person) const { return spouse_in_.of(person); }
 
   // Families are numbered in the order they are written: marriage records'
   // in record order, then those made for children's parents.
@@ -105,8 +107,8 @@ class LinkedTables {
   std::size_t marriage_family_count() const { return marriage_families_; }
   const Family& family(Id id) const { return families_[id]; }
   // Its children, each once, by first appearance.
-  std::span<const Id> children(Id family) const;
-  std::size_t child_link_count() const { return family_children_.size(); }
+  std::span<const Id> children(Id family) const { return children_.of(family); }
+  std::size_t child_link_count() const { return children_.size(); }
 
  private:
   struct Candidate {
@@ -169,8 +171,6 @@ class LinkedTables {
   Candidate store(std::string_view text, bool closed);
   static void merge_candidate(std::vector<Candidate>& set, const Candidate& c, const LinkedTables& tables);
   std::uint64_t pair_key(Id husband, Id wife) const { return (std::uint64_t{husband} << 32) | wife; }
-  void grow_index();
-  void place(std::uint64_t key, Id id);
 
   std::vector<RecordItem> items_;
   std::vector<Id> next_own_;
@@ -185,15 +185,13 @@ class LinkedTables {
   // quarter of the room of a hash of a million numbers, and no probing.
   static constexpr std::size_t kSixDigitNumbers = 1'000'000;
   std::vector<Id> by_digits_;
-  // Any other number -> person, by open addressing; the key beside the id
-  // spares a fetch of the person at every probe.
-  struct Slot {
+  // Any other number -> person, by open addressing.
+  IdTable index_;
+  struct Recent {
     std::uint64_t key = 0;
     Id id = kNone;
   };
-  std::vector<Slot> index_;
-  std::size_t hashed_people_ = 0;
-  std::array<Slot, 4> recent_{};
+  std::array<Recent, 4> recent_{};
   std::size_t recent_next_ = 0;
 
   // The chosen names and their candidates, end to end.
@@ -203,9 +201,9 @@ class LinkedTables {
   std::unordered_map<Id, std::vector<Candidate>> others_;
 
   std::vector<Claim> claims_;
-  std::vector<Id> child_offsets_, child_families_;
-  std::vector<Id> spouse_offsets_, spouse_families_;
-  std::vector<Id> family_offsets_, family_children_;
+  Adjacency children_;   // by family
+  Adjacency child_of_;   // by person
+  Adjacency spouse_in_;  // by person
 };
 
 // "<given>/<surname>/" of a "Surname, Given" text, so that the import's

@@ -55,7 +55,7 @@ void assemble_records(ImportState& state, const std::string& gedcom_file, const 
                       GedcomFindings& findings) {
   FileTable& files = state.files;
   files.open_input(kGedcomIn, gedcom_file, loc::kAssemblyOpenGedcom);
-  files.open_input(kFamilyIndexIn, kFamilyIndexFile, loc::kAssemblyOpenFamilyIndex);
+  files.open_input(kFamilyIndexIn, state.index_file(kFamilyIndexFile), loc::kAssemblyOpenFamilyIndex);
   findings.numbers.pass_three_starts();  // before FAM.TMP's lines take memory
   FamilyIndex families(std::vector<std::string>{});
   read_family_index(files, families);

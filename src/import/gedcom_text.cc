@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/byte_words.h"
+
 namespace lum {
 namespace {
 
@@ -61,13 +63,10 @@ std::string_view GedcomLineReader::single_blanks(std::string_view line) {
       // The tag's end among the eight bytes after the level's blank, in one
       // test: this runs on every line of every pass.
       if (line.size() >= 10) {
-        std::uint64_t word;
-        std::memcpy(&word, line.data() + 2, 8);
-        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-        // The lowest byte below 0x21 is marked exactly (bytes from 0x80 never).
-        const std::uint64_t low = (word - 0x21 * kOnes) & ~word & 0x80 * kOnes;
+        // The first byte below 0x21 is marked exactly (bytes from 0x80 never).
+        const std::uint64_t low = bytes_below(load_word(line.data() + 2), 0x21);
         if (low != 0) {
-          const std::size_t end = 2 + static_cast<std::size_t>(__builtin_ctzll(low)) / 8;
+          const std::size_t end = 2 + first_marked_byte(low);
           if (line[end] == ' ' && above_blank(line[end + 1])) return line;
           return single_blanks_in_head(line, head_room_);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "common/conversion_progress.h"
 #include "common/error_stage.h"
 #include "common/job_result.h"
@@ -13,8 +15,16 @@ namespace lum {
 struct ImportState {
   FileTable& files;
   ConversionProgress& progress;
-  int stage = stage::kNone;
+  Stage stage = stage::kNone;
   JobCounts counts;
+  // Where NAME.TMP and FAM.TMP stand: "" for the current folder (the
+  // menu's), else a folder of the import's own.
+  std::string index_folder;
+
+  // The index file's name in that folder: kNameIndexFile or kFamilyIndexFile.
+  std::string index_file(const char* name) const {
+    return index_folder.empty() ? std::string(name) : index_folder + "/" + name;
+  }
   AccountRequest account;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/byte_words.h"
 #include "platform/text_encoding.h"
 
 namespace lum {
@@ -71,11 +72,7 @@ class LineDecoding {
   // looks at.
   static bool short_and_ascii(std::string_view line) {
     const std::size_t n = line.size();
-    auto high = [&](std::size_t at, auto width) {
-      decltype(width) word;
-      std::memcpy(&word, line.data() + at, sizeof word);
-      return word & static_cast<decltype(width)>(0x8080808080808080ull);
-    };
+    auto high = [&](std::size_t at, auto width) { return high_bits(load_word<decltype(width)>(line.data() + at)); };
     if (n > 32) return false;
     if (n > 16) {
       return (high(0, std::uint64_t{}) | high(8, std::uint64_t{}) | high(n - 16, std::uint64_t{}) |

@@ -14,7 +14,7 @@ namespace {
 
 // A named file's failure: what was being done and why.
 [[noreturn]] void fail(ErrorCode code, Location at, const char* action, std::string_view name) {
-  std::string reason = take_system_reason(code);
+  std::string reason = system_reason(code);
   if (reason.empty()) reason = error_code_name(code);
   throw FileError{{code, at}, std::string(name), action, std::move(reason)};
 }
@@ -144,7 +144,7 @@ std::unique_ptr<FolderLock> FileTable::lock_folders(const std::vector<std::strin
   const ErrorCode code = fs_.lock_folders(folders, lock);
   if (code == error_code::kNone) return lock;
   // The failure names the folder whose lock failed: each is asked alone.
-  std::string reason = take_system_reason(code);
+  std::string reason = system_reason(code);
   std::string failed = folders.empty() ? std::string() : folders.front();
   for (const std::string& folder : folders) {
     std::unique_ptr<FolderLock> alone;
@@ -153,7 +153,6 @@ std::unique_ptr<FolderLock> FileTable::lock_folders(const std::vector<std::strin
       break;
     }
   }
-  take_system_reason(code);
   if (reason.empty()) reason = error_code_name(code);
   throw FileError{{code, at}, failed.empty() ? std::string(".") : failed == "/" ? failed : failed + "/", "lock",
                   std::move(reason)};
@@ -222,7 +221,7 @@ std::string FileTable::publish(int number, Location at) {
   slot = Slot{};
   check(code, at, "write", name);
   if (late == error_code::kNone) return {};
-  std::string reason = take_system_reason(late);
+  std::string reason = system_reason(late);
   if (reason.empty()) reason = error_code_name(late);
   return name + ": in place and complete, but its folder could not be put on the disk: " + reason;
 }
@@ -305,7 +304,7 @@ void FileTable::close_all(Location at) {
     if (first == error_code::kNone && code != error_code::kNone) {
       first = code;
       first_name = std::move(name);
-      first_reason = take_system_reason(code);
+      first_reason = system_reason(code);
     }
   }
   if (first == error_code::kNone) return;

@@ -1,9 +1,6 @@
 #include "platform/interruption.h"
 
-#include <signal.h>
-
 #include <csignal>
-#include <initializer_list>
 
 namespace lum {
 
@@ -15,24 +12,7 @@ using interruption_detail::g_pending;
 
 volatile std::sig_atomic_t g_deferring_depth = 0;
 
-extern "C" void note_only(int signal_number) { note_interrupt(signal_number); }
-
 }  // namespace
-
-void defer_interrupts() {
-  struct sigaction action {};
-  action.sa_handler = note_only;
-  action.sa_flags = SA_RESTART;
-  sigfillset(&action.sa_mask);
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
-}
-
-void ignore_write_signals() {
-  struct sigaction action {};
-  action.sa_handler = SIG_IGN;
-  sigemptyset(&action.sa_mask);
-  for (int s : {SIGXFSZ, SIGPIPE}) sigaction(s, &action, nullptr);
-}
 
 void note_interrupt(int signal_number) noexcept {
   if (g_pending == 0) g_pending = signal_number;

@@ -503,9 +503,7 @@ class PosixFolderLock : public FolderLock {
 }  // namespace
 
 ErrorCode error_code_from_errno(int error_number) {
-  ErrorCode code = error_code_for(error_number);
-  note_system_reason(error_number, code);
-  return code;
+  return with_system_error(error_code_for(error_number), error_number);
 }
 
 ErrorCode error_code_for(int error_number) {
@@ -546,8 +544,7 @@ ErrorCode PosixFileSystem::open_error(int error_number, const std::string& path)
   if (error_number == ENOENT) {
     std::string parent = host_parent(path);
     if (!parent.empty() && kind(parent) != PathKind::kDirectory) {
-      note_system_reason(error_number, error_code::kPathNotFound);
-      return error_code::kPathNotFound;
+      return with_system_error(error_code::kPathNotFound, error_number);
     }
   }
   return error_code_from_errno(error_number);
@@ -564,8 +561,7 @@ ErrorCode PosixFileSystem::open_regular_file(const std::string& path, int& fd) {
     const int error_number = errno;
     // A socket cannot be opened at all (ENXIO); it is no regular file either.
     if (error_number != ENOENT && ::stat(host.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-      note_refusal_reason(kNotARegularFile, error_code::kPathFileAccessError);
-      return error_code::kPathFileAccessError;
+      return with_words(error_code::kPathFileAccessError, kNotARegularFile);
     }
     return open_error(error_number, path);
   }
@@ -573,8 +569,7 @@ ErrorCode PosixFileSystem::open_regular_file(const std::string& path, int& fd) {
   if (::fstat(fd, &info) != 0) {
     code = error_code_from_errno(errno);
   } else if (!S_ISREG(info.st_mode)) {
-    code = error_code::kPathFileAccessError;
-    note_refusal_reason(kNotARegularFile, code);
+    code = with_words(error_code::kPathFileAccessError, kNotARegularFile);
   } else {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) code = error_code_from_errno(errno);
@@ -631,8 +626,7 @@ ErrorCode PosixFileSystem::rename(const std::string& from, const std::string& to
   if (::lstat(host.c_str(), &info) != 0) return open_error(errno, from);
   // A folder of that name is the user's, not an earlier output: it stays.
   if (S_ISDIR(info.st_mode)) {
-    note_system_reason(EISDIR, error_code::kPathFileAccessError);
-    return error_code::kPathFileAccessError;
+    return with_system_error(error_code::kPathFileAccessError, EISDIR);
   }
   if (::rename(host.c_str(), full(to).c_str()) != 0) return open_error(errno, from);
   return error_code::kNone;
@@ -693,18 +687,19 @@ int open_lock_file(const std::string& folder, ErrorCode& code) {
   const std::string path = (folder == "/" ? std::string() : folder) + "/" + kLockFileName;
   code = error_code::kNone;
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  int error_number = errno;
   if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == EISDIR || errno == ENXIO)) {
     fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // A lock file that could not be made in a folder that is there: that first failure.
+    if (fd < 0 && errno != ENOENT) error_number = errno;
   }
   if (fd < 0) {
-    const int error_number = errno;
     struct stat info {};
     if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-      code = error_code::kPathFileAccessError;
-      note_refusal_reason(kLockFileIsALink, code);
+      code = with_words(error_code::kPathFileAccessError, kLockFileIsALink);
     } else if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-      code = error_code::kPathFileAccessError;  // a socket cannot be opened at all
-      note_refusal_reason(kLockFileNotRegular, code);
+      // A socket cannot be opened at all.
+      code = with_words(error_code::kPathFileAccessError, kLockFileNotRegular);
     } else if (!no_such_folder(error_number)) {
       code = error_code_from_errno(error_number);
     }
@@ -712,8 +707,7 @@ int open_lock_file(const std::string& folder, ErrorCode& code) {
   }
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    code = error_code::kPathFileAccessError;
-    note_refusal_reason(kLockFileNotRegular, code);
+    code = with_words(error_code::kPathFileAccessError, kLockFileNotRegular);
     close_fd(fd);
     return -1;
   }

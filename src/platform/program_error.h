@@ -9,13 +9,18 @@ namespace lum {
 
 // A PC error code and the number of the step that failed are types of their
 // own, so that one is never passed where the other is expected.
+// A code that a failing call of the system's was mapped to carries the
+// system's words for it (see system_reason.h), which take no part in
+// comparing codes.
 struct ErrorCode {
   int value = 0;
+  int system_error = 0;           // the system's error number, where one came
+  const char* words = nullptr;    // else words of the program's own, a literal
   constexpr ErrorCode() = default;
   constexpr explicit ErrorCode(int code) : value(code) {}
   // True for a failure, so that `if (ErrorCode e = step()) return e;` reads.
   constexpr explicit operator bool() const { return value != 0; }
-  friend constexpr bool operator==(ErrorCode, ErrorCode) = default;
+  friend constexpr bool operator==(ErrorCode a, ErrorCode b) { return a.value == b.value; }
 };
 
 struct Location {

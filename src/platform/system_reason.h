@@ -4,19 +4,29 @@
 
 #include "platform/program_error.h"
 
-// The system's own words for its last failure ("Not a directory"), kept
-// beside the error code it was mapped to, so that a message can say why a
-// step failed and not only which code it got.
+// The system's own words for a failure ("Not a directory"), carried by the
+// error code it was mapped to, so that a message can say why a step failed
+// and not only which code it got. Nothing between the failure and its
+// message can replace them.
 
 namespace lum {
 
-void note_system_reason(int error_number, ErrorCode mapped) noexcept;
-// Words of the program's own for a refusal that has no system error number;
-// `words` is a literal.
-void note_refusal_reason(const char* words, ErrorCode mapped) noexcept;
+// The code, mapped from the system's error number.
+constexpr ErrorCode with_system_error(ErrorCode code, int error_number) {
+  code.system_error = error_number;
+  code.words = nullptr;
+  return code;
+}
+// The code, with words of the program's own for a refusal that has no
+// system error number; `words` is a literal.
+constexpr ErrorCode with_words(ErrorCode code, const char* words) {
+  code.system_error = 0;
+  code.words = words;
+  return code;
+}
 
-// The words noted for a failure with this code, "" when the last failure
-// noted had another code (the cause was not the system's). Forgets them.
-std::string take_system_reason(ErrorCode code);
+// The words the code carries; "" when it carries none (the cause was not
+// the system's).
+std::string system_reason(ErrorCode code);
 
 }  // namespace lum

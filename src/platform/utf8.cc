@@ -1,31 +1,10 @@
 #include "platform/utf8.h"
 
 #include <cstdint>
-#include <cstring>
+
+#include "platform/byte_words.h"
 
 namespace lum {
-namespace {
-
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-
-std::uint64_t word_at(const char* bytes) {
-  std::uint64_t word;
-  std::memcpy(&word, bytes, 8);
-  return word;
-}
-
-// Where the first byte at or after `at` that is not ASCII stands, or the size.
-std::size_t skip_ascii(std::string_view bytes, std::size_t at) {
-  while (at + 16 <= bytes.size()) {
-    if (((word_at(bytes.data() + at) | word_at(bytes.data() + at + 8)) & kHighBits) != 0) break;
-    at += 16;
-  }
-  while (at + 8 <= bytes.size() && (word_at(bytes.data() + at) & kHighBits) == 0) at += 8;
-  while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
-  return at;
-}
-
-}  // namespace
 
 bool all_ascii(std::string_view bytes) {
   // Words of eight bytes, four at a time, their high bits gathered with no
@@ -33,12 +12,12 @@ bool all_ascii(std::string_view bytes) {
   std::uint64_t high = 0;
   std::size_t at = 0;
   for (; at + 32 <= bytes.size(); at += 32) {
-    high |= word_at(bytes.data() + at) | word_at(bytes.data() + at + 8) |
-            word_at(bytes.data() + at + 16) | word_at(bytes.data() + at + 24);
+    high |= load_word(bytes.data() + at) | load_word(bytes.data() + at + 8) |
+            load_word(bytes.data() + at + 16) | load_word(bytes.data() + at + 24);
   }
-  for (; at + 8 <= bytes.size(); at += 8) high |= word_at(bytes.data() + at);
+  for (; at + 8 <= bytes.size(); at += 8) high |= load_word(bytes.data() + at);
   for (; at < bytes.size(); ++at) high |= static_cast<unsigned char>(bytes[at]);
-  return (high & kHighBits) == 0;
+  return high_bits(high) == 0;
 }
 
 std::size_t valid_utf8_sequence(std::string_view bytes, std::size_t at) {

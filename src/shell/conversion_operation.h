@@ -17,7 +17,7 @@ namespace lum {
 template <typename Job>
 class ConversionOperation : public Operation {
  public:
-  JobResult clean_up_after_disk_full(int stage) override { return job_.clean_up_after_disk_full(stage); }
+  JobResult clean_up_after_disk_full(Stage stage) override { return job_.clean_up_after_disk_full(stage); }
 
  protected:
   // The job is made from `arguments` and the screens' progress.

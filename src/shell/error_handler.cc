@@ -41,7 +41,7 @@ bool wait_under_message(Session& session) {
 
 }  // namespace
 
-RecoveryPlan plan_recovery(ErrorCode code, int error_stage) {
+RecoveryPlan plan_recovery(ErrorCode code, Stage error_stage) {
   const Recovery recovery = recovery_for(code, error_stage);
   if (recovery != Recovery::kNoSuchFile) return RecoveryPlan{recovery, ResumePoint::kStart};
   // The prompt of the file whose operation was under way.
@@ -54,7 +54,7 @@ RecoveryPlan plan_recovery(ErrorCode code, int error_stage) {
 }
 
 ResumePoint handle_error(Session& session, Operation* operation, const ProgramError& error) {
-  const int failed_stage = session.error_stage;
+  const Stage failed_stage = session.error_stage;
   RecoveryPlan plan = plan_recovery(error.code, failed_stage);
   switch (plan.recovery) {
     case Recovery::kNoSuchFile:
@@ -83,7 +83,7 @@ ResumePoint handle_error(Session& session, Operation* operation, const ProgramEr
   return_to_menu();
 }
 
-void follow_job_result(Session& session, const JobResult& result, int stage) {
+void follow_job_result(Session& session, const JobResult& result, Stage stage) {
   session.error_stage = stage;
   switch (result.end) {
     case JobEnd::kDone:

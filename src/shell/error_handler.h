@@ -17,7 +17,7 @@ struct RecoveryPlan {
   ResumePoint resume = ResumePoint::kStart;  // for kNoSuchFile
 };
 
-RecoveryPlan plan_recovery(ErrorCode code, int error_stage);
+RecoveryPlan plan_recovery(ErrorCode code, Stage error_stage);
 
 // Receives every error of an operation. Gives the resume point at which the
 // operation goes on, or ends in ReturnToMenu. `operation` may be null.
@@ -28,7 +28,7 @@ ResumePoint handle_error(Session& session, Operation* operation, const ProgramEr
 // a refusal;
 // the folder-in-use message, then ReturnToMenu; a failure is raised as the
 // error it is, with the job's stage, for handle_error.
-void follow_job_result(Session& session, const JobResult& result, int stage);
+void follow_job_result(Session& session, const JobResult& result, Stage stage);
 
 // Each message waits for its key. False from show_no_such_file when that
 // wait could not flush the open files, which are then given up.

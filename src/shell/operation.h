@@ -23,7 +23,7 @@ class Operation {
   virtual void run(ResumePoint from) = 0;
   // After a full disk at `stage`, once its message has been seen: closes
   // every file and deletes what the operation's job leaves at that stage.
-  virtual JobResult clean_up_after_disk_full(int /*stage*/) { return JobResult{}; }
+  virtual JobResult clean_up_after_disk_full(Stage /*stage*/) { return JobResult{}; }
 };
 
 // Thrown to abandon every operation in progress and draw the menu afresh.

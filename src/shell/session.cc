@@ -8,7 +8,7 @@ namespace lum {
 void Session::reset() {
   files.close_all_quietly();
   files.end_run();
-  error_stage = 0;
+  error_stage = Stage::kNone;
 }
 
 std::uint8_t Session::wait_key() {

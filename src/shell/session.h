@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/error_stage.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/file_table.h"
@@ -31,7 +32,7 @@ class Session {
   Clock& clock;
 
   // The file operation under way, which decides how an error is recovered.
-  int error_stage = 0;
+  Stage error_stage = Stage::kNone;
 
   // Back to the state at program start: every file closed (a staged output
   // that was not published removed), the run's inputs forgotten, stage 0.

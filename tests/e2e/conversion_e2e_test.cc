@@ -115,12 +115,17 @@ std::optional<OpenFile> find_open(const std::vector<OpenFile>& files, const std:
   return std::nullopt;
 }
 
-// A folder's entries by name, without the folders' lock file, which stays.
+// A folder's entries by name. On Linux a conversion locks the folder itself
+// and leaves no lock file; elsewhere the folder's lock file stays, and is
+// left out here.
 std::vector<std::string> entries_of(const fs::path& folder) {
   std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
     std::string name = entry.path().filename().string();
-    if (name != kLockFileName) names.push_back(name);
+#if !defined(__linux__)
+    if (name == kLockFileName) continue;
+#endif
+    names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -337,6 +342,26 @@ TEST_F(ConversionE2e, AFlushFailingWhileAMessageWaitsKeepsTheMessageAndTheProgra
   ASSERT_TRUE(tmux.wait_for_text_at(14, 20, "Please enter selection:"));
   tmux.send_text("0");
   EXPECT_EQ(tmux.wait_for_exit(), 0);
+}
+
+// The window closed (SIGHUP) while "The file is too large ... Press any key"
+// waits: the program cleans up as the key would, the partial files deleted
+// and no temporary file left, then ends with 129.
+TEST_F(ConversionE2e, AHangUpAtTheDiskFullMessageCleansUpAsTheKeyWould) {
+  TemporaryFolder work("lumhangup");
+  fs::copy_file(fs::path(LUM_SOURCE_DIR) / "examples" / "family.ged", work.path() / "family.ged");
+  const fs::path wrapper = work.path() / "small-files.sh";
+  // Room for the index files, not for the data file.
+  std::ofstream(wrapper) << "#!/bin/sh\ntrap '' XFSZ\nulimit -f 2\nexec '" LUM_BINARY "'\n";
+  fs::permissions(wrapper, fs::perms::owner_all);
+
+  TmuxSession tmux(wrapper.string(), work.path());
+  start(tmux, false, "family", "out");
+  ASSERT_TRUE(tmux.wait_for_text_at(12, 27, "Press any key to continue"));
+  EXPECT_TRUE(tmux.screen().contains("The file is too large"));
+  ASSERT_TRUE(tmux.signal_program(SIGHUP));
+  EXPECT_EQ(tmux.wait_for_exit(), 128 + SIGHUP);
+  EXPECT_EQ(entries_of(work.path()), (std::vector<std::string>{"family.ged", "small-files.sh"}));
 }
 
 }  // namespace

@@ -122,6 +122,8 @@ TEST(ExportGedcom, ADataFileBecomesTheWholeGedcomFile) {
 TEST(ExportGedcom, TheDataFileIsFoundWhateverTheCaseOfItsName) {
   Harness h;
   h.write_file("family.dat", data_file_bytes(" 1", {kBirth}));
+  // Windows finds the file itself, under the name as typed.
+  if (h.exists("FAMILY.DAT")) GTEST_SKIP() << "the file system ignores the case of names itself";
   start_export(h);
   h.then([&] { EXPECT_EQ(h.row(7), "Converting family.dat to OUT.GED"); });
   h.any_key();

@@ -246,7 +246,10 @@ TEST(FreshOutputs, IndexFilesLinkedElsewhereAreMadeAsFilesOfTheirOwn) {
   Harness h;
   h.write_file("family.ged", kGedcom);
   for (const char* name : {"NAME.TMP", "FAM.TMP"}) {
-    std::filesystem::create_symlink(notes, std::filesystem::path(h.folder()) / name);
+    std::error_code linked;
+    std::filesystem::create_symlink(notes, std::filesystem::path(h.folder()) / name, linked);
+    // Windows lets only some users make them, Wine none.
+    if (linked) GTEST_SKIP() << "needs symbolic links, which this system does not let the tests make";
   }
   h.any_key();
   type_import(h);

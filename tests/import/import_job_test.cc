@@ -84,7 +84,7 @@ TEST(ImportJob, EachFailureIsAResultWithItsStageFileAndStep) {
     FsOperation op;
     std::string path;
     ErrorCode code;
-    int stage;
+    Stage stage;
     std::string action;
     Location at;
   };

@@ -338,6 +338,9 @@ TEST(ImportRecordLines, EachEventTakesTheDateAndPlaceOfItsOwnLines) {
   constexpr Field kDate = event_field::kEventDate;
   const RecordCase cases[] = {
       {"blanks before a date", {"0 @I1@ INDI", "1 BIRT", "2 DATE   1 JAN 1800"}, kDate, "1 JAN 1800"},
+      {"a dual year that fits", {"0 @I1@ INDI", "1 BIRT", "2 DATE 9 FEB 1657/58"}, kDate, "9 FEB 1657/58"},
+      {"a long date made a phrase", {"0 @I1@ INDI", "1 BIRT", "2 DATE BET 1899 AND 1905"}, kDate, "(BET 1899 AND)"},
+      {"a long marriage date", {"0 @F1@ FAM", "1 MARR", "2 DATE 29 December 1812"}, kDate, "29 DEC 1812"},
       {"a tab before a place", {"0 @I1@ INDI", "1 BIRT", "2 PLAC\tLeeds"}, kPlace, "Leeds"},
       {"blanks before a given name", {"0 @I1@ INDI", "1 NAME   Ann /Lee/", "1 BIRT"}, kName, "Lee, Ann "},
       {"CONC keeps its blanks",

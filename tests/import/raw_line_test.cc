@@ -157,6 +157,14 @@ TEST(LinesPassedOver, OnlyLinesThatCannotMatterToTheirPass) {
 
 // Lines formed of heads, words and ends near those the passes look for, in
 // every reading: none that a pass passes over is one it acts on.
+TEST(LinesPassedOver, ANotesContinuationLinesReachPassThreeWhileItsTextGoesOn) {
+  EXPECT_TRUE(passed_over_by_assembly(RawLine("2 CONC x"), false));
+  EXPECT_FALSE(passed_over_by_assembly(RawLine("2 CONC x"), true));
+  EXPECT_FALSE(passed_over_by_assembly(RawLine("2 CONT"), true));
+  EXPECT_TRUE(passed_over_by_assembly(RawLine("3 CONC x"), true));
+  EXPECT_TRUE(passed_over_by_assembly(RawLine("2 SOUR x"), true));
+}
+
 TEST(LinesPassedOver, NoneOfManyLinesNearThoseThatMatter) {
   const std::vector<std::string> heads = {"0", "1", "2", "3", "22", " 2", "\t3", "\xE2" "2", "\xEF\xBB\xBF" "3", ""};
   const std::vector<std::string> blanks = {" ", "  ", "\t", ""};

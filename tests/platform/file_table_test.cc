@@ -18,6 +18,7 @@
 
 #include "platform/pc_file_name.h"
 #include "platform/posix_file_system.h"
+#include "platform/system_reason.h"
 #include "support/memory_file_system.h"
 #include "support/temporary_folder.h"
 
@@ -191,6 +192,36 @@ TEST_F(PosixFilesTest, FailuresCarryTheirCodes) {
     chmod((stdfs::path(folder) / "ro.GED").c_str(), 0444);
     EXPECT_EQ(code_of([&] { files->open_output(2, "ro.GED", kAt); }), error_code::kPathFileAccessError);
   }
+}
+
+// The system's words travel with the failure they explain: a failure that
+// the system did not explain is told by its code's name, even right after
+// one whose words nobody asked for.
+TEST_F(PosixFilesTest, TheSystemsWordsTravelWithTheirFailure) {
+  auto reason_of = [](const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const FileError& e) {
+      return e.reason;
+    }
+    return std::string("no failure");
+  };
+  EXPECT_EQ(reason_of([&] { files->open_input(1, "nothere.ged", kAt); }), std::strerror(ENOENT));
+  std::shared_ptr<InputSource> source;
+  ASSERT_EQ(fs->open_source("nothere.ged", source), error_code::kFileNotFound);  // its words not asked for
+
+  MemoryFileSystem memory;
+  memory.set_fault([](FsOperation op, const std::string& path) {
+    if (op != FsOperation::kWriteLine) return error_code::kNone;
+    return path == "full.GED" ? with_system_error(error_code::kDiskFull, ENOSPC) : error_code::kFileNotFound;
+  });
+  FileTable table(memory);
+  table.open_output(1, "full.GED", kAt);
+  table.open_output(2, "odd.GED", kAt);
+  EXPECT_EQ(reason_of([&] { table.write_line(2, "x", kAt); }), "File not found");
+  EXPECT_EQ(reason_of([&] { table.write_line(1, "x", kAt); }), std::strerror(ENOSPC));
+  EXPECT_EQ(reason_of([&] { table.open_input(3, "missing.ged", kAt); }), std::strerror(ENOENT))
+      << "the fake explains its own failures as the system would";
 }
 
 // What may be found at an output's name. Creation refuses each of them;

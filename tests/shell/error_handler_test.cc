@@ -50,9 +50,9 @@ TEST(HandleError, EveryCodeAndStageHasItsCell) {
                                   {ErrorCode{52}, other}, {ErrorCode{54}, other}, {ErrorCode{55}, other}, {ErrorCode{57}, other}, {ErrorCode{62}, other}, {ErrorCode{63}, other},
                                   {ErrorCode{67}, other}, {ErrorCode{70}, other}, {ErrorCode{71}, other}, {ErrorCode{72}, other}, {ErrorCode{75}, other}, {ErrorCode{99}, other}};
   for (const Row& row : table) {
-    for (int stage = 0; stage <= stage::kImportAssembly; ++stage) {
-      EXPECT_EQ(cell(plan_recovery(row.code, stage)), row.cells[static_cast<std::size_t>(stage)])
-          << "code " << row.code.value << ", stage " << stage;
+    for (int s = 0; s <= static_cast<int>(stage::kImportAssembly); ++s) {
+      EXPECT_EQ(cell(plan_recovery(row.code, static_cast<Stage>(s))), row.cells[static_cast<std::size_t>(s)])
+          << "code " << row.code.value << ", stage " << s;
     }
   }
 }
@@ -89,7 +89,7 @@ class TwoPrompts : public Operation {
     s_.files.publish(1, Location{605});
     return_to_menu();
   }
-  JobResult clean_up_after_disk_full(int) override { return delete_after_disk_full(s_.files, {output_}); }
+  JobResult clean_up_after_disk_full(Stage) override { return delete_after_disk_full(s_.files, {output_}); }
 
   ErrorCode fail_with_;
 
@@ -162,12 +162,12 @@ TEST(HandleError, DiskFullDeletesTheFilesOfItsCellAndReturnsToTheMenu) {
 struct DeletesNameIndex : Operation {
   explicit DeletesNameIndex(Session& s) : s_(s) {}
   void run(ResumePoint) override {}
-  JobResult clean_up_after_disk_full(int stage) override {
+  JobResult clean_up_after_disk_full(Stage stage) override {
     last_stage = stage;
     return delete_after_disk_full(s_.files, {"NAME.TMP"});
   }
   Session& s_;
-  int last_stage = -1;
+  Stage last_stage = Stage::kNone;
 };
 
 TEST(HandleError, DiskFullCleanupIsTheOperationsAfterTheMessageAndSurvivesAFailingDelete) {
@@ -181,7 +181,7 @@ TEST(HandleError, DiskFullCleanupIsTheOperationsAfterTheMessageAndSurvivesAFaili
     EXPECT_THROW(handle_error(session, &operation, ProgramError{error_code::kDiskFull, Location{1}}), ReturnToMenu);
     EXPECT_FALSE(h.exists("NAME.TMP"));
     EXPECT_EQ(operation.last_stage, stage::kImportFamilyIndex);
-    EXPECT_EQ(session.error_stage, 0);
+    EXPECT_EQ(session.error_stage, stage::kNone);
   }
 
   Harness h(Harness::Storage::kMemory);

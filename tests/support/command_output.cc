@@ -1,6 +1,8 @@
 #include "support/command_output.h"
 
+#if !defined(_WIN32)
 #include <sys/wait.h>
+#endif
 
 #include <array>
 #include <cstdio>
@@ -18,7 +20,11 @@ CommandResult run_command(const std::string& command) {
   std::size_t got = 0;
   while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), got);
   int raw = pclose(pipe);
+#if defined(_WIN32)
+  result.status = raw;  // the command's own exit status
+#else
   if (raw != -1 && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
+#endif
   return result;
 }
 

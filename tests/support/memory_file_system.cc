@@ -1,10 +1,12 @@
 #include "support/memory_file_system.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/buffered_line_reader.h"
 #include "platform/host_path.h"
+#include "platform/system_reason.h"
 
 namespace lum::testing {
 namespace {
@@ -58,7 +60,7 @@ class MemoryStaging {
     temporary_.clear();
   }
   ErrorCode publish() {
-    if (!pending()) return error_code::kBadFileMode;
+    if (!pending()) return with_system_error(error_code::kBadFileMode, EBADF);
     ErrorCode e = fs_.inject(FsOperation::kSync, path_);
     if (e == error_code::kNone) e = fs_.publish_staged(temporary_, path_);
     if (e != error_code::kNone) {
@@ -121,7 +123,7 @@ class MemoryRecords : public RecordFile {
     return error_code::kNone;
   }
   ErrorCode write_record(std::uint64_t n, const char* record) override {
-    if (!writable_) return error_code::kBadFileMode;
+    if (!writable_) return with_system_error(error_code::kBadFileMode, EBADF);
     if (ErrorCode e = fs_.inject(FsOperation::kWriteRecord, path_)) return e;
     std::string& data = node_->bytes;
     std::size_t at = (n - 1) * kRecordLength;
@@ -247,8 +249,8 @@ std::vector<std::string> MemoryFileSystem::file_names() const {
 
 ErrorCode MemoryFileSystem::check_parent(const std::string& path) const {
   std::string parent = host_parent(path);
-  if (parent != "/" && directories_.count(parent) == 0) return error_code::kPathNotFound;
-  if (directories_.count(path) != 0) return error_code::kPathFileAccessError;
+  if (parent != "/" && directories_.count(parent) == 0) return with_system_error(error_code::kPathNotFound, ENOENT);
+  if (directories_.count(path) != 0) return with_system_error(error_code::kPathFileAccessError, EISDIR);
   return error_code::kNone;
 }
 
@@ -289,7 +291,7 @@ ErrorCode MemoryFileSystem::open_source(const std::string& path, std::shared_ptr
   if (ErrorCode e = inject(FsOperation::kOpenInput, path)) return e;
   if (ErrorCode e = check_parent(path)) return e;
   std::shared_ptr<Node> found = node(path);
-  if (!found) return error_code::kFileNotFound;
+  if (!found) return with_system_error(error_code::kFileNotFound, ENOENT);
   source = std::make_shared<MemorySource>(*this, path, found);
   return error_code::kNone;
 }
@@ -297,7 +299,7 @@ ErrorCode MemoryFileSystem::open_source(const std::string& path, std::shared_ptr
 ErrorCode MemoryFileSystem::open_output(const std::string& path, std::unique_ptr<OutputFile>& file) {
   if (ErrorCode e = inject(FsOperation::kOpenOutput, path)) return e;
   if (ErrorCode e = check_parent(path)) return e;
-  if (read_only_.count(path) != 0 || has_file(path)) return error_code::kPathFileAccessError;
+  if (read_only_.count(path) != 0 || has_file(path)) return with_system_error(error_code::kPathFileAccessError, EEXIST);
   file = std::make_unique<MemoryOutput>(*this, path, create_node(path));
   return error_code::kNone;
 }
@@ -329,7 +331,7 @@ ErrorCode MemoryFileSystem::rename(const std::string& from, const std::string& t
   if (ErrorCode e = check_parent(from)) return e;
   if (ErrorCode e = check_parent(to)) return e;
   auto found = files_.find(from);
-  if (found == files_.end()) return error_code::kFileNotFound;
+  if (found == files_.end()) return with_system_error(error_code::kFileNotFound, ENOENT);
   std::shared_ptr<Node> moved = found->second;
   files_.erase(found);
   files_[to] = std::move(moved);
@@ -346,19 +348,31 @@ PathKind MemoryFileSystem::kind(const std::string& path) {
 
 ErrorCode MemoryFileSystem::state(const std::string& path, bool /*follow_link*/, FileState& state) {
   std::shared_ptr<Node> found = node(path);
-  if (!found) return error_code::kFileNotFound;
+  if (!found) return with_system_error(error_code::kFileNotFound, ENOENT);
   state = state_of(*found);
   return error_code::kNone;
 }
 
 ErrorCode MemoryFileSystem::list_directory(const std::string& path, std::vector<std::string>& names) {
-  if (directories_.count(path) == 0 && path != "/") return error_code::kPathNotFound;
+  if (directories_.count(path) == 0 && path != "/") return with_system_error(error_code::kPathNotFound, ENOENT);
   names.clear();
   for (const auto& [name, data] : files_) {
     if (host_parent(name) != path) continue;
     names.push_back(host_leaf(name));
   }
   return error_code::kNone;
+}
+
+bool MemoryFileSystem::make_private_folder(std::string& path, std::string&) {
+  path = "/tmp/lumconvert-" + std::to_string(next_private_folder_++);
+  add_directory(path);
+  return true;
+}
+
+void MemoryFileSystem::remove_private_folder(const std::string& path) {
+  const std::string inside = path + "/";
+  std::erase_if(files_, [&](const auto& entry) { return entry.first.rfind(inside, 0) == 0; });
+  std::erase_if(directories_, [&](const std::string& folder) { return folder == path || folder.rfind(inside, 0) == 0; });
 }
 
 ErrorCode MemoryFileSystem::lock_folders(const std::vector<std::string>& folders, std::unique_ptr<FolderLock>& lock) {

@@ -3,14 +3,29 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <random>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 
 namespace lum::testing {
 
 TemporaryFolder::TemporaryFolder(const std::string& prefix) {
+#if defined(_WIN32)
+  // No mkdtemp: names are tried until a folder of one can be created.
+  static unsigned counter = 0;
+  const std::string stem = prefix + "-" + std::to_string(std::random_device{}()) + "-";
+  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+    std::filesystem::path path = std::filesystem::temp_directory_path() / (stem + std::to_string(++counter));
+    std::error_code error;
+    if (std::filesystem::create_directory(path, error)) path_ = path;
+  }
+  if (path_.empty()) throw std::runtime_error("cannot make a temporary folder");
+#else
   std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
   path_ = pattern;
+#endif
 }
 
 TemporaryFolder::~TemporaryFolder() {

@@ -1,0 +1,337 @@
+// The terminal on the Win32 console: the screen model drawn into a screen
+// buffer of its own with WriteConsoleOutputW (the PC's colour attributes
+// are the console's), keys read with ReadConsoleInputW and handed to the
+// same translation as the curses names, and the console's buffer, modes
+// and cursor given back however the program ends. The curses members of
+// the class stay unused here.
+#include "platform/terminal.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console_events.h"
+#include "platform/cp437.h"
+#include "platform/interruption.h"
+#include "platform/key_translation.h"
+
+namespace lum {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kLookInterval = 5ms;
+constexpr auto kPresentInterval = 30ms;
+constexpr unsigned kPollsPerClockRead = 64;
+
+constexpr std::string_view kSizeNotice = "Please make the window at least 80 x 25";
+
+// The console as the program found it, given back by restore_console():
+// from the destructor, and from the control handler when the program ends
+// there.
+struct SavedConsole {
+  HANDLE input = INVALID_HANDLE_VALUE;
+  HANDLE output = INVALID_HANDLE_VALUE;  // the buffer that was active
+  HANDLE ours = INVALID_HANDLE_VALUE;    // the program's buffer
+  DWORD input_mode = 0;
+  CONSOLE_CURSOR_INFO cursor{};
+  bool active = false;
+};
+SavedConsole g_console;
+
+void restore_console() {
+  if (!g_console.active) return;
+  g_console.active = false;
+  ::SetConsoleMode(g_console.input, g_console.input_mode);
+  ::SetConsoleActiveScreenBuffer(g_console.output);
+  ::SetConsoleCursorInfo(g_console.output, &g_console.cursor);
+  ::CloseHandle(g_console.ours);
+  g_console.ours = INVALID_HANDLE_VALUE;
+}
+
+// Ctrl-C, Ctrl-Break and the console's end: during a conversion noted, for
+// it to stop as on Esc; anywhere else the program ends at once, on a
+// restored console, with 128 + the signal.
+BOOL WINAPI on_console_event(DWORD event) {
+  const int signal_number = signal_for_console_event(event);
+  if (signal_number == 0) return FALSE;
+  if (interrupts_deferred()) return note_console_event(event);
+  restore_console();
+  ::ExitProcess(static_cast<UINT>(interrupt_exit_status(signal_number)));
+}
+
+bool is_console(HANDLE h) {
+  DWORD mode = 0;
+  return h != INVALID_HANDLE_VALUE && h != nullptr && ::GetConsoleMode(h, &mode) != 0;
+}
+
+// The window's size, in cells.
+COORD window_size(HANDLE buffer) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleScreenBufferInfo(buffer, &info)) return {0, 0};
+  return {static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1),
+          static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1)};
+}
+
+bool fits_model(HANDLE buffer) {
+  const COORD size = window_size(buffer);
+  return size.X >= Screen::kColumns && size.Y >= Screen::kRows;
+}
+
+// The curses name of a key without a character, as key_translation knows
+// them; "" for a key that has a character or none the PC knows.
+std::string key_name(const KEY_EVENT_RECORD& key) {
+  const bool ctrl = (key.dwControlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
+  const bool shift = (key.dwControlKeyState & SHIFT_PRESSED) != 0;
+  struct Named {
+    WORD key;
+    const char* plain;
+    const char* with_ctrl;
+  };
+  static constexpr std::array<Named, 10> kNamed = {{
+      {VK_UP, "KEY_UP", "kUP5"},
+      {VK_DOWN, "KEY_DOWN", "kDN5"},
+      {VK_LEFT, "KEY_LEFT", "kLFT5"},
+      {VK_RIGHT, "KEY_RIGHT", "kRIT5"},
+      {VK_HOME, "KEY_HOME", "kHOM5"},
+      {VK_END, "KEY_END", "kEND5"},
+      {VK_PRIOR, "KEY_PPAGE", "kPRV5"},
+      {VK_NEXT, "KEY_NPAGE", "kNXT5"},
+      {VK_INSERT, "KEY_IC", "kIC5"},
+      {VK_DELETE, "KEY_DC", "kDC5"},
+  }};
+  for (const Named& n : kNamed) {
+    if (n.key == key.wVirtualKeyCode) return ctrl ? n.with_ctrl : n.plain;
+  }
+  if (key.wVirtualKeyCode >= VK_F1 && key.wVirtualKeyCode <= VK_F12) {
+    int number = key.wVirtualKeyCode - VK_F1 + 1;
+    if (shift) number += 12;  // curses numbers Shift+F1 as F13
+    return "KEY_F(" + std::to_string(number) + ")";
+  }
+  if (key.wVirtualKeyCode == VK_TAB && shift) return "KEY_BTAB";
+  return {};
+}
+
+// The keys of one console input event, as the curses terminal reads them:
+// a named key, a character, Alt with a character as Esc and the character.
+void add_keys(const KEY_EVENT_RECORD& key, std::vector<TerminalKey>& burst) {
+  if (!key.bKeyDown) return;
+  const std::string name = key_name(key);
+  const char32_t ch = key.uChar.UnicodeChar;
+  if (name.empty() && ch == 0) return;  // Shift, Ctrl, Alt alone
+  // Alt Gr is Ctrl and Alt together, and types a character of its own.
+  const DWORD state = key.dwControlKeyState;
+  const bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0 &&
+                   (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) == 0;
+  for (WORD i = 0; i < std::max<WORD>(key.wRepeatCount, 1); ++i) {
+    if (!name.empty()) {
+      burst.push_back(TerminalKey::named(name));
+      continue;
+    }
+    if (alt) burst.push_back(TerminalKey::character(27));
+    burst.push_back(TerminalKey::character(ch));
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Terminal> Terminal::open(const Screen& screen) {
+  HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (!is_console(input) || !is_console(output)) {
+    std::fputs("lumconvert: standard input and output must be a console\n", stderr);
+    return nullptr;
+  }
+  // A buffer of the program's own: the user's console comes back as it
+  // was, as from a terminal's alternate screen.
+  HANDLE ours = ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                            nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  if (ours == INVALID_HANDLE_VALUE) {
+    std::fputs("lumconvert: cannot use the console\n", stderr);
+    return nullptr;
+  }
+  g_console.input = input;
+  g_console.output = output;
+  g_console.ours = ours;
+  ::GetConsoleMode(input, &g_console.input_mode);
+  ::GetConsoleCursorInfo(output, &g_console.cursor);
+  // Keys one by one, unechoed, and the window's size changes; Ctrl-C stays
+  // an event for the handler. No quick edit: a click must not stop the
+  // program's output.
+  ::SetConsoleMode(input, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
+  ::SetConsoleActiveScreenBuffer(ours);
+  g_console.active = true;
+  ::SetConsoleCtrlHandler(on_console_event, TRUE);
+  std::atexit(restore_console);
+  return std::unique_ptr<Terminal>(new Terminal(screen, nullptr));
+}
+
+Terminal::Terminal(const Screen& screen, ::screen* curses_screen) : screen_(screen), curses_screen_(curses_screen) {
+  show_cursor(ShownCursor::kHidden);
+  bells_rung_ = screen_.bells();
+}
+
+Terminal::~Terminal() {
+  ::SetConsoleCtrlHandler(on_console_event, FALSE);
+  restore_console();
+}
+
+void Terminal::set_up_colours() {}
+
+void Terminal::present() {
+  last_present_ = Clock::now();
+  if (!fits_model(g_console.ours)) {
+    if (!notice_shown_) draw_size_notice();
+    ring_new_bells();
+    return;
+  }
+  if (!redraw_all_ && screen_.version() == drawn_version_) return;
+  draw_model();
+  ring_new_bells();
+}
+
+void Terminal::draw_size_notice() {
+  const COORD size = window_size(g_console.ours);
+  const int width = std::max<int>(size.X, 1);
+  const int height = std::max<int>(size.Y, 1);
+  std::vector<CHAR_INFO> cells(static_cast<std::size_t>(width * height));
+  for (CHAR_INFO& c : cells) {
+    c.Char.UnicodeChar = L' ';
+    c.Attributes = 7;
+  }
+  for (int i = 0; i < width && i < static_cast<int>(kSizeNotice.size()); ++i) {
+    cells[static_cast<std::size_t>(i)].Char.UnicodeChar = static_cast<WCHAR>(kSizeNotice[static_cast<std::size_t>(i)]);
+  }
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  ::GetConsoleScreenBufferInfo(g_console.ours, &info);
+  SMALL_RECT region = info.srWindow;
+  ::WriteConsoleOutputW(g_console.ours, cells.data(), {static_cast<SHORT>(width), static_cast<SHORT>(height)}, {0, 0},
+                        &region);
+  show_cursor(ShownCursor::kHidden);
+  notice_shown_ = true;
+  redraw_all_ = true;
+}
+
+void Terminal::draw_model() {
+  std::array<CHAR_INFO, Screen::kRows * Screen::kColumns> cells{};
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    for (int column = 1; column <= Screen::kColumns; ++column) {
+      const Screen::Cell& cell = screen_.cell(row, column);
+      CHAR_INFO& out = cells[static_cast<std::size_t>((row - 1) * Screen::kColumns + column - 1)];
+      out.Char.UnicodeChar = static_cast<WCHAR>(cp437_to_unicode(cell.ch));
+      // The console's attributes are the PC's: blue, green, red, bright.
+      out.Attributes = static_cast<WORD>(cell.colour & 15);
+    }
+  }
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  ::GetConsoleScreenBufferInfo(g_console.ours, &info);
+  const SHORT left = info.srWindow.Left;
+  const SHORT top = info.srWindow.Top;
+  SMALL_RECT region{left, top, static_cast<SHORT>(left + Screen::kColumns - 1),
+                    static_cast<SHORT>(top + Screen::kRows - 1)};
+  const Screen::Cursor& cursor = screen_.cursor();
+  const bool waiting = cursor.start_line > cursor.stop_line;
+  const ShownCursor wanted = cursor.visible && !waiting ? ShownCursor::kUnderline : ShownCursor::kHidden;
+  // Hidden before the new text shows, shown once it stands at its place.
+  if (wanted == ShownCursor::kHidden) show_cursor(wanted);
+  ::WriteConsoleOutputW(g_console.ours, cells.data(), {Screen::kColumns, Screen::kRows}, {0, 0}, &region);
+  const COORD at{static_cast<SHORT>(left + std::min(cursor.column, static_cast<int>(Screen::kColumns)) - 1),
+                 static_cast<SHORT>(top + cursor.row - 1)};
+  ::SetConsoleCursorPosition(g_console.ours, at);
+  show_cursor(wanted);
+  drawn_version_ = screen_.version();
+  redraw_all_ = false;
+  notice_shown_ = false;
+}
+
+void Terminal::show_cursor(ShownCursor wanted) {
+  if (wanted == shown_cursor_) return;
+  // An underline: the lowest fifth of the cell.
+  CONSOLE_CURSOR_INFO info{20, wanted == ShownCursor::kHidden ? FALSE : TRUE};
+  ::SetConsoleCursorInfo(g_console.ours, &info);
+  shown_cursor_ = wanted;
+}
+
+void Terminal::ring_new_bells() {
+  long long fresh = screen_.bells() - bells_rung_;
+  if (fresh <= 0) return;
+  const std::wstring bells(static_cast<std::size_t>(fresh), L'\a');
+  DWORD written = 0;
+  ::WriteConsoleW(g_console.ours, bells.data(), static_cast<DWORD>(bells.size()), &written, nullptr);
+  bells_rung_ = screen_.bells();
+}
+
+void Terminal::note_resize() {
+  redraw_all_ = true;
+  notice_shown_ = false;
+}
+
+void Terminal::read_keys(bool wait) {
+  std::vector<TerminalKey> burst;
+  for (;;) {
+    DWORD waiting = 0;
+    if (!::GetNumberOfConsoleInputEvents(g_console.input, &waiting)) break;
+    if (waiting == 0) {
+      if (!wait || !burst.empty()) break;
+      ::WaitForSingleObject(g_console.input, INFINITE);
+      continue;
+    }
+    std::array<INPUT_RECORD, 64> events{};
+    DWORD got = 0;
+    if (!::ReadConsoleInputW(g_console.input, events.data(), static_cast<DWORD>(events.size()), &got)) break;
+    for (DWORD i = 0; i < got; ++i) {
+      const INPUT_RECORD& event = events[i];
+      if (event.EventType == KEY_EVENT) {
+        // Windows' console sends Ctrl-C to the handler; a console that
+        // passes it on as a key (Wine's, on a terminal) gets the same.
+        const KEY_EVENT_RECORD& key = event.Event.KeyEvent;
+        if (key.bKeyDown && key.uChar.UnicodeChar == 3) {
+          on_console_event(CTRL_C_EVENT);
+          continue;
+        }
+        add_keys(key, burst);
+      } else if (event.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+        note_resize();
+        if (wait && burst.empty()) present();
+      }
+    }
+    // Whatever came with these keys is waiting now: taken without waiting.
+    if (!burst.empty()) wait = false;
+  }
+  // Keys typed while the window is too small act on a screen the user
+  // cannot see: they are dropped.
+  if (!fits_model(g_console.ours)) return;
+  for (std::uint8_t code : translate_keys(burst)) queued_.push_back(code);
+}
+
+std::uint8_t Terminal::wait_key() {
+  present();
+  while (queued_.empty()) read_keys(true);
+  std::uint8_t code = queued_.front();
+  queued_.pop_front();
+  return code;
+}
+
+std::optional<std::uint8_t> Terminal::poll_key() {
+  if (queued_.empty()) {
+    // A conversion asks before every line: the clock is read only every
+    // few asks, far more often than the look interval still.
+    if (polls_since_look_++ % kPollsPerClockRead != 0) return std::nullopt;
+    Clock::time_point now = Clock::now();
+    if (now - last_look_ < kLookInterval) return std::nullopt;
+    last_look_ = now;
+    if (now - last_present_ >= kPresentInterval) present();
+    read_keys(false);
+    if (queued_.empty()) return std::nullopt;
+  }
+  std::uint8_t code = queued_.front();
+  queued_.pop_front();
+  return code;
+}
+
+}  // namespace lum
