@@ -5,12 +5,13 @@
 #include "common/conversion_progress.h"
 #include "common/error_stage.h"
 #include "common/job_result.h"
+#include "import/import_account.h"
 #include "platform/file_table.h"
 
 namespace lum {
 
 // What the import's passes share: the file table, the listener and the
-// file operation under way, and the counts so far.
+// file operation under way, the counts so far and the account asked for.
 struct ImportState {
   FileTable& files;
   ConversionProgress& progress;
@@ -24,6 +25,7 @@ struct ImportState {
   std::string index_file(const char* name) const {
     return index_folder.empty() ? std::string(name) : index_folder + "/" + name;
   }
+  AccountRequest account;
 };
 
 }  // namespace lum
