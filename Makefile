@@ -9,7 +9,7 @@ WINDOWS_TEST_BUILD ?= build-windows-test
 PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc)
 
-.PHONY: all run test test-fast test-asan test-windows windows install package captures bench bench-doc clean
+.PHONY: all run test test-fast test-asan test-windows windows install package dist captures bench bench-doc clean
 
 # What is installed: the program, its manual page and its changelog. The
 # tests and benchmarks are built only by the targets that run them.
@@ -95,6 +95,14 @@ install: all
 # The Debian package and the .tar.gz, in build/.
 package: all
 	cd $(BUILD) && cpack -G "DEB;TGZ"
+
+# The sources alone, from git, as lumconvert-VERSION.tar.gz: the tree of
+# the commit checked out, with packaging/source-version filled in so that a
+# build from it knows its version.
+dist:
+	git archive --format=tar.gz --prefix=lumconvert-$$(cmake -P packaging/version.cmake)/ \
+	  -o lumconvert-$$(cmake -P packaging/version.cmake).tar.gz HEAD
+	@echo "lumconvert-$$(cmake -P packaging/version.cmake).tar.gz"
 
 # Takes the README's screen captures again from the program.
 captures: all

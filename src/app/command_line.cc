@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <getopt.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +36,15 @@ std::string error_line(std::string_view text) {
   return std::string(kProgram) + ": " + std::string(text) + "\n";
 }
 
+std::string folder_in_use_text(std::string_view output_shown) {
+  const std::size_t slash = output_shown.find_last_of('/');
+  const std::string folder = slash == std::string_view::npos
+                                 ? std::string("the current folder")
+                                 : "the folder " + std::string(output_shown.substr(0, slash + 1));
+  return "another conversion is writing into " + folder +
+         "; nothing was changed: run again once it has ended, or add --wait to wait for it";
+}
+
 bool write_to(std::FILE* stream, std::string_view text) {
   const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
   return std::fflush(stream) == 0 && written;
@@ -42,6 +52,7 @@ bool write_to(std::FILE* stream, std::string_view text) {
 
 int standard_output_failed(std::FILE* err) {
   const int error_number = errno;
+  if (error_number == EPIPE) return kClosedPipeStatus;
   write_to(err, error_line(std::string("standard output: cannot write: ") + std::strerror(error_number)));
   return 1;
 }
@@ -105,43 +116,126 @@ bool clear_line_in_place(std::FILE* stream, std::size_t& drawn) {
   return write_to(stream, blank);
 }
 
+namespace {
+
+// The long options, which getopt_long also takes abbreviated while the
+// abbreviation is unambiguous (--hel, --enc=cp437).
+enum OptionCode : int {
+  kQuietOption = 'q',
+  kHelpOption = 'h',
+  kVersionOption = 256,
+  kWaitOption,
+  kLinkedOption,
+  kEncodingOption,
+  kReportOption,
+};
+constexpr char kShortOptions[] = "-:qh";  // "-": names in order; ":": a missing value is told apart
+const struct option kLongOptions[] = {
+    {"quiet", no_argument, nullptr, kQuietOption},
+    {"help", no_argument, nullptr, kHelpOption},
+    {"version", no_argument, nullptr, kVersionOption},
+    {"wait", no_argument, nullptr, kWaitOption},
+    {"linked", no_argument, nullptr, kLinkedOption},
+    {"encoding", required_argument, nullptr, kEncodingOption},
+    {"report", required_argument, nullptr, kReportOption},
+    {nullptr, 0, nullptr, 0},
+};
+
+constexpr std::string_view kEncodingNames = "(cp437, cp1252, ansel or utf-8)";
+
+// True when the argument at `at` is a long option with "=" and a value.
+bool given_with_value(const std::vector<std::string>& arguments, int at) {
+  if (at < 0 || static_cast<std::size_t>(at) >= arguments.size()) return false;
+  const std::string& given = arguments[static_cast<std::size_t>(at)];
+  return given.starts_with("--") && given.find('=') != std::string::npos;
+}
+
+}  // namespace
+
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   CommandLine command;
   if (arguments.empty()) return command;
+  // getopt_long wants writable C strings; the copies live until the parse ends.
+  std::vector<std::string> copies;
+  copies.reserve(arguments.size() + 1);
+  copies.emplace_back(kProgram);
+  copies.insert(copies.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& copy : copies) argv.push_back(copy.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(copies.size());
+
   std::optional<std::string> verb;
-  bool options_end = false;
-  bool encoding_next = false;
-  for (const std::string& argument : arguments) {
-    if (encoding_next || (!options_end && argument.starts_with("--encoding="))) {
-      const std::string name = encoding_next ? argument : argument.substr(std::string_view("--encoding=").size());
-      encoding_next = false;
-      command.encoding = encoding_of_option(name);
-      if (!command.encoding) return usage_error("unknown encoding '" + shown_safely(name) + "' (cp437, cp1252, ansel or utf-8)");
-    } else if (!options_end && argument == "--encoding") {
-      encoding_next = true;
-    } else if (!options_end && argument == "--") {
-      options_end = true;
-    } else if (!options_end && (argument == "--help" || argument == "-h")) {
-      command.action = Action::kHelp;
-      return command;
-    } else if (!options_end && argument == "--version") {
-      command.action = Action::kVersion;
-      return command;
-    } else if (!options_end && (argument == "-q" || argument == "--quiet")) {
-      command.quiet = true;
-    } else if (!options_end && argument == "--wait") {
-      command.wait = true;
-    } else if (!options_end && argument == "--linked") {
-      command.linked = true;
-    } else if (!options_end && argument.size() > 1 && argument[0] == '-') {
-      return usage_error("unknown option '" + shown_safely(argument) + "'");
-    } else if (!verb) {
-      verb = argument;
+  auto take_name = [&](const char* name) {
+    if (!verb) {
+      verb = name;
     } else {
-      command.names.push_back(argument);
+      command.names.emplace_back(name);
+    }
+  };
+  optind = 0;  // a fresh parse: getopt keeps its place between calls
+  opterr = 0;  // the problems are said below, in the program's words
+  for (;;) {
+    const int previous = optind == 0 ? 1 : optind;  // 0 asked getopt to start afresh
+    const int code = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
+    if (code == -1) break;
+    switch (code) {
+      case 1:
+        take_name(optarg);
+        break;
+      case kQuietOption:
+        command.quiet = true;
+        break;
+      case kHelpOption:
+        command.action = Action::kHelp;
+        return command;
+      case kVersionOption:
+        command.action = Action::kVersion;
+        return command;
+      case kWaitOption:
+        command.wait = true;
+        break;
+      case kLinkedOption:
+        command.linked = true;
+        break;
+      case kEncodingOption:
+        command.encoding = encoding_of_option(optarg);
+        if (!command.encoding) {
+          return usage_error("unknown encoding '" + shown_safely(optarg) + "' " + std::string(kEncodingNames));
+        }
+        break;
+      case kReportOption:
+        command.report = optarg;
+        if (command.report->empty()) return usage_error("an empty file name");
+        break;
+      case ':':
+        // MinGW's getopt_long says ':' for a value given to an option that
+        // takes none too ("--help=yes"); glibc's says '?', as for the rest.
+        if (!given_with_value(copies, previous)) {
+          if (optopt == kReportOption) return usage_error("'--report' wants a file name ('-' for standard output)");
+          return usage_error("'--encoding' wants a character set " + std::string(kEncodingNames));
+        }
+        [[fallthrough]];
+      default: {
+        // A short option names its letter; a long one, as it was given.
+        const std::string given = previous < argc ? copies[static_cast<std::size_t>(previous)] : "";
+        if (!given.starts_with("--")) {
+          return usage_error("unknown option '-" + shown_safely(std::string(1, static_cast<char>(optopt))) + "'");
+        }
+        // A known option with a value it does not take: "--help=yes".
+        const std::string name = given.substr(0, given.find('='));
+        for (const struct option& known : kLongOptions) {
+          const bool with_value = name.size() < given.size();
+          if (known.name != nullptr && with_value && std::string_view(known.name).starts_with(name.substr(2))) {
+            return usage_error("'--" + std::string(known.name) + "' takes no value");
+          }
+        }
+        return usage_error("unknown option '" + shown_safely(name) + "'");
+      }
     }
   }
-  if (encoding_next) return usage_error("'--encoding' wants a character set (cp437, cp1252, ansel or utf-8)");
+  // After "--" every argument is a name.
+  for (int i = optind; i < argc; ++i) take_name(argv[static_cast<std::size_t>(i)]);
   if (!verb) return usage_error("no command given");
   std::size_t wanted = 0;
   if (*verb == "import") {
@@ -173,6 +267,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     if (name == "-" && !gedcom_file) return usage_error("'-' stands only for a GEDCOM file");
   }
   if (command.linked && command.action != Action::kExport) return usage_error("'--linked' is an option of export");
+  if (command.report && command.action != Action::kImport) return usage_error("'--report' is an option of import");
   return command;
 }
 

@@ -23,8 +23,13 @@ std::string error_line(std::string_view text);
 bool write_to(std::FILE* stream, std::string_view text);
 
 // Standard output refused the command's text: one line saying why (from
-// errno), and the exit status 1.
+// errno), and the exit status 1; a pipe whose reader has gone (EPIPE) ends
+// the command quietly with kClosedPipeStatus instead.
 int standard_output_failed(std::FILE* err);
+
+// What a shell reports of a program that SIGPIPE killed (128 + 13): the
+// usual end of a command whose reader stopped reading (`show X | head`).
+inline constexpr int kClosedPipeStatus = 141;
 
 // A name, command or option as it may be shown on a terminal: control
 // characters, DEL and bytes that are no UTF-8 written as escapes ("\e",
@@ -36,6 +41,10 @@ std::string shown_safely(std::string_view text);
 bool draw_line_in_place(std::FILE* stream, std::string_view text, std::size_t& drawn);
 // Blanks the line and puts the cursor at its start; nothing when none is drawn.
 bool clear_line_in_place(std::FILE* stream, std::size_t& drawn);
+
+// The refusal of a conversion whose output's folder another one holds: the
+// folder, from the output's name as shown, and how to wait instead.
+std::string folder_in_use_text(std::string_view output_shown);
 
 int run_show_command(const CommandLine& command, const CommandPlatform& platform);
 int run_help_command();

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <thread>
 
+#include "app/account_report.h"
 #include "app/commands.h"
 #include "app/conversions.h"
 #include "app/standard_streams.h"
@@ -15,9 +16,12 @@
 #include "common/file_names.h"
 #include "common/locations.h"
 #include "common/messages.h"
+#include "import/import_job.h"
 #include "platform/file_table.h"
 #include "platform/host_path.h"
 #include "platform/interruption.h"
+#include "platform/private_folder.h"
+#include "platform/scratch_file.h"
 
 namespace lum {
 namespace {
@@ -83,16 +87,26 @@ class CommandProgress : public ConversionProgress {
   }
 
   void error(std::string_view text) {
+    told_error_ = true;
+    // A reader of standard output that has gone wants no word of it.
+    if (output_ != nullptr && output_->output_closed()) return;
     clear_line();
     put(error_line(text));
     told_error_ = true;
   }
   bool told_error() const { return told_error_; }
+  // Errors after a write to a closed standard output are not told.
+  void quiet_once_closed(const StandardOutputFileSystem& output) { output_ = &output; }
 
   void summary() {
     if (quiet_) return;
     clear_line();
     put(progress_text() + "\n");
+  }
+  // A line after the summary, where there is one.
+  void after_summary(const std::string& text) {
+    if (quiet_ || text.empty()) return;
+    put(text + "\n");
   }
 
   void interrupted(int signal_number) {
@@ -169,6 +183,7 @@ class CommandProgress : public ConversionProgress {
   bool completed_ = false;
   bool waiting_ = false;
   bool told_error_ = false;
+  const StandardOutputFileSystem* output_ = nullptr;
   bool write_failed_ = false;
   bool stopped_ = false;
   std::int64_t names_ = 0;
@@ -207,7 +222,7 @@ bool drive(Conversion& job, const CommandLine& command, const ConversionNames& n
     case JobEnd::kCancelled:
       return false;
     case JobEnd::kFolderBusy:
-      if (pending_interrupt() == 0) progress.error(kFolderInUse);
+      if (pending_interrupt() == 0) progress.error(folder_in_use_text(names.second_shown));
       return false;
     case JobEnd::kRefused:
       progress.error(shown_safely(result.refusal));
@@ -224,6 +239,33 @@ bool drive(Conversion& job, const CommandLine& command, const ConversionNames& n
     }
   }
   return false;
+}
+
+// Why the report cannot have its name: it names the GEDCOM file, the data
+// file or a backup of either, by name or through a link, or a folder.
+// Empty when it can.
+std::string report_problem(const std::string& report, const ConversionNames& names, FileSystem& files) {
+  const std::string shown = shown_safely(report);
+  auto same_file = [&](const std::string& other) {
+    FileState a;
+    FileState b;
+    return files.state(report, true, a) == error_code::kNone && files.state(other, true, b) == error_code::kNone &&
+           a.identity == b.identity;
+  };
+  auto names_file = [&](const std::string& file) { return report == file || same_file(file); };
+  auto names_backup = [&](const std::string& file) { return report == file + "~" || same_file(file + "~"); };
+  if (names.first != kStandardStreamName && (names_file(names.first) || names_backup(names.first))) {
+    return shown + ": is the input " + names.first_shown + (names_file(names.first) ? " itself" : "'s backup") +
+           "; nothing was changed";
+  }
+  if (names_file(names.second) || names_backup(names.second)) {
+    return shown + ": is the data file " + names.second_shown +
+           (names_file(names.second) ? " itself" : "'s backup") + "; nothing was changed";
+  }
+  if (report.back() == '/' || files.kind(report) == PathKind::kDirectory) {
+    return shown + ": is a folder; the report needs a file name";
+  }
+  return {};
 }
 
 }  // namespace
@@ -265,11 +307,12 @@ std::string failure_text(const JobFailure& failure, Recovery recovery, const Con
   return text.empty() ? words : text + "; " + words;
 }
 
-ConversionNames conversion_names(const CommandLine& command, const ConversionDescriptor& conversion) {
+ConversionNames conversion_names(const CommandLine& command, const ConversionDescriptor& conversion,
+                                 FileSystem& files) {
   ConversionNames names;
   const bool from_input = conversion.input.may_be_stream && command.names[0] == kStandardStreamName;
   const bool to_output = conversion.output.may_be_stream && command.names[1] == kStandardStreamName;
-  names.first = from_input ? std::string(kStandardStreamName) : with_extension(command.names[0], conversion.input.extension);
+  names.first = from_input ? std::string(kStandardStreamName) : input_file_name(files, command.names[0], conversion.input.extension);
   names.second = to_output ? std::string(kStandardStreamName) : with_extension(command.names[1], conversion.output.extension);
   names.first_shown = from_input ? "standard input" : shown_safely(names.first);
   names.second_shown = to_output ? "standard output" : shown_safely(names.second);
@@ -287,7 +330,7 @@ int run_conversion_command(const CommandLine& command, const CommandPlatform& pl
 
 int run_conversion_command(const CommandLine& command, const CommandPlatform& platform,
                            const ConversionDescriptor& conversion) {
-  const ConversionNames given = conversion_names(command, conversion);
+  const ConversionNames given = conversion_names(command, conversion, platform.files);
   // An output's name must name a file: "out/" would give the hidden
   // "out/.DAT", and a folder cannot be replaced.
   const std::string& output = command.names[1];
@@ -297,6 +340,15 @@ int run_conversion_command(const CommandLine& command, const CommandPlatform& pl
     write_to(platform.err, error_line((!output.empty() && output.back() == '/' ? shown_safely(output) : given.second_shown) +
                                       ": is a folder; the output needs a file name"));
     return 1;
+  }
+  // The report is an output beside the data file: refused where it would
+  // replace the input, the data file or the backup of either.
+  const std::string report = command.report.value_or(std::string());
+  if (!report.empty() && report != kStandardStreamName) {
+    if (std::string problem = report_problem(report, given, platform.files); !problem.empty()) {
+      write_to(platform.err, error_line(problem));
+      return 1;
+    }
   }
   CommandProgress progress(conversion.progress, given.first_shown, given.second_shown, command.quiet, platform.err,
                            platform.err_is_terminal);
@@ -315,23 +367,47 @@ int run_conversion_command(const CommandLine& command, const CommandPlatform& pl
     names.first = input_copy->path();
   }
   StandardOutputFileSystem file_system(platform.files, platform.out,
-                                       to_output ? std::string(kStandardStreamName) : std::string());
+                                       to_output || report == kStandardStreamName ? std::string(kStandardStreamName)
+                                                                                  : std::string());
   FileTable files(file_system);
   files.use_system_paths();
+  progress.quiet_once_closed(file_system);
 
   bool done = false;
+  std::string after_summary;
   {
+    // The import's NAME.TMP, FAM.TMP and long lines' scratch file in a folder
+    // of the run's own, removed however it ends: the current folder is never
+    // written, locked or needed.
+    std::string problem;
+    const std::unique_ptr<PrivateFolder> working_folder = PrivateFolder::make(file_system, problem);
+    if (!working_folder) {
+      progress.error(problem);
+      return 1;
+    }
+    ScratchFile::use_folder(working_folder->path());
     // Named by a script, a conversion refuses an input that is not what it
     // converts, and reads a legacy data file as it is told.
-    const std::unique_ptr<Conversion> job =
-        conversion.make(ConversionContext{files, progress, platform.clock, command.encoding, true});
+    const std::unique_ptr<Conversion> job = conversion.make(
+        ConversionContext{files, progress, platform.clock, command.encoding, true, working_folder->path()});
+    // The import keeps its account for the line after the summary and for
+    // a report.
+    auto* import = dynamic_cast<ImportJob*>(job.get());
+    CsvAccountReport rows(files);
+    if (import != nullptr && (!report.empty() || !command.quiet)) {
+      import->keep_account(report.empty() ? nullptr : &rows, report);
+    }
     done = drive(*job, command, names, progress);
     // As the menu's reset: what an unrecoverable error left open is closed,
     // written as far as it went.
     files.close_all_quietly();
+    if (done && import != nullptr) after_summary = account_summary_text(names.first_shown, import->account_counts());
   }
 
-  if (done) progress.summary();
+  if (done) {
+    progress.summary();
+    progress.after_summary(after_summary);
+  }
   if (int signal_number = pending_interrupt(); signal_number != 0 && done) {
     // The output had its name before the signal was seen: the run stands.
     progress.warning("signal " + std::to_string(signal_number) + " came once the output was complete; it is kept");
@@ -341,6 +417,7 @@ int run_conversion_command(const CommandLine& command, const CommandPlatform& pl
     return interrupt_exit_status(signal_number);
   }
   if (done) return 0;
+  if (file_system.output_closed()) return kClosedPipeStatus;
   // Ended without its completion and without an error (no such path
   // today): still one line to say so.
   if (!progress.told_error()) progress.error("the conversion did not complete");

@@ -26,10 +26,13 @@ struct ConversionNames {
   std::string second_shown;
 };
 
-// The names of the command's two files for the conversion: a name without
-// an extension given the file's default one, "-" where the file may be a
-// stream ("standard input", "standard output" as shown).
-ConversionNames conversion_names(const CommandLine& command, const ConversionDescriptor& conversion);
+// The names of the command's two files for the conversion: the input's
+// name as given where a file stands under it (input_file_name), else and
+// for the output a name without an extension given the file's default one;
+// "-" where the file may be a stream ("standard input", "standard output"
+// as shown).
+ConversionNames conversion_names(const CommandLine& command, const ConversionDescriptor& conversion,
+                                 FileSystem& files);
 
 // Runs the conversion that the command asks for once; gives the exit status.
 int run_conversion_command(const CommandLine& command, const CommandPlatform& platform);

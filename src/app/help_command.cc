@@ -60,22 +60,33 @@ std::string usage_text() {
          "  -q, --quiet    print errors only\n"
          "      --wait     when another conversion holds the folder, wait for it\n"
          "      --linked   export: people and families joined, children linked\n"
+         "      --report FILE\n"
+         "                 import: what the data file does not hold, one CSV row\n"
+         "                 per item (\"-\": standard output)\n"
          "      --encoding cp437|cp1252|ansel|utf-8\n"
          "                 export and show: the character set of a data file whose\n"
          "                 text is not UTF-8 (cp437, the PC character set, if not given;\n"
          "                 utf-8: valid sequences kept, other bytes as cp1252)\n"
          "  -h, --help     print this text\n"
-         "      --version  print the version\n"
+         "      --version  print the version and the licence\n"
          "\n"
          "An error is one line: the file, what was being done and the system's\n"
          "reason, then the screens' words and error number where they show some.\n"
          "\n"
          "Exit status: 0 done, 1 the conversion failed, 2 a usage error,\n"
-         "128 + the signal's number after SIGINT, SIGTERM or SIGHUP.\n";
+         "128 + the signal's number after SIGINT, SIGTERM or SIGHUP; 141 when\n"
+         "standard output was closed (a pipe whose reader ended).\n"
+         "\n"
+         "Report problems to " +
+         std::string(settings::kReportAddress) + ", with the command, its output and\n"
+         "the file it was given where you may share it.\n";
 }
 
 std::string version_text() {
-  return "lumconvert 1.0\n" + std::string(settings::kMakerLines[1]) + "\n";
+  return "lumconvert " LUM_VERSION "\n" + std::string(settings::kCopyrightLine) + "\nLicence: " +
+         std::string(settings::kLicenceName) +
+         " (the file LICENSE). This is free software: you may change it and\n"
+         "pass it on. There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 }  // namespace lum

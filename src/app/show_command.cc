@@ -55,7 +55,7 @@ int show_failed(const JobFailure& failure, const std::string& name, const Comman
 }  // namespace
 
 int run_show_command(const CommandLine& command, const CommandPlatform& platform) {
-  const std::string name = with_extension(command.names[0], ".DAT");
+  const std::string name = input_file_name(platform.files, command.names[0], ".DAT");
   FileTable files(platform.files);
   files.use_system_paths();
   FamilyDataFile data(files, kShownDataFile);

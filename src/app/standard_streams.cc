@@ -18,15 +18,15 @@ namespace {
 // Lines to a stream the program does not own: closing it only flushes.
 class StreamOutput : public OutputFile {
  public:
-  explicit StreamOutput(std::FILE* out) : out_(out) {}
+  StreamOutput(std::FILE* out, bool& closed) : out_(out), closed_(closed) {}
   ErrorCode write_line(std::string_view line) override {
     if (std::fwrite(line.data(), 1, line.size(), out_) != line.size() || std::fwrite("\r\n", 1, 2, out_) != 2) {
-      return error_code_from_errno(errno);
+      return failed();
     }
     return error_code::kNone;
   }
   ErrorCode flush() override {
-    if (std::fflush(out_) != 0 || std::ferror(out_) != 0) return error_code_from_errno(errno);
+    if (std::fflush(out_) != 0 || std::ferror(out_) != 0) return failed();
     return error_code::kNone;
   }
   ErrorCode close() override { return flush(); }
@@ -34,20 +34,25 @@ class StreamOutput : public OutputFile {
   ErrorCode publish() override { return flush(); }
 
  private:
+  ErrorCode failed() {
+    if (errno == EPIPE) closed_ = true;
+    return error_code_from_errno(errno);
+  }
   std::FILE* out_;
+  bool& closed_;
 };
 
 }  // namespace
 
 ErrorCode StandardOutputFileSystem::open_output(const std::string& path, std::unique_ptr<OutputFile>& file) {
   if (path != name_) return files_.open_output(path, file);
-  file = std::make_unique<StreamOutput>(out_);
+  file = std::make_unique<StreamOutput>(out_, output_closed_);
   return error_code::kNone;
 }
 
 ErrorCode StandardOutputFileSystem::stage_output(const std::string& path, std::unique_ptr<OutputFile>& file) {
   if (path != name_) return files_.stage_output(path, file);
-  file = std::make_unique<StreamOutput>(out_);
+  file = std::make_unique<StreamOutput>(out_, output_closed_);
   return error_code::kNone;
 }
 
@@ -79,13 +84,13 @@ ErrorCode StandardOutputFileSystem::lock_folders(const std::vector<std::string>&
 std::unique_ptr<StandardInputCopy> StandardInputCopy::make(const std::string& folder, std::FILE* in,
                                                            std::string& problem) {
   const std::string where = "standard input's copy in " + shown_safely(folder.empty() ? "." : folder);
-  std::string reopened;
-  const int fd = make_unnamed_file(folder, reopened);
+  std::string path;
+  const int fd = make_unnamed_file(folder, path);
   if (fd < 0) {
     problem = where + ": cannot create: " + std::strerror(errno);
     return nullptr;
   }
-  std::unique_ptr<StandardInputCopy> copy(new StandardInputCopy(fd, reopened));
+  std::unique_ptr<StandardInputCopy> copy(new StandardInputCopy(fd, std::move(path)));
   char buffer[1 << 16];
   for (;;) {
     // A signal stops the copy as it would stop the import.

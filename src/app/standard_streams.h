@@ -39,17 +39,25 @@ class StandardOutputFileSystem : public FileSystem {
     return files_.list_directory(path, names);
   }
   ErrorCode lock_folders(const std::vector<std::string>& folders, std::unique_ptr<FolderLock>& lock) override;
+  // A write to standard output found its reader gone (EPIPE).
+  bool output_closed() const { return output_closed_; }
+  bool make_private_folder(std::string& path, std::string& problem) override {
+    return files_.make_private_folder(path, problem);
+  }
+  void remove_private_folder(const std::string& path) override { files_.remove_private_folder(path); }
 
  private:
   FileSystem& files_;
   std::FILE* out_;
   std::string name_;
+  bool output_closed_ = false;
 };
 
 // Standard input copied into a new file in a folder, for the import's
 // passes to read it three times. The file has no name from the moment it
 // is made, so that it is gone when this ends or the program ends in any
-// way, a kill included; the passes open it by its descriptor's path.
+// way, a kill included; the passes open it again under the name that
+// platform/unnamed_file gives.
 class StandardInputCopy {
  public:
   // Copies `in` whole into a new file in `folder` ("" for the current one).

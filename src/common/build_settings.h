@@ -31,6 +31,8 @@ inline constexpr std::array<std::string_view, 5> kHeaderContinuations = {
 // --version show these lines.
 inline constexpr std::string_view kCopyrightLine = "Copyright (c) 2026 the Lumenvale Convert developers";
 inline constexpr std::string_view kLicenceName = "MIT";
+// Where users report problems: the end of --help and of the manual page.
+inline constexpr std::string_view kReportAddress = "lumconvert@example.org";
 
 // Product information: three paragraphs of 3, 5 and 2 lines, each line at
 // most 80 characters; the second line is exactly 80.

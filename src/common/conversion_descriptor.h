@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "common/conversion.h"
@@ -45,6 +46,9 @@ struct ConversionContext {
   // Named by a script: an input that is not what the job converts is
   // refused (kRefused) before anything is written. The menu takes any file.
   bool refuse_other_files = false;
+  // A folder of the run's own for the files a job works with and removes
+  // (the import's NAME.TMP and FAM.TMP), or "" for the current folder.
+  std::string working_folder;
 };
 
 using MakeConversion = std::unique_ptr<Conversion> (*)(const ConversionContext& context);

@@ -8,10 +8,14 @@ namespace lum {
 
 std::string with_extension(std::string name, std::string_view extension) {
   // "." and ".." name folders, not files without an extension.
-  const std::size_t slash = name.find_last_of('/');
-  const std::string_view leaf = std::string_view(name).substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::string leaf = host_leaf(name);
   if (!has_extension(name) && leaf != "." && leaf != "..") name.append(extension);
   return name;
+}
+
+std::string input_file_name(FileSystem& files, const std::string& name, std::string_view extension) {
+  if (files.kind(name) == PathKind::kFile) return name;
+  return with_extension(name, extension);
 }
 
 // The last part of a host path, as the system separates it ("\" too on

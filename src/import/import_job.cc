@@ -20,6 +20,12 @@ constexpr int kTrialDataFile = 4;
 
 }  // namespace
 
+void ImportJob::keep_account(AccountRows* rows, std::string report) {
+  state_.account.kept = true;
+  state_.account.rows = rows;
+  state_.account.report = std::move(report);
+}
+
 JobResult ImportJob::open_gedcom_file(const std::string& name) {
   return run_job_step(state_.files, state_.stage, [&] {
     state_.stage = stage::kImportOpenGedcom;
@@ -33,12 +39,16 @@ JobResult ImportJob::prepare_data_file(const std::string& name) {
   JobResult result = run_job_step(state_.files, state_.stage, [&] {
     FileTable& files = state_.files;
     // The data file's folder, and the current one for NAME.TMP and FAM.TMP
-    // (the folder's: one import at a time may use them), before any file
-    // changes; held until the import has deleted its index files or the job
-    // ends. Taken again for a name asked again, which may be in another folder.
+    // (the folder's: one import at a time may use them) unless they stand
+    // in a folder of the import's own, before any file changes; held until
+    // the import has deleted its index files or the job ends. Taken again
+    // for a name asked again, which may be in another folder.
     folder_lock_.reset();
     state_.stage = stage::kNone;  // a failure to lock is unrecoverable
-    folder_lock_ = files.lock_folders({name, kNameIndexFile}, loc::kImportLockFolder);
+    std::vector<std::string> folders{name};
+    if (state_.index_folder.empty()) folders.push_back(kNameIndexFile);
+    if (!state_.account.report.empty()) folders.push_back(state_.account.report);
+    folder_lock_ = files.lock_folders(folders, loc::kImportLockFolder);
     if (!folder_lock_) {
       busy = true;
       return;
@@ -49,6 +59,10 @@ JobResult ImportJob::prepare_data_file(const std::string& name) {
     data_file_ = name;
     files.open_staged_output(kTrialDataFile, data_file_, loc::kImportTrialCreate);
     files.close(kTrialDataFile, loc::kImportTrialClose);  // unpublished: removed
+    if (!state_.account.report.empty()) {
+      files.open_staged_output(kTrialDataFile, state_.account.report, loc::kImportTrialReport);
+      files.close(kTrialDataFile, loc::kImportTrialReportClose);
+    }
   });
   if (busy) return JobResult{JobEnd::kFolderBusy, {}, {}};
   return result;
@@ -57,6 +71,11 @@ JobResult ImportJob::prepare_data_file(const std::string& name) {
 JobResult ImportJob::convert() {
   JobResult result = run_job_step(state_.files, state_.stage, [&] {
     GedcomFindings findings;  // from the passes before for the passes after
+    if (state_.account.kept) {
+      findings.account_preview = std::make_unique<AccountPreview>();
+      // A row shows a note record's whole text.
+      if (state_.account.rows != nullptr) findings.notes.keep_whole_texts();
+    }
     {
       // The NameIndex serves passes 1 and 2 only.
       NameIndex names;
@@ -65,9 +84,12 @@ JobResult ImportJob::convert() {
     }
     assemble_records(state_, gedcom_file_, data_file_, findings);
     // The data file has its name: the import has succeeded.
-    run_after_publishing(state_.progress, [&] { state_.files.remove(kNameIndexFile, loc::kAssemblyDeleteNameIndex); });
-    run_after_publishing(state_.progress,
-                         [&] { state_.files.remove(kFamilyIndexFile, loc::kAssemblyDeleteFamilyIndex); });
+    run_after_publishing(state_.progress, [&] {
+      state_.files.remove(state_.index_file(kNameIndexFile), loc::kAssemblyDeleteNameIndex);
+    });
+    run_after_publishing(state_.progress, [&] {
+      state_.files.remove(state_.index_file(kFamilyIndexFile), loc::kAssemblyDeleteFamilyIndex);
+    });
     folder_lock_.reset();  // the folder's index files are gone
   });
   // What the pass's clean-up left open is only read from.
@@ -78,14 +100,14 @@ JobResult ImportJob::convert() {
 std::vector<std::string> ImportJob::files_after_disk_full(Stage stage) const {
   switch (stage) {
     case stage::kImportNameIndex:
-      return {kNameIndexFile};
+      return {state_.index_file(kNameIndexFile)};
     case stage::kImportFamilyIndex:
-      return {kFamilyIndexFile, kNameIndexFile};
+      return {state_.index_file(kFamilyIndexFile), state_.index_file(kNameIndexFile)};
     case stage::kImportDataFile:
     case stage::kImportAssembly:
       // The data file's temporary file goes when the files are discarded;
       // its name still is the user's earlier file, which stays.
-      return {kFamilyIndexFile, kNameIndexFile};
+      return {state_.index_file(kFamilyIndexFile), state_.index_file(kNameIndexFile)};
     default:
       return {};
   }
@@ -96,7 +118,9 @@ JobResult ImportJob::clean_up_after_disk_full(Stage stage) {
 }
 
 std::unique_ptr<Conversion> make_import_job(const ConversionContext& context) {
-  return std::make_unique<ImportJob>(context.files, context.progress);
+  auto job = std::make_unique<ImportJob>(context.files, context.progress);
+  if (!context.working_folder.empty()) job->keep_index_files_in(context.working_folder);
+  return job;
 }
 
 }  // namespace lum

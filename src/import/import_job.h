@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/conversion.h"
@@ -20,12 +21,27 @@ namespace lum {
 // GEDCOM file stays open while the data file is named again.
 class ImportJob : public Conversion {
  public:
-  ImportJob(FileTable& files, ConversionProgress& progress) : state_{files, progress, stage::kNone, {}} {}
+  ImportJob(FileTable& files, ConversionProgress& progress) : state_{files, progress, stage::kNone, {}, {}, {}} {}
+
+  // Before the steps: the import keeps the account of what its data file
+  // does not hold, its rows handed to `rows` where given. `report`, where
+  // not empty, is an output beside the data file that the rows' writer
+  // writes under AccountRequest::kReportFile: locked with the data file's
+  // folder, tried when the data file is, staged, and given its name only
+  // when the import succeeds.
+  void keep_account(AccountRows* rows, std::string report);
+  // The account's counts, once the import has completed.
+  const AccountCounts& account_counts() const { return state_.account.counts; }
+
+  // NAME.TMP and FAM.TMP in `folder`, a folder of this import's own that
+  // no other conversion uses, instead of the current folder, which is then
+  // neither written nor locked. Before prepare_data_file.
+  void keep_index_files_in(std::string folder) { state_.index_folder = std::move(folder); }
 
   // Opens the GEDCOM file (its name with extension) for reading.
   JobResult open_gedcom_file(const std::string& name);
   // Takes the conversion locks of the data file's folder and of the current
-  // one (NAME.TMP's and FAM.TMP's) before anything in them changes
+  // one (NAME.TMP's and FAM.TMP's, where they stand there) before anything in them changes
   // (kFolderBusy, nothing changed, while another program holds one), and
   // proves that the data file can be created there. A file of its name stays
   // as it is until the data file is complete.

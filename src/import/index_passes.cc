@@ -81,8 +81,8 @@ void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findi
   ConversionProgress& progress = state.progress;
   state.stage = stage::kImportNameIndex;
   // Created anew, never written through whatever was left at the name.
-  files.remove_if_present(kNameIndexFile, loc::kNameIndexRemoveOld);
-  files.open_output(kNameIndexOut, kNameIndexFile, loc::kNameIndexCreate);
+  files.remove_if_present(state.index_file(kNameIndexFile), loc::kNameIndexRemoveOld);
+  files.open_output(kNameIndexOut, state.index_file(kNameIndexFile), loc::kNameIndexCreate);
   progress.name_index_started();
   std::int64_t expected_records = 0;
   std::int64_t names_found = 0;
@@ -94,7 +94,7 @@ void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findi
   for (bool more = true; more;) {
     if (progress.cancel_requested()) {
       files.discard(kNameIndexOut);
-      files.remove(kNameIndexFile, loc::kNameIndexEscDelete);
+      files.remove(state.index_file(kNameIndexFile), loc::kNameIndexEscDelete);
       throw JobCancelled{};
     }
     std::string_view line = gedcom.next(loc::kNameIndexReadGedcom);
@@ -118,6 +118,7 @@ void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findi
       continue;
     }
     notes.scan(line, gedcom.trimmed_end());
+    if (findings.account_preview) findings.account_preview->scan(line);
     if (begins_with_tag(line, "1 HUSB") || begins_with_tag(line, "1 WIFE")) {
       findings.spouses.note(cut_after(line, 7));
     }
@@ -136,6 +137,7 @@ void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findi
   }
   files.close_all(loc::kNameIndexClose);
   findings.expected_records = expected_records;
+  if (findings.account_preview) findings.account_preview->finish();
 }
 
 }  // namespace
@@ -147,7 +149,10 @@ void build_name_index(ImportState& state, const std::string& gedcom_file, NameIn
     // Lines beyond ASCII were read in a character set other than the
     // file's: everything the pass made of them is made again.
     findings.decoding = findings.decoding.for_reading_again();
+    const bool whole_notes = findings.notes.keeps_whole_texts();
     findings.notes = NoteRecords();
+    if (whole_notes) findings.notes.keep_whole_texts();
+    if (findings.account_preview) findings.account_preview = std::make_unique<AccountPreview>();
     findings.numbers = PersonNumbers();
     findings.spouses = LookupsAhead();
     findings.children = LookupsAhead();
@@ -162,11 +167,11 @@ void build_family_index(ImportState& state, NameIndex& names, const std::string&
                         GedcomFindings& findings) {
   FileTable& files = state.files;
   ConversionProgress& progress = state.progress;
-  files.open_input(kNameIndexIn, kNameIndexFile, loc::kFamilyIndexOpenNames);
+  files.open_input(kNameIndexIn, state.index_file(kNameIndexFile), loc::kFamilyIndexOpenNames);
   files.open_input(kGedcomPass2, gedcom_file, loc::kFamilyIndexOpenGedcom);
   state.stage = stage::kImportFamilyIndex;
-  files.remove_if_present(kFamilyIndexFile, loc::kFamilyIndexRemoveOld);
-  files.open_output(kFamilyIndexOut, kFamilyIndexFile, loc::kFamilyIndexCreate);
+  files.remove_if_present(state.index_file(kFamilyIndexFile), loc::kFamilyIndexRemoveOld);
+  files.open_output(kFamilyIndexOut, state.index_file(kFamilyIndexFile), loc::kFamilyIndexCreate);
   progress.family_index_started();
   std::int64_t families_found = 0;
 
@@ -178,7 +183,7 @@ void build_family_index(ImportState& state, NameIndex& names, const std::string&
   for (bool more = true; more;) {
     if (progress.cancel_requested()) {
       files.discard(kFamilyIndexOut);
-      files.remove(kFamilyIndexFile, loc::kFamilyIndexEscDelete);
+      files.remove(state.index_file(kFamilyIndexFile), loc::kFamilyIndexEscDelete);
       throw JobCancelled{};
     }
     std::string_view line;

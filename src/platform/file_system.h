@@ -167,6 +167,15 @@ class FileSystem {
   // is to wait asks again). A folder whose file system has no locks gives a
   // lock that holds nothing.
   virtual ErrorCode lock_folders(const std::vector<std::string>& folders, std::unique_ptr<FolderLock>& lock) = 0;
+  // A new folder of the program's own under the system's temporary folder
+  // ($TMPDIR, else /tmp) that only its owner may enter, for files no other
+  // program is to see: false, with the failure in `problem`, when none can
+  // be made. remove_private_folder removes it with all it holds. Both are
+  // the system's (platform/private_folder.cc) unless a file system of its
+  // own has its own.
+  virtual bool make_private_folder(std::string& path, std::string& problem);
+  virtual void remove_private_folder(const std::string& path);
+
 };
 
 }  // namespace lum

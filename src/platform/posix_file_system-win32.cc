@@ -148,7 +148,9 @@ bool is_directory(const std::wstring& name) {
 }
 
 // A name that is no valid UTF-8 names no file on Windows.
-ErrorCode bad_name() { return with_windows_error(error_code::kBadFileName, ERROR_NO_UNICODE_TRANSLATION); }
+ErrorCode bad_name() {
+  return with_windows_error(error_code::kBadFileName, ERROR_NO_UNICODE_TRANSLATION);
+}
 
 // Opens what is at the name for its information only.
 Handle open_for_information(const std::wstring& name, bool follow_link) {
@@ -599,7 +601,9 @@ ErrorCode PosixFileSystem::open_source(const std::string& path, std::shared_ptr<
   }
   // Only a file on a disk is kept: a pipe or a console would wait in every
   // read, a device such as NUL would read nothing.
-  if (::GetFileType(file.get()) != FILE_TYPE_DISK) return with_words(error_code::kPathFileAccessError, kNotARegularFile);
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
+    return with_words(error_code::kPathFileAccessError, kNotARegularFile);
+  }
   source = std::make_shared<WindowsSource>(std::move(file));
   return error_code::kNone;
 }

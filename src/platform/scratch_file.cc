@@ -28,16 +28,17 @@ ScratchFile& ScratchFile::operator=(ScratchFile&& other) noexcept {
 
 ErrorCode ScratchFile::open() {
 #if defined(O_TMPFILE)
-  fd_ = ::open(".", O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  const std::string folder = folder_().empty() ? std::string(".") : folder_();
+  fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
   if (fd_ >= 0) return error_code::kNone;
   // Only a file system without unnamed files goes on to the named way.
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return error_code_from_errno(errno);
 #endif
   // Named for the moment between its creation and its removal only.
-  char name[] = ".lumconvert-scratch-XXXXXX";
-  fd_ = ::mkostemp(name, O_CLOEXEC);
+  std::string name = (folder_().empty() ? std::string() : folder_() + "/") + ".lumconvert-scratch-XXXXXX";
+  fd_ = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd_ < 0) return error_code_from_errno(errno);
-  if (::unlink(name) != 0) {
+  if (::unlink(name.c_str()) != 0) {
     const int error = errno;
     ::close(fd_);
     fd_ = -1;

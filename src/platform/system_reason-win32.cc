@@ -1,8 +1,7 @@
-// The words a code carries on Windows: the C library's for its errors, and
-// Windows' own for the errors of its calls (kept as negative numbers).
+#include "platform/system_reason.h"
+
 #include <cstring>
 
-#include "platform/system_reason.h"
 #include "platform/windows_error.h"
 
 namespace lum {

@@ -13,10 +13,6 @@ ErrorCode error_code_from_windows(unsigned long error) {
   return with_windows_error(error_code_for_windows(error), error);
 }
 
-ErrorCode with_windows_error(ErrorCode code, unsigned long error) {
-  return with_system_error(code, -static_cast<int>(error & 0x7FFFFFFFu));
-}
-
 // The same codes the POSIX errors get for the same causes.
 ErrorCode error_code_for_windows(unsigned long error) {
   switch (error) {

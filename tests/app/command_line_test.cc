@@ -9,11 +9,13 @@
 
 #include "app/commands.h"
 #include "app/data_file_csv.h"
+#include "common/build_settings.h"
 #include "common/file_names.h"
 #include "common/locations.h"
 #include "export/export_fixtures.h"
 #include "platform/interruption.h"
 #include "support/harness.h"
+#include "support/command_in_memory.h"
 #include "support/memory_file_system.h"
 
 namespace lum {
@@ -60,6 +62,18 @@ TEST(ParseCommandLine, Table) {
       {{"export", "--linked", "a", "b"}, Action::kExport, false, {"a", "b"}, ""},
       {{"export", "a", "b", "--linked"}, Action::kExport, false, {"a", "b"}, ""},
       {{"import", "--linked", "a", "b"}, Action::kUsageError, false, {"a", "b"}, "'--linked' is an option of export"},
+      // The conventions of getopt_long: short options bundled, long ones
+      // abbreviated, a value after "=".
+      {{"-qq", "import", "a", "b"}, Action::kImport, true, {"a", "b"}, ""},
+      {{"import", "-qh", "a"}, Action::kHelp, true, {}, ""},
+      {{"--hel"}, Action::kHelp, false, {}, ""},
+      {{"--vers", "import"}, Action::kVersion, false, {}, ""},
+      {{"--qui", "--wa", "export", "--lin", "a", "b"}, Action::kExport, true, {"a", "b"}, ""},
+      {{"import", "-qz", "a", "b"}, Action::kUsageError, false, {}, "unknown option '-z'"},
+      {{"--help=yes"}, Action::kUsageError, false, {}, "'--help' takes no value"},
+      {{"--qu=1", "import", "a", "b"}, Action::kUsageError, false, {}, "'--quiet' takes no value"},
+      {{"--frob=1"}, Action::kUsageError, false, {}, "unknown option '--frob'"},
+      {{"import", "a", "--", "-q"}, Action::kImport, false, {"a", "-q"}, ""},
   };
   for (const ParseCase& c : cases) {
     std::string shown;
@@ -87,6 +101,8 @@ TEST(ParseCommandLine, TheEncodingOfExportAndShow) {
       {{"export", "a", "b", "--encoding", "utf-8"}, TextEncoding::kUtf8, ""},
       {{"show", "a", "--encoding", "latin1"}, std::nullopt, "unknown encoding 'latin1' (cp437, cp1252, ansel or utf-8)"},
       {{"show", "a", "--encoding"}, std::nullopt, "'--encoding' wants a character set (cp437, cp1252, ansel or utf-8)"},
+      {{"show", "a", "--enc=ansel"}, TextEncoding::kAnsel, ""},
+      {{"show", "--enc", "cp437", "a"}, TextEncoding::kCp437, ""},
       {{"import", "--encoding", "cp437", "a", "b"}, std::nullopt,
        "'--encoding' is for export and show: the import reads a GEDCOM file's own CHAR line"},
   };
@@ -114,6 +130,16 @@ TEST(CommandLineTexts, ExtensionsThousandsAndCsvValues) {
                       {"trailing.", true}, {"../up/smith_family_2024", false}}) {
     EXPECT_EQ(has_extension(e.path), e.has) << e.path;
   }
+  // An input is the name given when a file stands under it; otherwise the
+  // default extension is added, also when only a folder has the name.
+  testing::MemoryFileSystem files;
+  files.set_file("notes", "x");
+  files.set_file("notes.DAT", "x");
+  files.add_directory("family");
+  for (auto [given, read] : {std::pair{"notes", "notes"}, {"family", "family.DAT"}, {"out", "out.DAT"},
+                             {"tree.v2", "tree.v2"}}) {
+    EXPECT_EQ(input_file_name(files, given, ".DAT"), read) << given;
+  }
   EXPECT_EQ(with_thousands(0), "0");
   EXPECT_EQ(with_thousands(999), "999");
   EXPECT_EQ(with_thousands(1000), "1,000");
@@ -140,7 +166,14 @@ TEST(CommandLineTexts, ExtensionsThousandsAndCsvValues) {
 }
 
 TEST(CommandLineTexts, VersionAndUsage) {
-  EXPECT_EQ(version_text(), "lumconvert 1.0\nLumenvale Genealogy Works\n");
+  // The version, then the copyright and the licence.
+  const std::string version = version_text();
+  EXPECT_EQ(version.rfind("lumconvert 1.", 0), 0u) << version;
+  EXPECT_NE(version.find("\n" + std::string(settings::kCopyrightLine) + "\nLicence: MIT "), std::string::npos)
+      << version;
+  // The usage ends with where to report problems.
+  const std::string usage = usage_text();
+  EXPECT_NE(usage.rfind("\n\nReport problems to " + std::string(settings::kReportAddress)), std::string::npos);
   EXPECT_NE(usage_text().find("lumconvert import GEDCOM DATA"), std::string::npos);
   EXPECT_NE(usage_text().find("lumconvert export DATA GEDCOM"), std::string::npos);
   EXPECT_NE(usage_text().find("lumconvert show DATA"), std::string::npos);
@@ -151,44 +184,22 @@ TEST(CommandLineTexts, VersionAndUsage) {
 using testing::FsOperation;
 using testing::MemoryFileSystem;
 
-struct Converted {
-  int status;
-  std::string err;
-  std::string out;
-};
-
-std::string text_of(std::FILE* stream) {
-  std::string text;
-  std::rewind(stream);
-  for (int c; (c = std::fgetc(stream)) != EOF;) text.push_back(static_cast<char>(c));
-  std::fclose(stream);
-  return text;
-}
-
-// A conversion, or show, with standard output and standard error in files.
-Converted convert(MemoryFileSystem& files, const std::vector<std::string>& arguments) {
-  FixedClock clock(Date{1992, 3, 5});
-  std::FILE* err = std::tmpfile();
-  std::FILE* out = std::tmpfile();
-  const CommandLine command = parse_command_line(arguments);
-  const CommandPlatform platform{files, clock, err, false, out, stdin};
-  int status = command.action == Action::kShow ? run_show(command, platform) : run_conversion(command, platform);
-  std::string err_text = text_of(err);
-  return {status, err_text, text_of(out)};
-}
+using testing::Converted;
+using testing::convert;
 
 const std::string kSmallGedcom = testing::gedcom({"0 HEAD", "0 @I1@ INDI", "1 NAME Ann /Lee/", "1 BIRT",
                                                   "2 DATE 1 JAN 1900", "0 @F1@ FAM", "1 WIFE @I1@", "0 TRLR"});
 
 TEST(CommandLineConversion, SystemPathsThroughTheMenusOperations) {
-  MemoryFileSystem files;
+  testing::MemoryFileSystem files;
   files.add_directory("tree.d");
-  files.set_file("tree.d/smith_family_2024", kSmallGedcom);  // no extension: ".ged" is added
-  files.set_file("tree.d/smith_family_2024.ged", kSmallGedcom);
+  files.set_file("tree.d/smith_family_2024.ged", kSmallGedcom);  // named without: ".ged" is added
   Converted c = convert(files, {"import", "tree.d/smith_family_2024", "tree.d/out.v2"});
   EXPECT_EQ(c.status, 0) << c.err;
   EXPECT_EQ(c.err, "tree.d/smith_family_2024.ged -> tree.d/out.v2: 1 names, 1 families, 2 records\n");
   EXPECT_EQ(files.file("tree.d/out.v2").size(), 3 * 256u);
+  // The index files stood in a folder of the run's own, gone with it.
+  for (const std::string& name : files.file_names()) EXPECT_EQ(name.rfind("/tmp/", 0), std::string::npos) << name;
   EXPECT_FALSE(files.has_file("NAME.TMP"));
 
   c = convert(files, {"export", "tree.d/out.v2", "back"});
@@ -198,7 +209,7 @@ TEST(CommandLineConversion, SystemPathsThroughTheMenusOperations) {
 }
 
 TEST(CommandLineConversion, TheLinkedExportSaysWhatItWroteAndWhatWentWrong) {
-  MemoryFileSystem files;
+  testing::MemoryFileSystem files;
   files.set_file("family.ged", kSmallGedcom);
   ASSERT_EQ(convert(files, {"-q", "import", "family", "out"}).status, 0);
   Converted c = convert(files, {"export", "--linked", "out", "tree"});
@@ -231,7 +242,7 @@ TEST(CommandLineConversion, TheLinkedExportSaysWhatItWroteAndWhatWentWrong) {
 }
 
 TEST(CommandLineConversion, AFullDiskCleansUpAsTheMenuDoes) {
-  MemoryFileSystem files;
+  testing::MemoryFileSystem files;
   files.set_file("family.ged", kSmallGedcom);
   files.add_directory("tree.d");
   files.set_fault([](FsOperation op, const std::string& path) {
@@ -260,7 +271,7 @@ TEST(CommandLineConversion, AFullDiskCleansUpAsTheMenuDoes) {
 }
 
 TEST(CommandLineConversion, AFailureOfTheCleanUpIsASecondLine) {
-  MemoryFileSystem files;
+  testing::MemoryFileSystem files;
   files.set_file("family.ged", kSmallGedcom);
   bool writing = false;  // the index files exist once records are written
   files.set_fault([&writing](FsOperation op, const std::string& path) {
@@ -268,7 +279,7 @@ TEST(CommandLineConversion, AFailureOfTheCleanUpIsASecondLine) {
       writing = true;
       return error_code::kDiskFull;
     }
-    if (op == FsOperation::kRemove && path == "NAME.TMP" && writing) return error_code::kPermissionDenied;
+    if (op == FsOperation::kRemove && path.ends_with("/NAME.TMP") && writing) return error_code::kPermissionDenied;
     return error_code::kNone;
   });
   Converted c = convert(files, {"import", "family", "out"});
@@ -276,7 +287,8 @@ TEST(CommandLineConversion, AFailureOfTheCleanUpIsASecondLine) {
   EXPECT_EQ(c.err,
             "lumconvert: out.DAT: cannot write: Disk full; The disk is full, please provide more room for the "
             "conversion file.\n"
-            "lumconvert: NAME.TMP: cannot remove: Permission denied; Unrecoverable error # 70 on line 110\n");
+            "lumconvert: /tmp/lumconvert-1/NAME.TMP: cannot remove: Permission denied; Unrecoverable error # 70 on "
+            "line 110\n");
 }
 
 // Whole or nothing, on the command line: a failure before the output has
@@ -416,7 +428,7 @@ TEST(CommandLineConversion, EveryNameIsShownEscaped) {
 // "-" as the export's GEDCOM file: standard output gets the bytes a named
 // file gets, and nothing named "-" is made, backed up or deleted.
 TEST(CommandLineConversion, TheExportToStandardOutputWritesTheBytesOfANamedFile) {
-  MemoryFileSystem files;
+  testing::MemoryFileSystem files;
   files.set_file("family.ged", kSmallGedcom);
   ASSERT_EQ(convert(files, {"-q", "import", "family", "out"}).status, 0);
   ASSERT_EQ(convert(files, {"-q", "export", "out", "named"}).status, 0);
@@ -430,7 +442,7 @@ TEST(CommandLineConversion, TheExportToStandardOutputWritesTheBytesOfANamedFile)
 
 // show reads through the file-system interface: the fault tests reach it.
 TEST(ShowCommand, WarnsOfASizeMismatchAndTellsAFailedReadWithItsReason) {
-  MemoryFileSystem files;
+  testing::MemoryFileSystem files;
   files.set_file("family.ged", kSmallGedcom);
   ASSERT_EQ(convert(files, {"-q", "import", "family", "out"}).status, 0);
   Converted c = convert(files, {"show", "out"});
@@ -465,7 +477,7 @@ struct ExportedName {
 };
 
 ExportedName exported_name(std::string_view name, const std::vector<std::string>& options) {
-  MemoryFileSystem files;
+  testing::MemoryFileSystem files;
   files.set_file("legacy.DAT", testing::data_file_bytes(" 1", {{.name = name, .sex = "F", .type = "BIRTH"}}));
   std::vector<std::string> arguments{"-q", "export"};
   arguments.insert(arguments.end(), options.begin(), options.end());
@@ -509,7 +521,7 @@ TEST(CommandLineConversion, ALegacyDataFileIsReadInTheEncodingGiven) {
 }
 
 TEST(CommandLineConversion, ThePartOfARecordAtTheEndIsAWarningAndQuietLeavesItOut) {
-  MemoryFileSystem files;
+  testing::MemoryFileSystem files;
   files.set_file("odd.DAT", testing::data_file_bytes(" 1", {{.name = "Lee, Ann", .type = "BIRTH"}}) + "x");
   Converted c = convert(files, {"export", "odd", "out"});
   EXPECT_EQ(c.status, 0);

@@ -15,7 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // What `make install` puts under a prefix: the program, its manual page
-// compressed, and the copyright and changelog a package carries.
+// compressed, the copyright and changelog a package carries, the README and
+// its documents.
 void expect_installed_files(const fs::path& prefix) {
   fs::path binary = prefix / "bin" / "lumconvert";
   ASSERT_TRUE(fs::is_regular_file(binary)) << binary;
@@ -26,6 +27,14 @@ void expect_installed_files(const fs::path& prefix) {
             read_text_file(LUM_SOURCE_DIR "/man/lumconvert.1"));
   EXPECT_EQ(read_text_file((prefix / "share/doc/lumconvert/copyright").string()),
             read_text_file(LUM_SOURCE_DIR "/packaging/copyright"));
+  // The README and the documents it links to, as in the sources.
+  EXPECT_EQ(read_text_file((prefix / "share/doc/lumconvert/README.md").string()),
+            read_text_file(LUM_SOURCE_DIR "/README.md"));
+  for (const auto& entry : fs::directory_iterator(LUM_SOURCE_DIR "/docs")) {
+    if (entry.path().extension() != ".md") continue;
+    EXPECT_TRUE(fs::is_regular_file(prefix / "share/doc/lumconvert/docs" / entry.path().filename()))
+        << entry.path().filename();
+  }
   // The changelog in Debian's form: an entry for each version CHANGELOG.md
   // has released, newest first.
   std::string changelog =

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/build_settings.h"
 #include "support/command_output.h"
 
 namespace lum::testing {
@@ -67,10 +69,39 @@ TEST(ManualPage, RendersWithoutWarnings) {
 
 TEST(ManualPage, HasEverySection) {
   std::string page = read_text_file(kManualPage);
-  for (const char* heading : {"NAME", "SYNOPSIS", "DESCRIPTION", "\"FILE NAMES\"", "FILES", "DIAGNOSTICS",
-                              "\"EXIT STATUS\"", "ENVIRONMENT", "LIMITS"}) {
+  for (const char* heading : {"NAME", "SYNOPSIS", "DESCRIPTION", "\"FILE NAMES\"", "OPTIONS", "FILES", "DIAGNOSTICS",
+                              "\"EXIT STATUS\"", "ENVIRONMENT", "LIMITS", "\"SEE ALSO\"", "\"REPORTING BUGS\""}) {
     EXPECT_NE(section(page, heading), "") << heading;
   }
+  // The page ends with where to report problems, as --help does.
+  EXPECT_NE(page.rfind("\n.SH \"REPORTING BUGS\"\n"), std::string::npos);
+  EXPECT_EQ(page.find("\n.SH ", page.rfind("\n.SH \"REPORTING BUGS\"\n") + 1), std::string::npos);
+  EXPECT_NE(section(page, "\"REPORTING BUGS\"").find(std::string(settings::kReportAddress)), std::string::npos);
+}
+
+// Every option the command line takes is in OPTIONS, and every file the
+// page sends a reader to is one that the package installs.
+TEST(ManualPage, ListsEveryOptionAndNamesOnlyInstalledDocuments) {
+  const std::string page = read_text_file(kManualPage);
+  const std::string options = section(page, "OPTIONS");
+  const std::string parser = read_text_file(LUM_SOURCE_DIR "/src/app/command_line.cc");
+  const std::regex long_option(R"re(\{"([a-z-]+)", (no|required)_argument)re");
+  int listed = 0;
+  for (std::sregex_iterator it(parser.begin(), parser.end(), long_option), end; it != end; ++it, ++listed) {
+    std::string name = (*it)[1];
+    std::string escaped = std::regex_replace(name, std::regex("-"), "\\-");
+    EXPECT_NE(options.find("\\-\\-" + escaped), std::string::npos) << "--" << name << " is missing from OPTIONS";
+  }
+  EXPECT_GE(listed, 5);
+  const std::string see_also = section(page, "\"SEE ALSO\"") + section(page, "DIAGNOSTICS");
+  const std::regex document(R"(\b([A-Z]+\.md)\b)");
+  int documents = 0;
+  for (std::sregex_iterator it(see_also.begin(), see_also.end(), document), end; it != end; ++it, ++documents) {
+    const std::string name = (*it)[1];
+    const bool installed = name == "README.md" || std::filesystem::exists(LUM_SOURCE_DIR "/docs/" + name);
+    EXPECT_TRUE(installed) << name << " is not installed with the program";
+  }
+  EXPECT_GE(documents, 4);
 }
 
 TEST(ManualPage, ListsEveryErrorCodeWithItsNameInDiagnostics) {

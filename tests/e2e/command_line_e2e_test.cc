@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -35,6 +37,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kFamilyGedcom = LUM_SOURCE_DIR "/examples/family.ged";
+// What the data file of family.ged does not hold, as the line after the summary tells it.
+const std::string kFamilyAccount = ": not held: citations 1, records 1; cut to fit: notes 1\n";
 const fs::path kRealFiles = real_gedcom_folder();
 
 ChildResult lumconvert(const fs::path& folder, const std::vector<std::string>& arguments,
@@ -49,6 +53,41 @@ void write_bytes(const fs::path& path, const std::string& bytes) {
 }
 
 std::string read_bytes(const fs::path& path) { return read_text_file(path.string()); }
+
+// The command line's import keeps NAME.TMP and FAM.TMP in a folder of its
+// own under $TMPDIR, gone when the run ends. A test points TMPDIR at a
+// folder of its own while this lives, to watch them and to see that nothing
+// stays behind.
+class WatchedTemporaryFolder {
+ public:
+  explicit WatchedTemporaryFolder(fs::path folder) : folder_(std::move(folder)), in_(created(folder_)) {}
+  const fs::path& path() const { return folder_; }
+  // A run's folder holds a file of that name.
+  bool holds(const std::string& name) const {
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder_, ignored)) {
+      if (fs::exists(entry.path() / name, ignored)) return true;
+    }
+    return false;
+  }
+  // What is left in it.
+  std::vector<std::string> left() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+    return names;
+  }
+  void empty() const {
+    for (const auto& entry : fs::directory_iterator(folder_)) fs::remove_all(entry.path());
+  }
+
+ private:
+  static const fs::path& created(const fs::path& folder) {
+    fs::create_directories(folder);
+    return folder;
+  }
+  fs::path folder_;
+  TemporaryFoldersIn in_;
+};
 
 // The export's "1 DATE" line is today's date: the rest must be the same.
 std::string without_date(const std::string& gedcom_text) {
@@ -72,10 +111,11 @@ TEST(CommandLine, TableOfCommandLines) {
   const std::vector<CommandCase> cases = {
       // The menu program still wants a terminal.
       {{}, 1, "lumconvert: standard input and output must be a terminal\n", {}, {"NAME.TMP"}},
-      {{"import", "family", "out"}, 0, "family.ged -> out.DAT: 7 names, 2 families, 18 records\n",
+      {{"import", "family", "out"}, 0, "family.ged -> out.DAT: 7 names, 2 families, 18 records\nfamily.ged" + kFamilyAccount,
        {"out.DAT"}, {"NAME.TMP", "FAM.TMP"}},
       {{"-q", "import", "family", "out"}, 0, "", {"out.DAT"}, {"NAME.TMP", "FAM.TMP"}},
-      {{"import", "family.ged", "out.dat"}, 0, "family.ged -> out.dat: 7 names, 2 families, 18 records\n",
+      {{"import", "family.ged", "out.dat"}, 0,
+       "family.ged -> out.dat: 7 names, 2 families, 18 records\nfamily.ged" + kFamilyAccount,
        {"out.dat"}, {"out.dat.DAT", "out.DAT"}},
       {{"export", "out", "back"}, 0, "out.DAT -> back.GED: 18 records\n", {"back.GED", "out.DAT"}, {}, true},
       {{"export", "--quiet", "out.DAT", "back.ged"}, 0, "", {"back.ged"}, {"back.GED"}, true},
@@ -111,6 +151,10 @@ TEST(CommandLine, TableOfCommandLines) {
       {{"export", "out", too_long + "/back"}, 1,
        "lumconvert: " + too_long + "/back.GED: cannot create: File name too long\n", {"out.DAT"}, {}, true},
       {{"show", "missing"}, 1, "lumconvert: missing.DAT: cannot open: No such file or directory\n", {}, {}},
+      // A name that a file stands under is that file; the extension is added
+      // only where none does.
+      {{"import", "plain", "out"}, 0, "plain -> out.DAT: 7 names, 2 families, 18 records\nplain" + kFamilyAccount, {"out.DAT"}, {}},
+      {{"show", "plain"}, 1, "lumconvert: plain: not a family data file: its first record does not begin with a blank and a record count\n", {}, {}},
       {{"show", "-"}, 2, "lumconvert: '-' stands only for a GEDCOM file\n" + usage, {}, {}},
       {{"import", "family", "-"}, 2, "lumconvert: '-' stands only for a GEDCOM file\n" + usage, {}, {"-"}},
       {{"--help"}, 0, "", {}, {}},
@@ -131,6 +175,7 @@ TEST(CommandLine, TableOfCommandLines) {
     TemporaryFolder folder("lumconvert-cli");
     write_bytes(folder.path() / "family.ged", read_bytes(kFamilyGedcom));
     fs::create_directory(folder.path() / "folder.ged");
+    write_bytes(folder.path() / "plain", read_bytes(kFamilyGedcom));
     if (c.with_data_file) write_bytes(folder.path() / "out.DAT", family_data);
     ChildResult r = lumconvert(folder.path(), c.arguments);
     EXPECT_EQ(r.status, c.status) << shown << "\n" << r.err;
@@ -151,19 +196,73 @@ TEST(CommandLine, HelpAndVersionOnStandardOutput) {
   ChildResult help = lumconvert(folder.path(), {"--help"});
   EXPECT_EQ(help.out.rfind("Usage: lumconvert", 0), 0u) << help.out;
   EXPECT_NE(help.out.find("Exit status"), std::string::npos);
-  EXPECT_EQ(lumconvert(folder.path(), {"--version"}).out, "lumconvert 1.0\nLumenvale Genealogy Works\n");
+  EXPECT_NE(help.out.find("\nReport problems to "), std::string::npos) << help.out;
+  const std::string version = lumconvert(folder.path(), {"--version"}).out;
+  EXPECT_NE(version.find("\nCopyright (c) "), std::string::npos) << version;
+  EXPECT_NE(version.find("\nLicence: MIT "), std::string::npos) << version;
+}
+
+// The version is CMakeLists.txt's number; a build from a checkout that is not
+// the release's tag adds its commit. The build may be of an earlier commit
+// than the checkout's now (a commit made since): one of its history.
+TEST(CommandLine, TheVersionIsTheProjectsNumberAndACommitBetweenReleases) {
+  TemporaryFolder folder("lumconvert-cli");
+  std::string first_line = lumconvert(folder.path(), {"--version"}).out;
+  first_line.erase(first_line.find('\n'));
+  std::smatch project;
+  const std::string cmake = read_text_file(LUM_SOURCE_DIR "/CMakeLists.txt");
+  ASSERT_TRUE(std::regex_search(cmake, project, std::regex(R"(project\(lumconvert VERSION ([0-9.]+))")));
+  const std::string number = project[1];
+  std::smatch version;
+  ASSERT_TRUE(std::regex_match(first_line, version, std::regex("lumconvert " + std::regex_replace(number, std::regex("\\."), "\\.") +
+                                                             "(\\+([0-9a-f]{7,}|unknown))?")))
+      << first_line;
+  const std::string git = "git -C " + shell_quoted(LUM_SOURCE_DIR) + " ";
+  if (!program_available("git")) GTEST_SKIP() << missing_program_message("git", "git");
+  if (run_command(git + "rev-parse --show-toplevel 2>/dev/null").status != 0) {
+    GTEST_SKIP() << "the sources are not a git checkout, so the commit a build names is not known here";
+  }
+  const std::string built = version[2].matched ? version[2].str() : "v" + number;
+  EXPECT_EQ(run_command(git + "merge-base --is-ancestor " + built + " HEAD 2>&1").status, 0)
+      << built << " is no commit of the checkout's history";
+  const bool tagged = run_command(git + "describe --exact-match --match v" + number + " " + built + " >/dev/null 2>&1").status == 0;
+  EXPECT_EQ(tagged, !version[2].matched) << first_line << ": a release says its number alone, any other build its commit";
 }
 
 TEST(CommandLine, AnErrorOfTheTableEndsTheRunWithItsCodeAndLocation) {
   TemporaryFolder folder("lumconvert-cli");
   // No "0 TRLR": pass 1 reads past the end.
   write_bytes(folder.path() / "cut.ged", "0 HEAD\r\n0 @I1@ INDI\r\n1 NAME Ann /Lee/\r\n");
+  WatchedTemporaryFolder temporary(folder.path() / "tmp");
   ChildResult r = lumconvert(folder.path(), {"import", "cut", "out"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "lumconvert: cut.ged: cannot read: Input past end of file; Unrecoverable error # 62 on line 306\n");
-  // As the menu leaves it: the index file stays for a look, no data file.
-  EXPECT_TRUE(fs::exists(folder.path() / "NAME.TMP"));
+  // No data file, and no index file anywhere: unlike the menu's, the
+  // command's index files go with their folder however the run ends.
+  EXPECT_FALSE(fs::exists(folder.path() / "NAME.TMP"));
   EXPECT_FALSE(fs::exists(folder.path() / "out.DAT"));
+  EXPECT_EQ(temporary.left(), std::vector<std::string>{});
+}
+
+// The import needs nothing of the folder it runs in: a folder it may not
+// write into, or one that was removed, is never written, locked or read.
+TEST(CommandLine, TheImportNeedsNothingOfTheCurrentFolder) {
+  TemporaryFolder folder("lumconvert-cli");
+  write_bytes(folder.path() / "family.ged", read_bytes(kFamilyGedcom));
+  fs::create_directories(folder.path() / "out");
+  fs::create_directories(folder.path() / "here");
+  WatchedTemporaryFolder temporary(folder.path() / "tmp");
+  fs::permissions(folder.path() / "here", fs::perms::owner_read | fs::perms::owner_exec);
+  ChildResult read_only = lumconvert(folder.path() / "here", {"-q", "import", "../family", "../out/a"});
+  EXPECT_EQ(read_only.status, 0) << read_only.err;
+  fs::permissions(folder.path() / "here", fs::perms::owner_all);
+  EXPECT_TRUE(fs::is_empty(folder.path() / "here"));
+  const std::string gone = "mkdir gone && cd gone && rmdir ../gone && exec " + shell_quoted(LUM_BINARY) +
+                           " -q import ../family ../out/b";
+  ChildResult removed = run_child("/bin/sh", {"-c", gone}, folder.path().string());
+  EXPECT_EQ(removed.status, 0) << removed.err;
+  EXPECT_EQ(read_bytes(folder.path() / "out/a.DAT"), read_bytes(folder.path() / "out/b.DAT"));
+  EXPECT_EQ(temporary.left(), std::vector<std::string>{});
 }
 
 // Another program converting in the folder (here: the test holding the
@@ -175,12 +274,24 @@ TEST(CommandLine, AnImportInAFolderThatAnotherConversionHoldsIsRefused) {
   auto other = std::make_unique<FolderLockHolder>(folder.path().string());
   ASSERT_TRUE(other->held());
   ChildResult r = lumconvert(folder.path(), {"import", "family", "out"});
-  other.reset();
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "lumconvert: Another conversion is running in this folder, please wait for it.\n");
+  EXPECT_EQ(r.err, "lumconvert: another conversion is writing into the current folder; nothing was changed: run again once it "
+                   "has ended, or add --wait to wait for it\n");
   EXPECT_EQ(read_bytes(folder.path() / "out.DAT"), "the user's data file");
   EXPECT_FALSE(fs::exists(folder.path() / "out.DAT~"));
   EXPECT_FALSE(fs::exists(folder.path() / "NAME.TMP"));
+  // The current folder is not the import's when its output is elsewhere;
+  // the refusal names the folder that is held.
+  fs::create_directories(folder.path() / "held");
+  EXPECT_EQ(lumconvert(folder.path(), {"-q", "import", "family", "held/out"}).status, 0);
+  FolderLockHolder held((folder.path() / "held").string());
+  ASSERT_TRUE(held.held());
+  r = lumconvert(folder.path(), {"import", "family", "held/out"});
+  held.release();
+  other.reset();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "lumconvert: another conversion is writing into the folder held/; nothing was changed: run again "
+                   "once it has ended, or add --wait to wait for it\n");
   // Once the other conversion is done, the same command goes through.
   EXPECT_EQ(lumconvert(folder.path(), {"-q", "import", "family", "out"}).status, 0);
   EXPECT_EQ(read_bytes(folder.path() / "out.DAT~"), "the user's data file");
@@ -223,7 +334,8 @@ TEST(CommandLine, NamesThePromptsCannotType) {
 
   ChildResult a = lumconvert(folder.path() / "sub", {"import", "../smith_family_2024", "../" + deep + "/smith.v1"});
   EXPECT_EQ(a.status, 0) << a.err;
-  EXPECT_EQ(a.err, "../smith_family_2024.ged -> ../" + deep + "/smith.v1: 7 names, 2 families, 18 records\n");
+  EXPECT_EQ(a.err, "../smith_family_2024.ged -> ../" + deep + "/smith.v1: 7 names, 2 families, 18 records\n" +
+                       "../smith_family_2024.ged" + kFamilyAccount);
   EXPECT_TRUE(fs::exists(folder.path() / deep / "smith.v1"));
 
   ChildResult b = lumconvert(folder.path(), {"import", deep + "/tree.v2", deep + "/tree_from_v2"});
@@ -233,7 +345,7 @@ TEST(CommandLine, NamesThePromptsCannotType) {
   ChildResult c = lumconvert(folder.path(), {"export", deep + "/smith.v1", "smith_family_2024.export"});
   EXPECT_EQ(c.status, 0) << c.err;
   EXPECT_TRUE(fs::exists(folder.path() / "smith_family_2024.export"));
-  // The index files are made in the folder the command runs in.
+  // The index files are made in a folder of the run's own, never here.
   EXPECT_FALSE(fs::exists(folder.path() / "sub" / "NAME.TMP"));
 }
 
@@ -352,18 +464,19 @@ std::function<void(int)> signal_when(const fs::path& appears, int signal_number)
 TEST(CommandLine, ASignalDuringTheImportCleansUpAsEsc) {
   TemporaryFolder folder("lumconvert-cli");
   write_bytes(folder.path() / "big.ged", large_gedcom(200000));
+  WatchedTemporaryFolder temporary(folder.path() / "tmp");
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    ChildResult r = lumconvert(folder.path(), {"import", "big", "out"}, signal_when(folder.path() / "NAME.TMP", signal_number));
+    ChildResult r = lumconvert(folder.path(), {"import", "big", "out"}, [&](int pid) {
+      wait_until([&] { return temporary.holds("NAME.TMP"); });
+      kill(pid, signal_number);
+    });
     EXPECT_EQ(r.status, 128 + signal_number) << r.err;
     EXPECT_EQ(r.err, "lumconvert: stopped by signal " + std::to_string(signal_number) +
                          "; the conversion was abandoned\n");
-    // Esc in pass 1 deletes NAME.TMP, in pass 2 FAM.TMP, in pass 3 the data file.
-    const bool names = fs::exists(folder.path() / "NAME.TMP");
-    const bool families = fs::exists(folder.path() / "FAM.TMP");
+    // Nothing is left: no data file, no index file, no folder of the run's.
     EXPECT_FALSE(fs::exists(folder.path() / "out.DAT")) << signal_number;
-    EXPECT_TRUE(names || !families) << signal_number;
-    fs::remove(folder.path() / "NAME.TMP");
-    fs::remove(folder.path() / "FAM.TMP");
+    EXPECT_FALSE(fs::exists(folder.path() / "NAME.TMP")) << signal_number;
+    EXPECT_EQ(temporary.left(), std::vector<std::string>{}) << signal_number;
   }
 }
 
@@ -584,7 +697,7 @@ TEST(CommandLine, WaitMakesTheImportWaitForTheFoldersOtherConversion) {
   });
   EXPECT_TRUE(waited);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "family.ged -> out.DAT: 7 names, 2 families, 18 records\n");
+  EXPECT_EQ(r.err, "family.ged -> out.DAT: 7 names, 2 families, 18 records\nfamily.ged" + kFamilyAccount);
   EXPECT_EQ(read_bytes(folder.path() / "out.DAT~"), "the user's data file");
 
   fd = hold_folder();
@@ -603,7 +716,8 @@ TEST(CommandLine, WaitMakesTheImportWaitForTheFoldersOtherConversion) {
   fd = hold_folder();
   r = lumconvert(folder.path(), {"export", "--linked", "out", "tree"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "lumconvert: Another conversion is running in this folder, please wait for it.\n");
+  EXPECT_EQ(r.err, "lumconvert: another conversion is writing into the current folder; nothing was changed: run again once it "
+                   "has ended, or add --wait to wait for it\n");
   waited = false;
   r = lumconvert(folder.path(), {"-q", "--wait", "export", "--linked", "out", "tree"}, [&](int pid) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -636,7 +750,8 @@ TEST(CommandLine, StandardInputAndOutputAsTheGedcomFiles) {
   const std::string cd = "cd " + shell_quoted(folder.path().string()) + " && " + shell_quoted(LUM_BINARY);
   CommandResult r = run_command(cd + " import - sub/piped < family.ged 2>err.txt");
   EXPECT_EQ(r.status, 0) << read_bytes(folder.path() / "err.txt");
-  EXPECT_EQ(read_bytes(folder.path() / "err.txt"), "standard input -> sub/piped.DAT: 7 names, 2 families, 18 records\n");
+  EXPECT_EQ(read_bytes(folder.path() / "err.txt"),
+            "standard input -> sub/piped.DAT: 7 names, 2 families, 18 records\nstandard input" + kFamilyAccount);
   EXPECT_EQ(read_bytes(folder.path() / "sub/piped.DAT"), read_bytes(folder.path() / "named.DAT"));
   // The copy of standard input is gone.
   EXPECT_EQ(stdin_copies(folder.path() / "sub"), 0);
@@ -697,6 +812,7 @@ class WholeOutputs : public ::testing::Test {
   const std::string kEarlierGedcom = "0 HEAD\r\n0 TRLR\r\n";
   static std::string* big_gedcom_;
   TemporaryFolder folder_{"lumwhole"};
+  WatchedTemporaryFolder temporary_{folder_.path() / "tmp"};
 };
 
 std::string* WholeOutputs::big_gedcom_ = nullptr;
@@ -709,11 +825,13 @@ TEST_F(WholeOutputs, AFileSizeLimitIsCleanedUpAsAFullDiskInItsOwnWords) {
     ChildResult r = in_shell("ulimit -f 8000; exec " + shell_quoted(LUM_BINARY) + " " + command);
     EXPECT_EQ(r.status, 1) << command;
     const std::string file = std::string(command).starts_with("import") ? "NAME.TMP" : "out.GED";
-    EXPECT_EQ(r.err, "lumconvert: " + file +
+    std::string err = std::regex_replace(r.err, std::regex(temporary_.path().string() + "/lumconvert-[a-z0-9]+/"), "");
+    EXPECT_EQ(err, "lumconvert: " + file +
                          ": cannot write: File too large; The file is too large for the system's file-size limit.\n")
         << command;
     expect_earlier_outputs_and_no_temporary_file(command);
     EXPECT_FALSE(fs::exists(at("NAME.TMP"))) << command;
+    EXPECT_EQ(temporary_.left(), std::vector<std::string>{}) << command;
   }
 }
 
@@ -735,7 +853,7 @@ TEST_F(WholeOutputs, AKilledRunLeavesTheEarlierOutputUnderItsName) {
     const bool importing = std::string(output) == "out.DAT";
     // Pass 3 (FAM.TMP is there) or the export, writing the temporary file.
     ChildResult r = lumconvert(folder_.path(), {importing ? "import" : "export", "big", "out"}, [&](int pid) {
-      wait_until([&] { return temporary_exists(at(output)) && (!importing || fs::exists(at("FAM.TMP"))); });
+      wait_until([&] { return temporary_exists(at(output)) && (!importing || temporary_.holds("FAM.TMP")); });
       kill(pid, SIGKILL);
     });
     EXPECT_EQ(r.status, -1) << output;
@@ -745,8 +863,7 @@ TEST_F(WholeOutputs, AKilledRunLeavesTheEarlierOutputUnderItsName) {
     ASSERT_EQ(lumconvert(folder_.path(), {"-q", importing ? "import" : "export", "big", "out"}).status, 0);
     EXPECT_EQ(read_bytes(at(std::string(output) + "~")), importing ? kEarlierData : kEarlierGedcom) << output;
     for (const std::string& name : leftover_temporary_files(folder_.path())) fs::remove(at(name));
-    fs::remove(at("NAME.TMP"));
-    fs::remove(at("FAM.TMP"));
+    temporary_.empty();  // a run killed outright leaves its folder of index files
   }
 }
 
@@ -759,7 +876,8 @@ TEST_F(WholeOutputs, TwoExportsToOneFolderAtOnceLoseNothing) {
     second = lumconvert(folder_.path(), {"export", "big", "out"});
   });
   EXPECT_EQ(second.status, 1);
-  EXPECT_EQ(second.err, "lumconvert: Another conversion is running in this folder, please wait for it.\n");
+  EXPECT_EQ(second.err, "lumconvert: another conversion is writing into the current folder; nothing was changed: run again once it "
+                   "has ended, or add --wait to wait for it\n");
   EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(read_bytes(at("out.GED~")), kEarlierGedcom);
   EXPECT_EQ(read_bytes(at("out.GED")).substr(read_bytes(at("out.GED")).size() - 8), "0 TRLR\r\n");
@@ -773,7 +891,7 @@ TEST_F(WholeOutputs, AnInputReplacedOrChangedDuringTheRun) {
   const std::string expected = read_bytes(at("big.DAT"));
   write_bytes(at("other.ged"), "0 HEAD\r\n0 TRLR\r\n");
   ChildResult renamed = lumconvert(folder_.path(), {"-q", "import", "big", "out"}, [&](int) {
-    wait_until([&] { return fs::exists(at("NAME.TMP")); });
+    wait_until([&] { return temporary_.holds("NAME.TMP"); });
     fs::rename(at("other.ged"), at("big.ged"));
   });
   EXPECT_EQ(renamed.status, 0) << renamed.err;
@@ -782,7 +900,7 @@ TEST_F(WholeOutputs, AnInputReplacedOrChangedDuringTheRun) {
 
   write_bytes(at("big.ged"), *big_gedcom_);
   ChildResult appended = lumconvert(folder_.path(), {"import", "big", "out"}, [&](int) {
-    wait_until([&] { return fs::exists(at("NAME.TMP")); });
+    wait_until([&] { return temporary_.holds("NAME.TMP"); });
     std::ofstream(at("big.ged"), std::ios::binary | std::ios::app) << "0 @I0@ INDI\r\n";
   });
   EXPECT_EQ(appended.status, 1);
@@ -798,6 +916,35 @@ TEST_F(WholeOutputs, AnInputReplacedOrChangedDuringTheRun) {
   EXPECT_NE(cut.err.find("big.DAT: changed while it was converted; out.GED was not written"), std::string::npos)
       << cut.err;
   expect_earlier_outputs_and_no_temporary_file("a changed input");
+}
+
+// The import's report is an output like the data file: staged, given its
+// name (the earlier one kept as its backup) only when the import succeeds,
+// and after a failure or a kill the earlier report is there as it was.
+TEST_F(WholeOutputs, TheReportIsWholeOrTheEarlierOneStays) {
+  fs::create_directories(at("reports"));
+  write_bytes(at("reports/lost.csv"), "the earlier report");
+  ChildResult killed = lumconvert(folder_.path(), {"import", "--report", "reports/lost.csv", "big", "out"}, [&](int pid) {
+    wait_until([&] { return temporary_exists(at("reports/lost.csv")); });  // pass 3 has begun
+    kill(pid, SIGKILL);
+  });
+  EXPECT_EQ(killed.status, -1);
+  EXPECT_EQ(read_bytes(at("reports/lost.csv")), "the earlier report");
+  for (const std::string& name : leftover_temporary_files(at("reports"))) fs::remove(at("reports/" + name));
+  for (const std::string& name : leftover_temporary_files(folder_.path())) fs::remove(at(name));
+
+  write_bytes(at("cut.ged"), "0 HEAD\r\n0 @I1@ INDI\r\n1 RESI\r\n");
+  ChildResult failed = lumconvert(folder_.path(), {"import", "--report", "reports/lost.csv", "cut", "cut"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(read_bytes(at("reports/lost.csv")), "the earlier report");
+  EXPECT_EQ(leftover_temporary_files(at("reports")), std::vector<std::string>{});
+
+  ChildResult done = lumconvert(folder_.path(), {"import", "--report", "reports/lost.csv", "big", "out"});
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(read_bytes(at("reports/lost.csv~")), "the earlier report");
+  EXPECT_TRUE(read_bytes(at("reports/lost.csv")).starts_with("line,record,kind,tag,text,stored\r\n"));
+  EXPECT_EQ(read_bytes(at("out.DAT")), read_bytes(at("big.DAT")));
+  EXPECT_EQ(leftover_temporary_files(at("reports")), std::vector<std::string>{});
 }
 
 // An output that is its input, by name or by a link, is refused before
@@ -834,7 +981,8 @@ TEST_F(WholeOutputs, NamesAreShownSafelyAndSmallFailuresSaySo) {
   for (const Case& c : std::initializer_list<Case>{
            {{"import", "a\x1b[31mb", "out"}, 1, "lumconvert: a\\e[31mb.ged: cannot open: No such file or directory\n"},
            {{"export", "new\nline\x7f\xff", "out"}, 1, "lumconvert: new\\nline\\x7f\\xff.DAT: cannot open: No such file or directory\n"},
-           {{"-\x1b]0;title\x07"}, 2, "lumconvert: unknown option '-\\e]0;title\\x07'\nlumconvert: try 'lumconvert --help'\n"},
+           {{"-\x1b]0;title\x07"}, 2, "lumconvert: unknown option '-\\e'\nlumconvert: try 'lumconvert --help'\n"},
+           {{"--\x1b]0;title\x07"}, 2, "lumconvert: unknown option '--\\e]0;title\\x07'\nlumconvert: try 'lumconvert --help'\n"},
            {{"sh\x1bow", "x"}, 2, "lumconvert: unknown command 'sh\\eow'\nlumconvert: try 'lumconvert --help'\n"},
            {{"import", "big", "out/"}, 1, "lumconvert: out/: is a folder; the output needs a file name\n"},
            {{"import", "big", "folder"}, 1, "lumconvert: folder.DAT: is a folder; the output needs a file name\n"},
@@ -853,6 +1001,19 @@ TEST_F(WholeOutputs, NamesAreShownSafelyAndSmallFailuresSaySo) {
   ChildResult shown = in_shell(shell_quoted(LUM_BINARY) + " show big >/dev/full");
   EXPECT_EQ(shown.status, 1);
   EXPECT_EQ(shown.err, "lumconvert: standard output: cannot write: No space left on device\n");
+}
+
+// A reader that stops reading standard output (`show X | head`) ends the
+// command as SIGPIPE would end it, with status 141 and not a word; the
+// export's partial output on a pipe is all there is to clean up.
+TEST_F(WholeOutputs, AReaderThatStopsReadingEndsTheCommandQuietly) {
+  for (const char* command : {"show big", "export big -", "export --linked big -"}) {
+    ChildResult r = in_shell("{ " + shell_quoted(LUM_BINARY) + " " + command +
+                             " 2>err.txt; echo $? >status.txt; } | head -c 100 >/dev/null");
+    EXPECT_EQ(read_bytes(at("status.txt")), "141\n") << command;
+    EXPECT_EQ(read_bytes(at("err.txt")), "") << command;
+  }
+  expect_earlier_outputs_and_no_temporary_file("closed pipe");
 }
 
 // The export's summary counts the records it converted, not the header's.

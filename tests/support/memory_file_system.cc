@@ -363,6 +363,18 @@ ErrorCode MemoryFileSystem::list_directory(const std::string& path, std::vector<
   return error_code::kNone;
 }
 
+bool MemoryFileSystem::make_private_folder(std::string& path, std::string&) {
+  path = "/tmp/lumconvert-" + std::to_string(next_private_folder_++);
+  add_directory(path);
+  return true;
+}
+
+void MemoryFileSystem::remove_private_folder(const std::string& path) {
+  const std::string inside = path + "/";
+  std::erase_if(files_, [&](const auto& entry) { return entry.first.rfind(inside, 0) == 0; });
+  std::erase_if(directories_, [&](const std::string& folder) { return folder == path || folder.rfind(inside, 0) == 0; });
+}
+
 ErrorCode MemoryFileSystem::lock_folders(const std::vector<std::string>& folders, std::unique_ptr<FolderLock>& lock) {
   lock.reset();
   std::set<std::string> wanted(folders.begin(), folders.end());

@@ -80,6 +80,9 @@ class MemoryFileSystem : public FileSystem {
   // all of them or none are taken.
   ErrorCode lock_folders(const std::vector<std::string>& folders, std::unique_ptr<FolderLock>& lock) override;
   bool folder_locked(const std::string& folder = "") const { return locked_.count(folder) != 0; }
+  // "/tmp/lumconvert-N", a new one each time; removed with what it holds.
+  bool make_private_folder(std::string& path, std::string& problem) override;
+  void remove_private_folder(const std::string& path) override;
 
   // A fault's code comes with the words it gives (with_system_error,
   // with_words), else with none, as a failure the system did not explain.
@@ -107,6 +110,7 @@ class MemoryFileSystem : public FileSystem {
   Fault fault_;
   std::uint64_t next_serial_ = 1;
   std::uint64_t next_temporary_ = 1;
+  std::uint64_t next_private_folder_ = 1;
 };
 
 }  // namespace lum::testing
