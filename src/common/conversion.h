@@ -21,10 +21,10 @@ class Conversion {
   virtual JobResult open_input(const std::string& name) = 0;
   // Takes the conversion locks of the outputs' folders (kFolderBusy,
   // nothing changed, while another program holds one) and creates each
-  // output under a temporary name; the named output is given, an output
-  // beside it takes its name from it. A file of an output's name stays as
-  // it is until the conversion is complete. Failed or busy: can be called
-  // again.
+  // output under a temporary name; the named output is given, any other is
+  // named from it or by the job's options. A file of an output's name stays
+  // as it is until the conversion is complete. Failed or busy: can be
+  // called again.
   virtual JobResult prepare_outputs(const std::string& name) = 0;
   // The conversion; ends with every output given its name (an earlier file
   // of the name kept as NAME~) and every file closed. Cancelled: its

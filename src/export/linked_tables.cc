@@ -15,34 +15,7 @@ using Id = LinkedTables::Id;
 // can be no stored number's, whose six bytes fill the low 48 bits.
 constexpr std::uint64_t kUnnumbered = std::uint64_t{1} << 63;
 
-constexpr std::uint64_t kBlankNumber = 0x202020202020ull;
-
-// A number field's six bytes.
-std::uint64_t number_key(std::string_view field) {
-  std::uint32_t low = 0;
-  std::uint16_t high = 0;
-  std::memcpy(&low, field.data(), 4);
-  std::memcpy(&high, field.data() + 4, 2);
-  return low | std::uint64_t{high} << 32;
-}
-
-// The value of a number of six digits, as the import writes them, or -1;
-// the digits tested and added up all at once, a byte each.
-int six_digit_value(std::uint64_t key) {
-  constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0ull;
-  constexpr std::uint64_t kZeros = 0x303030303030ull;
-  constexpr std::uint64_t kSixes = 0x060606060606ull;
-  // Every byte 0x30 to 0x39: its high half 3, and still 3 once 6 is added
-  // to its low half.
-  if ((key >> 48) != 0 || (key & kHighHalves) != kZeros || ((key + kSixes) & kHighHalves) != kZeros) return -1;
-  const std::uint64_t digits = key - kZeros;  // the first digit in the lowest byte
-  const std::uint64_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FFull;
-  return static_cast<int>((pairs & 0xFF) * 10000 + ((pairs >> 16) & 0xFF) * 100 + ((pairs >> 32) & 0xFF));
-}
-
-// How far ahead of its turn a claim's couple, or a person being ordered
-// for writing, is fetched.
-constexpr std::size_t kClaimsAhead = 16;
+// How far ahead of its turn a person being ordered for writing is fetched.
 constexpr LinkedTables::Id kOrderAhead = 16;
 
 }  // namespace
@@ -122,9 +95,7 @@ void LinkedTables::add(const Record& record) {
         offer_name(family.wife, name, false);
       }
     }
-    items_[index] = {RecordRole::kMarriage, test_place, static_cast<Id>(families_.size())};
-    families_.push_back(family);
-    ++marriage_families_;
+    items_[index] = {RecordRole::kMarriage, test_place, links_.add_marriage(family)};
     return;
   }
 
@@ -146,8 +117,8 @@ void LinkedTables::add(const Record& record) {
   }
   const std::string_view name = right_trimmed(record.get(kName));
   if (!name.empty()) {
-    if (people_[person].own_name_length == kNoOwnName) {
-      set_own_name(person, name);
+    if (!people_[person].name.has_own_name()) {
+      choice_.set_own(person, people_[person].name, name);
     } else {
       offer_name(person, name, false);
     }
@@ -178,67 +149,35 @@ void LinkedTables::add(const Record& record) {
 
   if (father != kNone || mother != kNone) {
     Person& p = people_[person];
-    if (p.last_claim != kNone && claims_[p.last_claim].father == father && claims_[p.last_claim].mother == mother) {
-      return;  // the same parents as its record before: a person's events in a row
-    }
-    p.last_claim = static_cast<Id>(claims_.size());
-    claims_.push_back({person, father, mother});
+    p.last_claim = links_.claim(person, father, mother, p.last_claim);
   }
 }
 
 LinkedTables::Id LinkedTables::person_for_number(std::string_view number_field) {
-  const std::uint64_t key = number_key(number_field);
-  if (key == kBlankNumber) return kNone;
-  if (const int value = six_digit_value(key); value >= 0) {
-    if (by_digits_.empty()) by_digits_.assign(kSixDigitNumbers, kNone);
-    if (by_digits_[value] == kNone) {
-      const Id made = new_person(key);
-      by_digits_[value] = made;
-    }
-    return by_digits_[value];
-  }
-  // A person's records follow one another, with the same parents: the
-  // numbers just looked up are looked up again.
-  for (const Recent& recent : recent_) {
-    if (recent.key == key && recent.id != kNone) return recent.id;
-  }
-  Id id = known(key);
-  if (id == kNone) {
-    id = new_person(key);
-    index_.add(key, id);
-  }
-  recent_[recent_next_] = {key, id};
-  recent_next_ = (recent_next_ + 1) % recent_.size();
+  const std::uint64_t key = PeopleByNumber::key_of(number_field);
+  if (key == PeopleByNumber::kBlank) return kNone;
+  const Id next = static_cast<Id>(people_.size());
+  const Id id = numbers_.find_or_add(key, next);
+  if (id == next) new_person(key);
   return id;
-}
-
-LinkedTables::Id LinkedTables::known(std::uint64_t key) const {
-  if (const int value = six_digit_value(key); value >= 0) {
-    return by_digits_.empty() ? kNone : by_digits_[value];
-  }
-  return index_.find(key);
 }
 
 void LinkedTables::prepare(const Record& record, const Record* previous, Step step) const {
   using namespace event_field;
   for (const Field field : {kPersonNumber, kFatherNumber, kMotherNumber}) {
-    const std::uint64_t key = number_key(record.get(field));
-    if (key == kBlankNumber) continue;
-    if (previous != nullptr && number_key(previous->get(field)) == key) continue;
+    const std::uint64_t key = PeopleByNumber::key_of(record.get(field));
+    if (key == PeopleByNumber::kBlank) continue;
+    if (previous != nullptr && PeopleByNumber::key_of(previous->get(field)) == key) continue;
     if (step == Step::kFirst) {
-      if (const int value = six_digit_value(key); value >= 0) {
-        if (!by_digits_.empty()) prefetch(&by_digits_[static_cast<std::size_t>(value)]);
-      } else {
-        index_.prefetch(key);
-      }
+      numbers_.prefetch(key);
       continue;
     }
-    const Id id = known(key);
+    const Id id = numbers_.find(key);
     if (id == kNone) continue;  // a new person, made at the end of the table
     if (step == Step::kSecond) {
       prefetch_person(id);
-    } else if (const Person& p = people_[id]; p.has_candidate) {
-      prefetch(names_.data() + p.best.offset);
+    } else if (const char* text = choice_.best_text(people_[id].name)) {
+      prefetch(text);
     }
   }
 }
@@ -254,8 +193,8 @@ void LinkedTables::prepare_writing(std::size_t record) const {
 }
 
 void LinkedTables::prepare_family(Id family) const {
-  if (family >= families_.size()) return;
-  const Family& f = families_[family];
+  if (family >= links_.family_count()) return;
+  const Family& f = links_.family(family);
   if (f.husband != kNone) prefetch(&individuals_[f.husband]);
   if (f.wife != kNone) prefetch(&individuals_[f.wife]);
   for (const Id child : children(family)) prefetch(&individuals_[child]);
@@ -271,119 +210,6 @@ LinkedTables::Id LinkedTables::new_person(std::uint64_t key) {
 
 void LinkedTables::take_role(Id person, char sex) {
   if (people_[person].role_sex == 0) people_[person].role_sex = sex;
-}
-
-LinkedTables::Candidate LinkedTables::store(std::string_view text, bool closed) {
-  Candidate c;
-  c.offset = names_.size();
-  c.length = static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), UINT8_MAX));
-  c.closed = closed;
-  names_.append(text.substr(0, c.length));
-  return c;
-}
-
-bool LinkedTables::begins_with_own_name(const Person& p, std::string_view text) const {
-  return text.size() >= p.own_name_length && text_of(p.best).substr(0, p.own_name_length) ==
-                                                 text.substr(0, p.own_name_length);
-}
-
-// The texts kept for someone: none is the beginning of another, since the
-// longer always wins. A text that one of them begins with adds nothing but,
-// at the same length, that its end is known; one that continues some of
-// them takes the place of the first and drops the rest.
-void LinkedTables::merge_candidate(std::vector<Candidate>& set, const Candidate& c, const LinkedTables& tables) {
-  const std::string_view text = tables.text_of(c);
-  for (Candidate& kept : set) {
-    const std::string_view kept_text = tables.text_of(kept);
-    if (kept_text.starts_with(text)) {
-      if (kept_text.size() == text.size() && c.closed) kept.closed = true;
-      return;
-    }
-  }
-  bool placed = false;
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < set.size(); ++i) {
-    if (text.starts_with(tables.text_of(set[i]))) {
-      if (!placed) set[out++] = c;
-      placed = true;
-    } else {
-      set[out++] = set[i];
-    }
-  }
-  set.resize(out);
-  if (!placed) set.push_back(c);
-}
-
-void LinkedTables::offer_name(Id person, std::string_view text, bool closed) {
-  if (text.empty()) return;
-  Person& p = people_[person];
-  if (p.own_name_length != kNoOwnName && !begins_with_own_name(p, text)) return;
-  if (!p.has_candidate) {
-    p.best = store(text, closed);
-    p.has_candidate = true;
-    return;
-  }
-  const std::string_view best = text_of(p.best);
-  if (!p.has_others) {
-    // The usual case: the same name again, cut elsewhere.
-    if (best.starts_with(text)) {
-      if (best.size() == text.size() && closed) p.best.closed = true;
-      return;
-    }
-    if (text.starts_with(best)) {
-      p.best = store(text, closed);
-      return;
-    }
-  }
-  std::vector<Candidate> set{p.best};
-  if (p.has_others) {
-    auto& others = others_[person];
-    set.insert(set.end(), others.begin(), others.end());
-  }
-  // Stored first: the merge compares stored texts. A text that adds
-  // nothing costs its bytes once, in a case that hand-made files alone make.
-  merge_candidate(set, store(text, closed), *this);
-  p.best = set.front();
-  if (set.size() > 1) {
-    others_[person].assign(set.begin() + 1, set.end());
-    p.has_others = true;
-  } else if (p.has_others) {
-    others_.erase(person);
-    p.has_others = false;
-  }
-}
-
-void LinkedTables::set_own_name(Id person, std::string_view text) {
-  Person& p = people_[person];
-  if (!p.has_others) {
-    // The usual case: the name others gave it is its own, or a longer cut
-    // of it, which stays; else its own replaces it.
-    const std::string_view own_text = text.substr(0, std::min<std::size_t>(text.size(), UINT8_MAX));
-    if (!p.has_candidate || !text_of(p.best).starts_with(own_text)) p.best = store(own_text, false);
-    p.has_candidate = true;
-    p.own_name_length = static_cast<std::uint8_t>(own_text.size());
-    return;
-  }
-  std::vector<Candidate> set;
-  const Candidate own = store(text, false);
-  const std::string_view own_text = text_of(own);
-  auto keep_if_continuing = [&](const Candidate& c) {
-    if (text_of(c).starts_with(own_text)) merge_candidate(set, c, *this);
-  };
-  if (p.has_candidate) keep_if_continuing(p.best);
-  if (p.has_others) {
-    for (const Candidate& c : others_[person]) keep_if_continuing(c);
-    others_.erase(person);
-    p.has_others = false;
-  }
-  merge_candidate(set, own, *this);
-  p.best = set.front();
-  p.has_candidate = true;
-  p.own_name_length = own.length;
-  if (set.size() > 1) {
-    others_[person].assign(set.begin() + 1, set.end());
-    p.has_others = true;
-  }
 }
 
 // The people renumbered in the order they are written (those with records
@@ -411,7 +237,9 @@ void LinkedTables::order_for_writing() {
 
   std::size_t name_bytes = 0;
   for (Id p = 0; p < people; ++p) {
-    if (const auto chosen = chosen_name(p)) name_bytes += chosen->length;
+    if (const auto chosen = choice_.chosen(p, people_[p].name, people_[p].first_own != kNone)) {
+      name_bytes += chosen->length;
+    }
   }
   std::string names;
   names.reserve(name_bytes);
@@ -420,9 +248,7 @@ void LinkedTables::order_for_writing() {
   for (Id n = 0; n < people; ++n) {
     if (n + kOrderAhead < people) prefetch_person(order[n + kOrderAhead]);
     if (n + kOrderAhead / 2 < people) {
-      if (const Person& ahead = people_[order[n + kOrderAhead / 2]]; ahead.has_candidate) {
-        prefetch(names_.data() + ahead.best.offset);
-      }
+      if (const char* text = choice_.best_text(people_[order[n + kOrderAhead / 2]].name)) prefetch(text);
     }
     const Id old = order[n];
     new_of[old] = n;
@@ -431,102 +257,29 @@ void LinkedTables::order_for_writing() {
     written.key = p.key;
     written.first_own = p.first_own;
     written.sex = p.first_own != kNone ? p.own_sex : p.role_sex;
-    if (const auto chosen = chosen_name(old)) {
+    if (const auto chosen = choice_.chosen(old, p.name, p.first_own != kNone)) {
       written.named = true;
       written.closed = chosen->closed;
       written.name_offset = names.size();
       written.name_length = chosen->length;
-      names.append(text_of(*chosen));
+      names.append(choice_.text_of(*chosen));
     }
   }
   std::vector<Id>().swap(order);
   std::vector<Person>().swap(people_);
-  std::vector<Id>().swap(by_digits_);
-  index_.clear();
-  others_.clear();
+  numbers_.clear();
+  choice_.clear();
   names_.swap(names);
-  std::string().swap(names);
 
   for (RecordItem& item : items_) {
     if (item.role == RecordRole::kPersonEvent) item.id = new_of[item.id];
   }
-  auto renumber = [&](Id& person) {
-    if (person != kNone) person = new_of[person];
-  };
-  for (Family& family : families_) {
-    renumber(family.husband);
-    renumber(family.wife);
-  }
-  for (Claim& claim : claims_) {
-    renumber(claim.child);
-    renumber(claim.father);
-    renumber(claim.mother);
-  }
+  links_.renumber(new_of);
 }
 
 void LinkedTables::finish() {
   order_for_writing();
-
-  // The first family of each couple, and of each lone husband or wife.
-  IdTable couples;
-  couples.reserve(marriage_families_);
-  for (Id f = 0; f < marriage_families_; ++f) couples.add(pair_key(families_[f].husband, families_[f].wife), f);
-
-  // Each child's families, in the order of the claims.
-  std::vector<Link> links;
-  links.reserve(claims_.size());
-  IdTable made;
-  for (std::size_t k = 0; k < claims_.size(); ++k) {
-    if (k + kClaimsAhead < claims_.size()) {
-      const Claim& ahead = claims_[k + kClaimsAhead];
-      couples.prefetch(pair_key(ahead.father, ahead.mother));
-    }
-    const Claim& claim = claims_[k];
-    if (const Id f = couples.find(pair_key(claim.father, claim.mother)); f != kNone) {
-      links.push_back({f, claim.child});
-      continue;
-    }
-    if (claim.father != kNone && claim.mother != kNone) {
-      // A natural father's and an adoptive mother's one-parent families:
-      // the import gives the child of both these two parents.
-      const Id his = couples.find(pair_key(claim.father, kNone));
-      const Id hers = couples.find(pair_key(kNone, claim.mother));
-      if (his != kNone && hers != kNone) {
-        links.push_back({his, claim.child});
-        links.push_back({hers, claim.child});
-        continue;
-      }
-    }
-    const Id next = static_cast<Id>(families_.size());
-    const Id f = made.add(pair_key(claim.father, claim.mother), next);
-    if (f == next) families_.push_back({claim.father, claim.mother, kNone});
-    links.push_back({f, claim.child});
-  }
-  std::vector<Claim>().swap(claims_);
-
-  const std::size_t people = individuals_.size();
-  const std::size_t families = families_.size();
-  // By family, each family's in the order of the claims (a counting sort
-  // keeps it), each child once, at its first appearance.
-  children_.build(families, [&](auto add) {
-    for (const Link& link : links) add(link.family, link.child);
-  });
-  std::vector<Link>().swap(links);
-  children_.keep_first_of_each(people);
-
-  // Each child's families, and each spouse's, in family order.
-  child_of_.build(people, [&](auto add) {
-    for (Id f = 0; f < families; ++f) {
-      for (const Id child : children(f)) add(child, f);
-    }
-  });
-  spouse_in_.build(people, [&](auto add) {
-    for (Id f = 0; f < families; ++f) {
-      const Family& family = families_[f];
-      if (family.husband != kNone) add(family.husband, f);
-      if (family.wife != kNone && family.wife != family.husband) add(family.wife, f);
-    }
-  });
+  links_.place(individuals_.size());
 }
 
 LinkedTables::RecordItem LinkedTables::item(std::size_t record) const { return items_[record]; }
@@ -558,20 +311,6 @@ std::string_view LinkedTables::number_text(Id person, NumberText& room) const {
   room[0] = 'N';
   const auto end = std::to_chars(room.data() + 1, room.data() + room.size(), n_number).ptr;
   return std::string_view(room.data(), static_cast<std::size_t>(end - room.data()));
-}
-
-std::optional<LinkedTables::Candidate> LinkedTables::chosen_name(Id person) const {
-  const Person& p = people_[person];
-  // Own records whose Names are all blank: it has no name.
-  if (!p.has_candidate || (p.first_own != kNone && p.own_name_length == kNoOwnName)) return std::nullopt;
-  Candidate chosen = p.best;
-  if (p.has_others) {
-    // The longest, a closed one before an open one, else the first.
-    for (const Candidate& c : others_.at(person)) {
-      if (c.length > chosen.length || (c.length == chosen.length && c.closed && !chosen.closed)) chosen = c;
-    }
-  }
-  return chosen;
 }
 
 std::optional<LinkedTables::NameText> LinkedTables::name(Id person) const {

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "datafile/record.h"
-#include "export/adjacency.h"
 #include "export/event_classification.h"
+#include "export/family_links.h"
 #include "export/id_table.h"
+#include "export/name_choice.h"
+#include "export/people_by_number.h"
 
 namespace lum {
 
@@ -46,13 +48,7 @@ class LinkedTables {
     bool closed = false;
   };
 
-  struct Family {
-    Id husband = kNone;
-    Id wife = kNone;
-    // Its marriage record's position among the event records (from 0), or
-    // kNone for a family made for a child's parents.
-    Id record = kNone;
-  };
+  using Family = FamilyLinks::Family;
 
   // The next event record, in the file's order, with CR, LF and NUL already
   // blanks. A record that no prefix test classifies is skipped, but for a
@@ -98,37 +94,25 @@ class LinkedTables {
   // when it has none; 0 for no SEX line.
   char sex(Id person) const { return individuals_[person].sex; }
   // Each family it is a child of and each it is a spouse in, in family order.
-  std::span<const Id> child_of(Id person) const { return child_of_.of(person); }
-  std::span<const Id> spouse_in(Id person) const { return spouse_in_.of(person); }
+  std::span<const Id> child_of(Id person) const { return links_.child_of(person); }
+  std::span<const Id> spouse_in(Id person) const { return links_.spouse_in(person); }
 
   // Families are numbered in the order they are written: marriage records'
   // in record order, then those made for children's parents.
-  std::size_t family_count() const { return families_.size(); }
-  std::size_t marriage_family_count() const { return marriage_families_; }
-  const Family& family(Id id) const { return families_[id]; }
+  std::size_t family_count() const { return links_.family_count(); }
+  std::size_t marriage_family_count() const { return links_.marriage_family_count(); }
+  const Family& family(Id id) const { return links_.family(id); }
   // Its children, each once, by first appearance.
-  std::span<const Id> children(Id family) const { return children_.of(family); }
-  std::size_t child_link_count() const { return children_.size(); }
+  std::span<const Id> children(Id family) const { return links_.children(family); }
+  std::size_t child_link_count() const { return links_.child_link_count(); }
 
  private:
-  struct Candidate {
-    std::uint64_t offset = 0;  // in names_
-    std::uint8_t length = 0;
-    bool closed = false;
-  };
-  static constexpr std::uint8_t kNoOwnName = 0xFF;
-
   struct Person {
     std::uint64_t key = 0;
     Id first_own = kNone;
     Id last_own = kNone;
-    Id last_claim = kNone;  // its last entry in claims_, to pass over repeats
-    Candidate best;
-    bool has_candidate = false;
-    bool has_others = false;  // more candidates in others_
-    // The length of its first non-blank own Name, once seen; every text
-    // that names it must begin with that name, so it is best's prefix.
-    std::uint8_t own_name_length = kNoOwnName;
+    Id last_claim = kNone;  // its last claim on its parents, to pass over repeats
+    NameChoice::State name;
     char own_sex = 0;
     char role_sex = 0;
   };
@@ -144,66 +128,31 @@ class LinkedTables {
     char sex = 0;
   };
 
-  // A person-event record names its person's parents: the child's family
-  // is found once every marriage is known.
-  struct Claim {
-    Id child;
-    Id father;
-    Id mother;
-  };
-  struct Link {
-    Id family;
-    Id child;
-  };
 
   void order_for_writing();
-  std::optional<Candidate> chosen_name(Id person) const;
   Id person_for_number(std::string_view number_field);
-  // The person of a number already seen, else kNone.
-  Id known(std::uint64_t key) const;
   void prefetch_person(Id id) const;
   Id new_person(std::uint64_t key);
   void take_role(Id person, char sex);
-  void offer_name(Id person, std::string_view text, bool closed);
-  void set_own_name(Id person, std::string_view text);
-  std::string_view text_of(const Candidate& c) const { return std::string_view(names_).substr(c.offset, c.length); }
-  bool begins_with_own_name(const Person& p, std::string_view text) const;
-  Candidate store(std::string_view text, bool closed);
-  static void merge_candidate(std::vector<Candidate>& set, const Candidate& c, const LinkedTables& tables);
-  std::uint64_t pair_key(Id husband, Id wife) const { return (std::uint64_t{husband} << 32) | wife; }
+  void offer_name(Id person, std::string_view text, bool closed) {
+    choice_.offer(person, people_[person].name, text, closed);
+  }
 
   std::vector<RecordItem> items_;
   std::vector<Id> next_own_;
   std::vector<Person> people_;           // while records are added
   std::vector<Individual> individuals_;  // once finished, in the order written
-  std::vector<Family> families_;
-  std::size_t marriage_families_ = 0;
+  FamilyLinks links_;
   std::uint32_t unnumbered_people_ = 0;
 
-  // A number of six digits, as the import writes them, -> person: one
-  // fetch from a million ids (4 MB, taken at the first such number), a
-  // quarter of the room of a hash of a million numbers, and no probing.
-  static constexpr std::size_t kSixDigitNumbers = 1'000'000;
-  std::vector<Id> by_digits_;
-  // Any other number -> person, by open addressing.
-  IdTable index_;
-  struct Recent {
-    std::uint64_t key = 0;
-    Id id = kNone;
-  };
-  std::array<Recent, 4> recent_{};
-  std::size_t recent_next_ = 0;
+  // Every number -> person.
+  PeopleByNumber numbers_;
 
-  // The chosen names and their candidates, end to end.
+  // The texts that name each person, and the one chosen.
+  NameChoice choice_;
+  // Once finished: the chosen names end to end, in the order written.
   std::string names_;
-  // The rare person named by texts that do not continue one another, while
-  // its own name is not known yet (hand-made files).
-  std::unordered_map<Id, std::vector<Candidate>> others_;
 
-  std::vector<Claim> claims_;
-  Adjacency children_;   // by family
-  Adjacency child_of_;   // by person
-  Adjacency spouse_in_;  // by person
 };
 
 // "<given>/<surname>/" of a "Surname, Given" text, so that the import's

@@ -142,8 +142,7 @@ bool is_directory(const std::wstring& name) {
 
 // A name that is no valid UTF-8 names no file on Windows.
 ErrorCode bad_name() {
-  note_windows_reason(ERROR_NO_UNICODE_TRANSLATION, error_code::kBadFileName);
-  return error_code::kBadFileName;
+  return with_windows_error(error_code::kBadFileName, ERROR_NO_UNICODE_TRANSLATION);
 }
 
 // Opens what is at the name for its information only.
@@ -223,8 +222,7 @@ class Staging {
     if (attributes_of(final_, attributes)) {
       // A folder of that name is the user's, not an earlier output.
       if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        note_windows_reason(ERROR_ACCESS_DENIED, error_code::kPathFileAccessError);
-        return fail(file, error_code::kPathFileAccessError);
+        return fail(file, with_windows_error(error_code::kPathFileAccessError, ERROR_ACCESS_DENIED));
       }
       // Replacing a file takes it away from whoever has it open without
       // letting it go: such a file is refused before any name changes.
@@ -534,9 +532,7 @@ bool is_absolute(const std::string& path) {
 
 // The C library's errors (standard streams, its own files) as on POSIX.
 ErrorCode error_code_from_errno(int error_number) {
-  ErrorCode code = error_code_for(error_number);
-  note_system_reason(error_number, code);
-  return code;
+  return with_system_error(error_code_for(error_number), error_number);
 }
 
 ErrorCode error_code_for(int error_number) {
@@ -586,16 +582,14 @@ ErrorCode PosixFileSystem::open_source(const std::string& path, std::shared_ptr<
     const DWORD error = ::GetLastError();
     // A folder cannot be opened as a file; it is no regular file either.
     if (error == ERROR_ACCESS_DENIED && is_directory(name)) {
-      note_refusal_reason(kNotARegularFile, error_code::kPathFileAccessError);
-      return error_code::kPathFileAccessError;
+      return with_words(error_code::kPathFileAccessError, kNotARegularFile);
     }
     return error_code_from_windows(error);
   }
   // Only a file on a disk is kept: a pipe or a console would wait in every
   // read, a device such as NUL would read nothing.
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
-    note_refusal_reason(kNotARegularFile, error_code::kPathFileAccessError);
-    return error_code::kPathFileAccessError;
+    return with_words(error_code::kPathFileAccessError, kNotARegularFile);
   }
   source = std::make_shared<WindowsSource>(std::move(file));
   return error_code::kNone;
@@ -641,8 +635,7 @@ ErrorCode PosixFileSystem::rename(const std::string& from, const std::string& to
   if (!attributes_of(source, attributes)) return error_code_from_windows(::GetLastError());
   // A folder of that name is the user's, not an earlier output: it stays.
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    note_windows_reason(ERROR_ACCESS_DENIED, error_code::kPathFileAccessError);
-    return error_code::kPathFileAccessError;
+    return with_windows_error(error_code::kPathFileAccessError, ERROR_ACCESS_DENIED);
   }
   if (!::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return error_code_from_windows(::GetLastError());

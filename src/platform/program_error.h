@@ -14,7 +14,7 @@ namespace lum {
 // comparing codes.
 struct ErrorCode {
   int value = 0;
-  int system_error = 0;           // the system's error number, where one came
+  int system_error = 0;           // the system's error number (a Windows one negated), where one came
   const char* words = nullptr;    // else words of the program's own, a literal
   constexpr ErrorCode() = default;
   constexpr explicit ErrorCode(int code) : value(code) {}

@@ -17,6 +17,12 @@ constexpr ErrorCode with_system_error(ErrorCode code, int error_number) {
   code.words = nullptr;
   return code;
 }
+// The code, mapped from a Windows error (GetLastError).
+constexpr ErrorCode with_windows_error(ErrorCode code, unsigned long error) {
+  code.system_error = -static_cast<int>(error);
+  code.words = nullptr;
+  return code;
+}
 // The code, with words of the program's own for a refusal that has no
 // system error number; `words` is a literal.
 constexpr ErrorCode with_words(ErrorCode code, const char* words) {
@@ -26,7 +32,8 @@ constexpr ErrorCode with_words(ErrorCode code, const char* words) {
 }
 
 // The words the code carries; "" when it carries none (the cause was not
-// the system's).
+// the system's). A Windows build has its own (system_reason-win32.cc),
+// which puts Windows errors in words too.
 std::string system_reason(ErrorCode code);
 
 }  // namespace lum

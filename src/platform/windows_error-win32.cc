@@ -10,9 +10,7 @@
 namespace lum {
 
 ErrorCode error_code_from_windows(unsigned long error) {
-  ErrorCode code = error_code_for_windows(error);
-  note_windows_reason(error, code);
-  return code;
+  return with_windows_error(error_code_for_windows(error), error);
 }
 
 // The same codes the POSIX errors get for the same causes.
@@ -55,18 +53,6 @@ ErrorCode error_code_for_windows(unsigned long error) {
     case ERROR_DEV_NOT_EXIST: return error_code::kDiskNotReady;
     default: return error_code::kUnknownSystemError;
   }
-}
-
-// Kept for system_reason, which hands the words on: they are formed now,
-// while the error is the last one.
-void note_windows_reason(unsigned long error, ErrorCode mapped) noexcept {
-  thread_local std::string words;
-  try {
-    words = windows_error_words(error);
-  } catch (...) {
-    words.clear();
-  }
-  note_refusal_reason(words.c_str(), mapped);
 }
 
 std::string windows_error_words(unsigned long error) {

@@ -60,18 +60,7 @@ std::string read_bytes(const fs::path& path) { return read_text_file(path.string
 // stays behind.
 class WatchedTemporaryFolder {
  public:
-  explicit WatchedTemporaryFolder(fs::path folder) : folder_(std::move(folder)) {
-    fs::create_directories(folder_);
-    if (const char* earlier = std::getenv("TMPDIR")) earlier_ = earlier;
-    ::setenv("TMPDIR", folder_.c_str(), 1);
-  }
-  ~WatchedTemporaryFolder() {
-    if (earlier_) {
-      ::setenv("TMPDIR", earlier_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
+  explicit WatchedTemporaryFolder(fs::path folder) : folder_(std::move(folder)), in_(created(folder_)) {}
   const fs::path& path() const { return folder_; }
   // A run's folder holds a file of that name.
   bool holds(const std::string& name) const {
@@ -92,8 +81,12 @@ class WatchedTemporaryFolder {
   }
 
  private:
+  static const fs::path& created(const fs::path& folder) {
+    fs::create_directories(folder);
+    return folder;
+  }
   fs::path folder_;
-  std::optional<std::string> earlier_;
+  TemporaryFoldersIn in_;
 };
 
 // The export's "1 DATE" line is today's date: the rest must be the same.
@@ -210,25 +203,30 @@ TEST(CommandLine, HelpAndVersionOnStandardOutput) {
 }
 
 // The version is CMakeLists.txt's number; a build from a checkout that is not
-// the release's tag adds its commit.
+// the release's tag adds its commit. The build may be of an earlier commit
+// than the checkout's now (a commit made since): one of its history.
 TEST(CommandLine, TheVersionIsTheProjectsNumberAndACommitBetweenReleases) {
   TemporaryFolder folder("lumconvert-cli");
-  const std::string first_line = lumconvert(folder.path(), {"--version"}).out;
+  std::string first_line = lumconvert(folder.path(), {"--version"}).out;
+  first_line.erase(first_line.find('\n'));
   std::smatch project;
   const std::string cmake = read_text_file(LUM_SOURCE_DIR "/CMakeLists.txt");
   ASSERT_TRUE(std::regex_search(cmake, project, std::regex(R"(project\(lumconvert VERSION ([0-9.]+))")));
   const std::string number = project[1];
-  ASSERT_EQ(first_line.rfind("lumconvert " + number, 0), 0u) << first_line;
+  std::smatch version;
+  ASSERT_TRUE(std::regex_match(first_line, version, std::regex("lumconvert " + std::regex_replace(number, std::regex("\\."), "\\.") +
+                                                             "(\\+([0-9a-f]{7,}|unknown))?")))
+      << first_line;
   const std::string git = "git -C " + shell_quoted(LUM_SOURCE_DIR) + " ";
   if (!program_available("git")) GTEST_SKIP() << missing_program_message("git", "git");
   if (run_command(git + "rev-parse --show-toplevel 2>/dev/null").status != 0) {
     GTEST_SKIP() << "the sources are not a git checkout, so the commit a build names is not known here";
   }
-  std::string commit = run_command(git + "rev-parse --short HEAD").output;
-  commit.erase(commit.find_last_not_of('\n') + 1);
-  const bool release = run_command(git + "describe --exact-match --match v" + number + " HEAD >/dev/null 2>&1").status == 0;
-  EXPECT_EQ(first_line.substr(0, first_line.find('\n')),
-            "lumconvert " + number + (release ? "" : "+" + commit));
+  const std::string built = version[2].matched ? version[2].str() : "v" + number;
+  EXPECT_EQ(run_command(git + "merge-base --is-ancestor " + built + " HEAD 2>&1").status, 0)
+      << built << " is no commit of the checkout's history";
+  const bool tagged = run_command(git + "describe --exact-match --match v" + number + " " + built + " >/dev/null 2>&1").status == 0;
+  EXPECT_EQ(tagged, !version[2].matched) << first_line << ": a release says its number alone, any other build its commit";
 }
 
 TEST(CommandLine, AnErrorOfTheTableEndsTheRunWithItsCodeAndLocation) {

@@ -64,8 +64,9 @@ TEST_F(WindowsFiles, AnOutputOpenInAnotherProgramFailsWithTheSystemsWordsAndKeep
   {
     HeldElsewhere other(folder_.path() / "TREE.GED");
     ASSERT_TRUE(other.held());
-    EXPECT_EQ(publish("TREE.GED", "0 HEAD"), error_code::kPathFileAccessError);
-    EXPECT_FALSE(take_system_reason(error_code::kPathFileAccessError).empty());
+    const ErrorCode code = publish("TREE.GED", "0 HEAD");
+    EXPECT_EQ(code, error_code::kPathFileAccessError);
+    EXPECT_FALSE(system_reason(code).empty());
   }
   // Neither lost nor half written, and no temporary file left.
   EXPECT_EQ(read_text_file((folder_.path() / "TREE.GED").string()), "the earlier file\r\n");
@@ -77,8 +78,9 @@ TEST_F(WindowsFiles, AnInputOpenInAnotherProgramIsRefusedWithTheSystemsWords) {
   HeldElsewhere other(folder_.path() / "tree.ged");
   ASSERT_TRUE(other.held());
   std::shared_ptr<InputSource> source;
-  EXPECT_EQ(files_.open_source("tree.ged", source), error_code::kPathFileAccessError);
-  EXPECT_NE(take_system_reason(error_code::kPathFileAccessError), "");
+  const ErrorCode code = files_.open_source("tree.ged", source);
+  EXPECT_EQ(code, error_code::kPathFileAccessError);
+  EXPECT_NE(system_reason(code), "");
 }
 
 // The opened file's state tells a change by another program (error 80 in
