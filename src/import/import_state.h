@@ -19,6 +19,9 @@ struct ImportState {
   // Where NAME.TMP and FAM.TMP stand: "" for the current folder (the
   // menu's), else a folder of the import's own.
   std::string index_folder;
+  // The number the job's first step opened the GEDCOM file under, 0 before:
+  // pass 1 reads it there, handed over rather than found by its number.
+  int gedcom_number = 0;
 
   // The index file's name in that folder: kNameIndexFile or kFamilyIndexFile.
   std::string index_file(const char* name) const {
