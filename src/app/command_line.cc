@@ -127,6 +127,7 @@ enum OptionCode : int {
   kWaitOption,
   kLinkedOption,
   kEncodingOption,
+  kReportOption,
 };
 constexpr char kShortOptions[] = "-:qh";  // "-": names in order; ":": a missing value is told apart
 const struct option kLongOptions[] = {
@@ -136,6 +137,7 @@ const struct option kLongOptions[] = {
     {"wait", no_argument, nullptr, kWaitOption},
     {"linked", no_argument, nullptr, kLinkedOption},
     {"encoding", required_argument, nullptr, kEncodingOption},
+    {"report", required_argument, nullptr, kReportOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -195,7 +197,12 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
           return usage_error("unknown encoding '" + shown_safely(optarg) + "' " + std::string(kEncodingNames));
         }
         break;
+      case kReportOption:
+        command.report = optarg;
+        if (command.report->empty()) return usage_error("an empty file name");
+        break;
       case ':':
+        if (optopt == kReportOption) return usage_error("'--report' wants a file name ('-' for standard output)");
         return usage_error("'--encoding' wants a character set " + std::string(kEncodingNames));
       default: {
         // A short option names its letter; a long one, as it was given.
@@ -248,6 +255,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     if (name == "-" && !gedcom_file) return usage_error("'-' stands only for a GEDCOM file");
   }
   if (command.linked && command.action != Action::kExport) return usage_error("'--linked' is an option of export");
+  if (command.report && command.action != Action::kImport) return usage_error("'--report' is an option of import");
   return command;
 }
 

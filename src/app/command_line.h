@@ -29,6 +29,9 @@ struct CommandLine {
   // --encoding: what a data file's text is read in when it is not UTF-8
   // (export and show).
   std::optional<TextEncoding> encoding;
+  // import --report: where the account of what the data file does not hold
+  // goes as CSV ("-": standard output).
+  std::optional<std::string> report;
   // The file names as given: two for a conversion, one for show. "-" is
   // standard input as the import's GEDCOM file, standard output as the
   // export's.

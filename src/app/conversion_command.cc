@@ -7,6 +7,7 @@
 #include <string_view>
 #include <thread>
 
+#include "app/account_report.h"
 #include "app/commands.h"
 #include "app/conversions.h"
 #include "app/standard_streams.h"
@@ -15,6 +16,7 @@
 #include "common/file_names.h"
 #include "common/locations.h"
 #include "common/messages.h"
+#include "import/import_job.h"
 #include "platform/file_table.h"
 #include "platform/host_path.h"
 #include "platform/interruption.h"
@@ -100,6 +102,11 @@ class CommandProgress : public ConversionProgress {
     if (quiet_) return;
     clear_line();
     put(progress_text() + "\n");
+  }
+  // A line after the summary, where there is one.
+  void after_summary(const std::string& text) {
+    if (quiet_ || text.empty()) return;
+    put(text + "\n");
   }
 
   void interrupted(int signal_number) {
@@ -234,6 +241,33 @@ bool drive(Conversion& job, const CommandLine& command, const ConversionNames& n
   return false;
 }
 
+// Why the report cannot have its name: it names the GEDCOM file, the data
+// file or a backup of either, by name or through a link, or a folder.
+// Empty when it can.
+std::string report_problem(const std::string& report, const ConversionNames& names, FileSystem& files) {
+  const std::string shown = shown_safely(report);
+  auto same_file = [&](const std::string& other) {
+    FileState a;
+    FileState b;
+    return files.state(report, true, a) == error_code::kNone && files.state(other, true, b) == error_code::kNone &&
+           a.identity == b.identity;
+  };
+  auto names_file = [&](const std::string& file) { return report == file || same_file(file); };
+  auto names_backup = [&](const std::string& file) { return report == file + "~" || same_file(file + "~"); };
+  if (names.first != kStandardStreamName && (names_file(names.first) || names_backup(names.first))) {
+    return shown + ": is the input " + names.first_shown + (names_file(names.first) ? " itself" : "'s backup") +
+           "; nothing was changed";
+  }
+  if (names_file(names.second) || names_backup(names.second)) {
+    return shown + ": is the data file " + names.second_shown +
+           (names_file(names.second) ? " itself" : "'s backup") + "; nothing was changed";
+  }
+  if (report.back() == '/' || files.kind(report) == PathKind::kDirectory) {
+    return shown + ": is a folder; the report needs a file name";
+  }
+  return {};
+}
+
 }  // namespace
 
 bool names_a_missing_file(ErrorCode code) {
@@ -307,6 +341,15 @@ int run_conversion_command(const CommandLine& command, const CommandPlatform& pl
                                       ": is a folder; the output needs a file name"));
     return 1;
   }
+  // The report is an output beside the data file: refused where it would
+  // replace the input, the data file or the backup of either.
+  const std::string report = command.report.value_or(std::string());
+  if (!report.empty() && report != kStandardStreamName) {
+    if (std::string problem = report_problem(report, given, platform.files); !problem.empty()) {
+      write_to(platform.err, error_line(problem));
+      return 1;
+    }
+  }
   CommandProgress progress(conversion.progress, given.first_shown, given.second_shown, command.quiet, platform.err,
                            platform.err_is_terminal);
   ConversionNames names = given;
@@ -324,12 +367,14 @@ int run_conversion_command(const CommandLine& command, const CommandPlatform& pl
     names.first = input_copy->path();
   }
   StandardOutputFileSystem file_system(platform.files, platform.out,
-                                       to_output ? std::string(kStandardStreamName) : std::string());
+                                       to_output || report == kStandardStreamName ? std::string(kStandardStreamName)
+                                                                                  : std::string());
   FileTable files(file_system);
   files.use_system_paths();
   progress.quiet_once_closed(file_system);
 
   bool done = false;
+  std::string after_summary;
   {
     // The import's NAME.TMP, FAM.TMP and long lines' scratch file in a folder
     // of the run's own, removed however it ends: the current folder is never
@@ -345,13 +390,24 @@ int run_conversion_command(const CommandLine& command, const CommandPlatform& pl
     // converts, and reads a legacy data file as it is told.
     const std::unique_ptr<Conversion> job = conversion.make(
         ConversionContext{files, progress, platform.clock, command.encoding, true, working_folder->path()});
+    // The import keeps its account for the line after the summary and for
+    // a report.
+    auto* import = dynamic_cast<ImportJob*>(job.get());
+    CsvAccountReport rows(files);
+    if (import != nullptr && (!report.empty() || !command.quiet)) {
+      import->keep_account(report.empty() ? nullptr : &rows, report);
+    }
     done = drive(*job, command, names, progress);
     // As the menu's reset: what an unrecoverable error left open is closed,
     // written as far as it went.
     files.close_all_quietly();
+    if (done && import != nullptr) after_summary = account_summary_text(names.first_shown, import->account_counts());
   }
 
-  if (done) progress.summary();
+  if (done) {
+    progress.summary();
+    progress.after_summary(after_summary);
+  }
   if (int signal_number = pending_interrupt(); signal_number != 0 && done) {
     // The output had its name before the signal was seen: the run stands.
     progress.warning("signal " + std::to_string(signal_number) + " came once the output was complete; it is kept");

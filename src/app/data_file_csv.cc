@@ -1,5 +1,7 @@
 #include "app/data_file_csv.h"
 
+#include <array>
+
 namespace lum {
 namespace {
 
@@ -7,27 +9,40 @@ bool could_be_a_formula(std::string_view value) {
   return !value.empty() && std::string_view("=+-@\t\r").find(value.front()) != std::string_view::npos;
 }
 
+// The bytes that make a value quoted, looked up rather than searched for
+// four times: a report writes a row for every item of a large file.
+constexpr std::array<bool, 256> kQuoted = [] {
+  std::array<bool, 256> quoted{};
+  for (unsigned char c : std::string_view(",\"\r\n")) quoted[c] = true;
+  return quoted;
+}();
+
 void append_guarded(std::string& row, std::string_view value) {
   const bool guarded = could_be_a_formula(value);
-  if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
+  std::size_t special = 0;
+  while (special < value.size() && !kQuoted[static_cast<unsigned char>(value[special])]) ++special;
+  if (special == value.size()) {
     if (guarded) row.push_back('\'');
     row.append(value);
     return;
   }
   row.push_back('"');
   if (guarded) row.push_back('\'');
-  for (char c : value) {
-    if (c == '"') row.push_back('"');
-    row.push_back(c);
+  // Each double quote doubled; the stretches between them appended whole.
+  for (std::size_t quote; (quote = value.find('"')) != std::string_view::npos; value.remove_prefix(quote + 1)) {
+    row.append(value.substr(0, quote + 1));
+    row.push_back('"');
   }
+  row.append(value);
   row.push_back('"');
 }
 
 }  // namespace
 
 void append_csv_value(std::string& row, std::string_view value) {
-  const std::size_t end = value.find_last_not_of(' ');
-  append_guarded(row, end == std::string_view::npos ? std::string_view{} : value.substr(0, end + 1));
+  std::size_t end = value.size();
+  while (end > 0 && value[end - 1] == ' ') --end;
+  append_guarded(row, value.substr(0, end));
 }
 
 std::string csv_header_row() {

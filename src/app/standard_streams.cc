@@ -84,6 +84,15 @@ ErrorCode StandardOutputFileSystem::lock_folders(const std::vector<std::string>&
 
 namespace {
 
+#if defined(_WIN32)
+// An open file cannot lose its name here: the copy is named, hidden, and
+// removed when the copy ends.
+int new_copy(const std::string& folder, std::string& path, bool& named) {
+  path = (folder.empty() ? std::string() : folder + "/") + ".lumconvert-stdin-XXXXXX";
+  named = true;
+  return ::mkstemp(path.data());
+}
+#else
 // A new file in `folder` that no name reaches, so that no end of the
 // program, a kill included, leaves it behind: an O_TMPFILE file where the
 // system has one, else one named for the moment between its creation and
@@ -109,23 +118,28 @@ int unnamed_file(const std::string& folder) {
   return fd;
 }
 
-// The name under which the passes open the copy again: its descriptor's.
-std::string descriptor_path(int fd) {
-  const bool proc = ::access("/proc/self/fd", X_OK) == 0;
-  return (proc ? "/proc/self/fd/" : "/dev/fd/") + std::to_string(fd);
+// The copy, opened again by the passes under its descriptor's name.
+int new_copy(const std::string& folder, std::string& path, bool& named) {
+  const int fd = unnamed_file(folder);
+  named = false;
+  if (fd >= 0) path = (::access("/proc/self/fd", X_OK) == 0 ? "/proc/self/fd/" : "/dev/fd/") + std::to_string(fd);
+  return fd;
 }
+#endif
 
 }  // namespace
 
 std::unique_ptr<StandardInputCopy> StandardInputCopy::make(const std::string& folder, std::FILE* in,
                                                            std::string& problem) {
   const std::string where = "standard input's copy in " + shown_safely(folder.empty() ? "." : folder);
-  const int fd = unnamed_file(folder);
+  std::string path;
+  bool named = false;
+  const int fd = new_copy(folder, path, named);
   if (fd < 0) {
     problem = where + ": cannot create: " + std::strerror(errno);
     return nullptr;
   }
-  std::unique_ptr<StandardInputCopy> copy(new StandardInputCopy(fd, descriptor_path(fd)));
+  std::unique_ptr<StandardInputCopy> copy(new StandardInputCopy(fd, std::move(path), named));
   char buffer[1 << 16];
   for (;;) {
     // A signal stops the copy as it would stop the import.
@@ -156,6 +170,9 @@ std::unique_ptr<StandardInputCopy> StandardInputCopy::make(const std::string& fo
   return copy;
 }
 
-StandardInputCopy::~StandardInputCopy() { ::close(fd_); }
+StandardInputCopy::~StandardInputCopy() {
+  ::close(fd_);
+  if (named_) ::unlink(path_.c_str());
+}
 
 }  // namespace lum

@@ -56,7 +56,9 @@ class StandardOutputFileSystem : public FileSystem {
 // Standard input copied into a new file in a folder, for the import's
 // passes to read it three times. The file has no name from the moment it
 // is made, so that it is gone when this ends or the program ends in any
-// way, a kill included; the passes open it by its descriptor's path.
+// way, a kill included; the passes open it by its descriptor's path. (On
+// Windows, where an open file keeps its name, it is a hidden file removed
+// when this ends.)
 class StandardInputCopy {
  public:
   // Copies `in` whole into a new file in `folder` ("" for the current one).
@@ -69,9 +71,10 @@ class StandardInputCopy {
   const std::string& path() const { return path_; }
 
  private:
-  StandardInputCopy(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  StandardInputCopy(int fd, std::string path, bool named) : fd_(fd), path_(std::move(path)), named_(named) {}
   int fd_;
   std::string path_;
+  bool named_;
 };
 
 }  // namespace lum

@@ -44,6 +44,8 @@ inline constexpr Location kFamilyIndexRemoveOld{322};    // pass 2: removing an 
 inline constexpr Location kNameIndexReopenGedcom{323};   // pass 1 read again: opening the GEDCOM file
 inline constexpr Location kLongLineScratch{324};         // any pass: a line over 1 KiB of an in-memory index kept in, or read back from, its scratch file
 inline constexpr Location kImportLockFolder{330};        // set-up: taking the conversion locks of the data file's and the current folder
+inline constexpr Location kImportTrialReport{331};       // set-up: trial creation of the report's temporary file
+inline constexpr Location kImportTrialReportClose{332};  // set-up: closing (and so removing) the report's trial temporary file
 
 // Import record assembly, 400 to 499.
 inline constexpr Location kAssemblyOpenGedcom{400};       // pass 3: opening the GEDCOM file
@@ -57,6 +59,9 @@ inline constexpr Location kAssemblyClose{408};            // finish: closing the
 inline constexpr Location kAssemblyDeleteNameIndex{409};  // finish: deleting NAME.TMP
 inline constexpr Location kAssemblyDeleteFamilyIndex{410};  // finish: deleting FAM.TMP
 inline constexpr Location kAssemblyPublish{411};  // finish: the data file put on the disk and given its name (an earlier one kept as .DAT~)
+inline constexpr Location kAssemblyOpenReport{420};     // pass 3: creating the report's temporary file
+inline constexpr Location kAssemblyWriteReport{421};    // pass 3: writing a row of the report
+inline constexpr Location kAssemblyPublishReport{422};  // finish: the report put on the disk and given its name (an earlier one kept as NAME~)
 
 // Import event records, 500 to 599.
 inline constexpr Location kWriteBirthRecord{500};        // writing a BIRTH record

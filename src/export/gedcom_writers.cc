@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/locations.h"
+#include "datafile/date_phrase.h"
 #include "platform/byte_words.h"
 #include "platform/utf8.h"
 
@@ -69,8 +70,7 @@ bool is_hebrew_date_without_year(std::string_view date) {
 std::string_view date_for_export(std::string_view date, std::string& room) {
   const std::string_view text = without_trailing_blanks(date);
   if (!is_hebrew_date_without_year(text)) return date;
-  room.assign("(").append(text).append(")");
-  return room;
+  return make_date_phrase(text, room);
 }
 
 void blank_line_breaks(Record& record) {

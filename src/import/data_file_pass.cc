@@ -1,5 +1,6 @@
 #include "import/data_file_pass.h"
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -75,24 +76,64 @@ void assemble_records(ImportState& state, const std::string& gedcom_file, const 
   RecordAssembler records(families, sink, &findings.children);
   state.progress.data_file_started(opened_as);
 
+  // The account, where one is kept, sees every line: those the pass leaves
+  // unread by their level, the others whole before the assembly takes them.
+  AccountRequest& asked = state.account;
+  const bool report = asked.kept && !asked.report.empty();
+  if (report) files.open_staged_output(AccountRequest::kReportFile, asked.report, loc::kAssemblyOpenReport);
+  std::optional<ImportAccount> account;
+  if (asked.kept) {
+    account.emplace(builder.values(), *findings.account_preview, findings.notes, asked.rows);
+    account->start();
+  }
+
   GedcomLineReader gedcom(files, kGedcomIn, findings.decoding);
   std::string_view line;
-  while (!begins_with(line, "0 TRLR")) {
+  auto cancel_if_asked = [&] {
     if (state.progress.cancel_requested()) {
-      files.discard_all();  // the data file's temporary file with it
+      files.discard_all();  // the data file's temporary file with it, and the report's
       throw JobCancelled{};
     }
-    const bool continuing_note = builder.continues_note();
-    auto passed_over = [continuing_note](RawLine raw) { return passed_over_by_assembly(raw, continuing_note); };
-    if (gedcom.next_unless(passed_over, loc::kAssemblyReadGedcom, line)) {
-      builder.line_ends_in(gedcom.trimmed_end());
-      records.take(line);
+  };
+  if (!account) {
+    while (!begins_with(line, "0 TRLR")) {
+      cancel_if_asked();
+      const bool continuing_note = builder.continues_note();
+      auto passed_over = [continuing_note](RawLine raw) { return passed_over_by_assembly(raw, continuing_note); };
+      if (gedcom.next_unless(passed_over, loc::kAssemblyReadGedcom, line)) {
+        builder.line_ends_in(gedcom.trimmed_end());
+        records.take(line);
+      }
     }
+  } else {
+    while (!begins_with(line, "0 TRLR")) {
+      cancel_if_asked();
+      const bool continuing_note = builder.continues_note();
+      auto passed_over = [&](RawLine raw) {
+        return passed_over_by_assembly(raw, continuing_note) && account->passes_over(raw);
+      };
+      if (!gedcom.next_unless(passed_over, loc::kAssemblyReadGedcom, line)) continue;
+      builder.line_ends_in(gedcom.trimmed_end());
+      account->line_ends_in(gedcom.trimmed_end());
+      account->take(line);
+      records.take(line);
+      if (account->wants_lookup()) account->looked_up(records.last_lookup_found(), records.last_family_lookup());
+    }
+    account->finish();
+    asked.counts = account->counts();
   }
   state.counts.records = data.next_record_number() - 2;
   data.write_header(data.next_record_number() - 2, kCompleteTitle, loc::kAssemblyFinalHeader);
-  publish_then(files, kDataFile, loc::kAssemblyPublish, state.progress,
-               [&] { files.close_all(loc::kAssemblyClose); });
+  // The report takes its name once the data file has: a failure then is
+  // told as a warning, and the earlier report keeps its name.
+  publish_then(files, kDataFile, loc::kAssemblyPublish, state.progress, [&] {
+    if (report) {
+      if (std::string late = files.publish(AccountRequest::kReportFile, loc::kAssemblyPublishReport); !late.empty()) {
+        state.progress.warning(late);
+      }
+    }
+    files.close_all(loc::kAssemblyClose);
+  });
 }
 
 }  // namespace lum

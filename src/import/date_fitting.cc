@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "datafile/date_phrase.h"
 #include "datafile/record.h"
 
 namespace lum {
@@ -90,14 +91,14 @@ FittedDate fit_date(std::string_view date, std::string& room) {
   }
   std::string_view rest;
   if (after_calendar_escape(text, rest) && rest.size() + 2 <= kWidth) {
-    work.assign("(").append(rest).append(")");
+    make_date_phrase(rest, work);
     room.swap(work);
     return {room, DateFit::kCalendarPhrase};
   }
   const std::string_view inside = is_phrase(text) ? text.substr(1, text.size() - 2) : text;
   std::string_view head = inside.substr(0, kept_length(inside, kWidth - 2));
   while (!head.empty() && head.back() == ' ') head.remove_suffix(1);
-  work.assign("(").append(head).append(")");
+  make_date_phrase(head, work);
   room.swap(work);
   return {room, DateFit::kCutPhrase};
 }

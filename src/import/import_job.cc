@@ -20,6 +20,12 @@ constexpr int kTrialDataFile = 4;
 
 }  // namespace
 
+void ImportJob::keep_account(AccountRows* rows, std::string report) {
+  state_.account.kept = true;
+  state_.account.rows = rows;
+  state_.account.report = std::move(report);
+}
+
 JobResult ImportJob::open_gedcom_file(const std::string& name) {
   return run_job_step(state_.files, state_.stage, [&] {
     state_.stage = stage::kImportOpenGedcom;
@@ -43,6 +49,7 @@ JobResult ImportJob::prepare_data_file(const std::string& name) {
     state_.stage = stage::kNone;  // a failure to lock is unrecoverable
     std::vector<std::string> folders{name};
     if (state_.index_folder.empty()) folders.push_back(kNameIndexFile);
+    if (!state_.account.report.empty()) folders.push_back(state_.account.report);
     folder_lock_ = files.lock_folders(folders, loc::kImportLockFolder);
     if (!folder_lock_) {
       busy = true;
@@ -54,6 +61,10 @@ JobResult ImportJob::prepare_data_file(const std::string& name) {
     data_file_ = name;
     files.open_staged_output(kTrialDataFile, data_file_, loc::kImportTrialCreate);
     files.close(kTrialDataFile, loc::kImportTrialClose);  // unpublished: removed
+    if (!state_.account.report.empty()) {
+      files.open_staged_output(kTrialDataFile, state_.account.report, loc::kImportTrialReport);
+      files.close(kTrialDataFile, loc::kImportTrialReportClose);
+    }
   });
   if (busy) return JobResult{JobEnd::kFolderBusy, {}, {}};
   return result;
@@ -62,6 +73,11 @@ JobResult ImportJob::prepare_data_file(const std::string& name) {
 JobResult ImportJob::convert() {
   JobResult result = run_job_step(state_.files, state_.stage, [&] {
     GedcomFindings findings;  // from the passes before for the passes after
+    if (state_.account.kept) {
+      findings.account_preview = std::make_unique<AccountPreview>();
+      // A row shows a note record's whole text.
+      if (state_.account.rows != nullptr) findings.notes.keep_whole_texts();
+    }
     {
       // The NameIndex serves passes 1 and 2 only.
       NameIndex names;

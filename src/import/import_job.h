@@ -21,7 +21,17 @@ namespace lum {
 // GEDCOM file stays open while the data file is named again.
 class ImportJob : public Conversion {
  public:
-  ImportJob(FileTable& files, ConversionProgress& progress) : state_{files, progress, stage::kNone, {}, {}} {}
+  ImportJob(FileTable& files, ConversionProgress& progress) : state_{files, progress, stage::kNone, {}, {}, {}} {}
+
+  // Before the steps: the import keeps the account of what its data file
+  // does not hold, its rows handed to `rows` where given. `report`, where
+  // not empty, is an output beside the data file that the rows' writer
+  // writes under AccountRequest::kReportFile: locked with the data file's
+  // folder, tried when the data file is, staged, and given its name only
+  // when the import succeeds.
+  void keep_account(AccountRows* rows, std::string report);
+  // The account's counts, once the import has completed.
+  const AccountCounts& account_counts() const { return state_.account.counts; }
 
   // NAME.TMP and FAM.TMP in `folder`, a folder of this import's own that
   // no other conversion uses, instead of the current folder, which is then

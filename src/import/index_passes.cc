@@ -117,6 +117,7 @@ void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findi
       continue;
     }
     notes.scan(line, gedcom.trimmed_end());
+    if (findings.account_preview) findings.account_preview->scan(line);
     if (begins_with_tag(line, "1 HUSB") || begins_with_tag(line, "1 WIFE")) {
       findings.spouses.note(cut_after(line, 7));
     }
@@ -135,6 +136,7 @@ void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findi
   }
   files.close_all(loc::kNameIndexClose);
   findings.expected_records = expected_records;
+  if (findings.account_preview) findings.account_preview->finish();
 }
 
 }  // namespace
@@ -146,7 +148,10 @@ void build_name_index(ImportState& state, const std::string& gedcom_file, NameIn
     // Lines beyond ASCII were read in a character set other than the
     // file's: everything the pass made of them is made again.
     findings.decoding = findings.decoding.for_reading_again();
+    const bool whole_notes = findings.notes.keeps_whole_texts();
     findings.notes = NoteRecords();
+    if (whole_notes) findings.notes.keep_whole_texts();
+    if (findings.account_preview) findings.account_preview = std::make_unique<AccountPreview>();
     findings.numbers = PersonNumbers();
     findings.spouses = LookupsAhead();
     findings.children = LookupsAhead();

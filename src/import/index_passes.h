@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "import/import_account.h"
 #include "import/line_decoding.h"
 #include "import/name_index.h"
 #include "import/import_state.h"
@@ -28,6 +30,9 @@ struct GedcomFindings {
   // is past its peak).
   LookupsAhead spouses;
   LookupsAhead children;
+  // What the account of pass 3 needs to know beforehand (pass 1), where an
+  // account is kept.
+  std::unique_ptr<AccountPreview> account_preview;
 };
 
 // Pass 1: with the GEDCOM file open as file 1 from its first line, writes

@@ -51,7 +51,7 @@ void NoteRecords::continue_record(std::string_view line, std::string_view trimme
 
 void NoteRecords::append(std::string_view text) {
   const std::size_t held = texts_.size() - starts_.back();
-  texts_.append(text.substr(0, kKept - std::min(held, kKept)));
+  texts_.append(text.substr(0, kept_ - std::min(held, kept_)));
 }
 
 std::string_view NoteRecords::text_of(std::string_view cross_reference) {

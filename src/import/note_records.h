@@ -62,11 +62,17 @@ class NoteRecords {
   // there is none. Only after the last scan().
   std::string_view text_of(std::string_view cross_reference);
 
+  // Every text kept whole, for a report that shows them: memory then grows
+  // with the notes' text too. Before the first scan().
+  void keep_whole_texts() { kept_ = static_cast<std::size_t>(-1); }
+  bool keeps_whole_texts() const { return kept_ != kKept; }
+
  private:
   void open_record(std::string_view line, std::string_view trimmed_end);
   void continue_record(std::string_view line, std::string_view trimmed_end);
   void append(std::string_view text);
   bool open_ = false;
+  std::size_t kept_ = kKept;
   std::string end_blanks_;
   LineIndex cross_references_;  // line n: the cross-reference of note record n
   std::string texts_;           // every record's text, end to end

@@ -73,6 +73,7 @@ void RecordAssembler::close_record() {
 
 void RecordAssembler::family_lookup(std::string_view sought, bool in_file_order) {
   families_.lookup(sought, parents_, in_file_order);
+  last_found_ = has_parents(parents_);
   sink_.parent_numbers_ahead(parents_.father_line, parents_.mother_line);
   store_parents(parents_);
 }
@@ -84,6 +85,7 @@ void RecordAssembler::child_lookup(std::string_view sought) {
   } else {
     families_.lookup(sought, parents_);
   }
+  last_found_ = has_parents(parents_);
   if (!in_individual_ || has_chosen_ || !has_parents(parents_)) return;
   sink_.parent_numbers_ahead(parents_.father_line, parents_.mother_line);
   std::swap(pending_, parents_);

@@ -44,6 +44,10 @@ class RecordAssembler {
 
   // One GEDCOM line, already trimmed.
   void take(std::string_view line);
+  // What the last look-up in FAM.TMP found: whether the family has a
+  // husband or a wife, and for a family's own line its parents.
+  bool last_lookup_found() const { return last_found_; }
+  const FamilyIndex::Parents& last_family_lookup() const { return parents_; }
 
  private:
   void close_record();
@@ -72,6 +76,7 @@ class RecordAssembler {
   bool pending_by_birth_ = true;
   bool has_chosen_ = false;
   bool has_fallback_ = false;
+  bool last_found_ = false;
   std::string reference_;
 };
 

@@ -15,6 +15,7 @@
 #include "export/export_fixtures.h"
 #include "platform/interruption.h"
 #include "support/harness.h"
+#include "support/command_in_memory.h"
 #include "support/memory_file_system.h"
 
 namespace lum {
@@ -183,31 +184,8 @@ TEST(CommandLineTexts, VersionAndUsage) {
 using testing::FsOperation;
 using testing::MemoryFileSystem;
 
-struct Converted {
-  int status;
-  std::string err;
-  std::string out;
-};
-
-std::string text_of(std::FILE* stream) {
-  std::string text;
-  std::rewind(stream);
-  for (int c; (c = std::fgetc(stream)) != EOF;) text.push_back(static_cast<char>(c));
-  std::fclose(stream);
-  return text;
-}
-
-// A conversion, or show, with standard output and standard error in files.
-Converted convert(MemoryFileSystem& files, const std::vector<std::string>& arguments) {
-  FixedClock clock(Date{1992, 3, 5});
-  std::FILE* err = std::tmpfile();
-  std::FILE* out = std::tmpfile();
-  const CommandLine command = parse_command_line(arguments);
-  const CommandPlatform platform{files, clock, err, false, out, stdin};
-  int status = command.action == Action::kShow ? run_show(command, platform) : run_conversion(command, platform);
-  std::string err_text = text_of(err);
-  return {status, err_text, text_of(out)};
-}
+using testing::Converted;
+using testing::convert;
 
 const std::string kSmallGedcom = testing::gedcom({"0 HEAD", "0 @I1@ INDI", "1 NAME Ann /Lee/", "1 BIRT",
                                                   "2 DATE 1 JAN 1900", "0 @F1@ FAM", "1 WIFE @I1@", "0 TRLR"});

@@ -37,6 +37,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kFamilyGedcom = LUM_SOURCE_DIR "/examples/family.ged";
+// What the data file of family.ged does not hold, as the line after the summary tells it.
+const std::string kFamilyAccount = ": not held: citations 1, records 1; cut to fit: notes 1\n";
 const fs::path kRealFiles = real_gedcom_folder();
 
 ChildResult lumconvert(const fs::path& folder, const std::vector<std::string>& arguments,
@@ -58,18 +60,7 @@ std::string read_bytes(const fs::path& path) { return read_text_file(path.string
 // stays behind.
 class WatchedTemporaryFolder {
  public:
-  explicit WatchedTemporaryFolder(fs::path folder) : folder_(std::move(folder)) {
-    fs::create_directories(folder_);
-    if (const char* earlier = std::getenv("TMPDIR")) earlier_ = earlier;
-    ::setenv("TMPDIR", folder_.c_str(), 1);
-  }
-  ~WatchedTemporaryFolder() {
-    if (earlier_) {
-      ::setenv("TMPDIR", earlier_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
+  explicit WatchedTemporaryFolder(fs::path folder) : folder_(std::move(folder)), in_(created(folder_)) {}
   const fs::path& path() const { return folder_; }
   // A run's folder holds a file of that name.
   bool holds(const std::string& name) const {
@@ -90,8 +81,12 @@ class WatchedTemporaryFolder {
   }
 
  private:
+  static const fs::path& created(const fs::path& folder) {
+    fs::create_directories(folder);
+    return folder;
+  }
   fs::path folder_;
-  std::optional<std::string> earlier_;
+  TemporaryFoldersIn in_;
 };
 
 // The export's "1 DATE" line is today's date: the rest must be the same.
@@ -116,10 +111,11 @@ TEST(CommandLine, TableOfCommandLines) {
   const std::vector<CommandCase> cases = {
       // The menu program still wants a terminal.
       {{}, 1, "lumconvert: standard input and output must be a terminal\n", {}, {"NAME.TMP"}},
-      {{"import", "family", "out"}, 0, "family.ged -> out.DAT: 7 names, 2 families, 18 records\n",
+      {{"import", "family", "out"}, 0, "family.ged -> out.DAT: 7 names, 2 families, 18 records\nfamily.ged" + kFamilyAccount,
        {"out.DAT"}, {"NAME.TMP", "FAM.TMP"}},
       {{"-q", "import", "family", "out"}, 0, "", {"out.DAT"}, {"NAME.TMP", "FAM.TMP"}},
-      {{"import", "family.ged", "out.dat"}, 0, "family.ged -> out.dat: 7 names, 2 families, 18 records\n",
+      {{"import", "family.ged", "out.dat"}, 0,
+       "family.ged -> out.dat: 7 names, 2 families, 18 records\nfamily.ged" + kFamilyAccount,
        {"out.dat"}, {"out.dat.DAT", "out.DAT"}},
       {{"export", "out", "back"}, 0, "out.DAT -> back.GED: 18 records\n", {"back.GED", "out.DAT"}, {}, true},
       {{"export", "--quiet", "out.DAT", "back.ged"}, 0, "", {"back.ged"}, {"back.GED"}, true},
@@ -157,7 +153,7 @@ TEST(CommandLine, TableOfCommandLines) {
       {{"show", "missing"}, 1, "lumconvert: missing.DAT: cannot open: No such file or directory\n", {}, {}},
       // A name that a file stands under is that file; the extension is added
       // only where none does.
-      {{"import", "plain", "out"}, 0, "plain -> out.DAT: 7 names, 2 families, 18 records\n", {"out.DAT"}, {}},
+      {{"import", "plain", "out"}, 0, "plain -> out.DAT: 7 names, 2 families, 18 records\nplain" + kFamilyAccount, {"out.DAT"}, {}},
       {{"show", "plain"}, 1, "lumconvert: plain: not a family data file: its first record does not begin with a blank and a record count\n", {}, {}},
       {{"show", "-"}, 2, "lumconvert: '-' stands only for a GEDCOM file\n" + usage, {}, {}},
       {{"import", "family", "-"}, 2, "lumconvert: '-' stands only for a GEDCOM file\n" + usage, {}, {"-"}},
@@ -207,25 +203,30 @@ TEST(CommandLine, HelpAndVersionOnStandardOutput) {
 }
 
 // The version is CMakeLists.txt's number; a build from a checkout that is not
-// the release's tag adds its commit.
+// the release's tag adds its commit. The build may be of an earlier commit
+// than the checkout's now (a commit made since): one of its history.
 TEST(CommandLine, TheVersionIsTheProjectsNumberAndACommitBetweenReleases) {
   TemporaryFolder folder("lumconvert-cli");
-  const std::string first_line = lumconvert(folder.path(), {"--version"}).out;
+  std::string first_line = lumconvert(folder.path(), {"--version"}).out;
+  first_line.erase(first_line.find('\n'));
   std::smatch project;
   const std::string cmake = read_text_file(LUM_SOURCE_DIR "/CMakeLists.txt");
   ASSERT_TRUE(std::regex_search(cmake, project, std::regex(R"(project\(lumconvert VERSION ([0-9.]+))")));
   const std::string number = project[1];
-  ASSERT_EQ(first_line.rfind("lumconvert " + number, 0), 0u) << first_line;
+  std::smatch version;
+  ASSERT_TRUE(std::regex_match(first_line, version, std::regex("lumconvert " + std::regex_replace(number, std::regex("\\."), "\\.") +
+                                                             "(\\+([0-9a-f]{7,}|unknown))?")))
+      << first_line;
   const std::string git = "git -C " + shell_quoted(LUM_SOURCE_DIR) + " ";
   if (!program_available("git")) GTEST_SKIP() << missing_program_message("git", "git");
   if (run_command(git + "rev-parse --show-toplevel 2>/dev/null").status != 0) {
     GTEST_SKIP() << "the sources are not a git checkout, so the commit a build names is not known here";
   }
-  std::string commit = run_command(git + "rev-parse --short HEAD").output;
-  commit.erase(commit.find_last_not_of('\n') + 1);
-  const bool release = run_command(git + "describe --exact-match --match v" + number + " HEAD >/dev/null 2>&1").status == 0;
-  EXPECT_EQ(first_line.substr(0, first_line.find('\n')),
-            "lumconvert " + number + (release ? "" : "+" + commit));
+  const std::string built = version[2].matched ? version[2].str() : "v" + number;
+  EXPECT_EQ(run_command(git + "merge-base --is-ancestor " + built + " HEAD 2>&1").status, 0)
+      << built << " is no commit of the checkout's history";
+  const bool tagged = run_command(git + "describe --exact-match --match v" + number + " " + built + " >/dev/null 2>&1").status == 0;
+  EXPECT_EQ(tagged, !version[2].matched) << first_line << ": a release says its number alone, any other build its commit";
 }
 
 TEST(CommandLine, AnErrorOfTheTableEndsTheRunWithItsCodeAndLocation) {
@@ -333,7 +334,8 @@ TEST(CommandLine, NamesThePromptsCannotType) {
 
   ChildResult a = lumconvert(folder.path() / "sub", {"import", "../smith_family_2024", "../" + deep + "/smith.v1"});
   EXPECT_EQ(a.status, 0) << a.err;
-  EXPECT_EQ(a.err, "../smith_family_2024.ged -> ../" + deep + "/smith.v1: 7 names, 2 families, 18 records\n");
+  EXPECT_EQ(a.err, "../smith_family_2024.ged -> ../" + deep + "/smith.v1: 7 names, 2 families, 18 records\n" +
+                       "../smith_family_2024.ged" + kFamilyAccount);
   EXPECT_TRUE(fs::exists(folder.path() / deep / "smith.v1"));
 
   ChildResult b = lumconvert(folder.path(), {"import", deep + "/tree.v2", deep + "/tree_from_v2"});
@@ -695,7 +697,7 @@ TEST(CommandLine, WaitMakesTheImportWaitForTheFoldersOtherConversion) {
   });
   EXPECT_TRUE(waited);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "family.ged -> out.DAT: 7 names, 2 families, 18 records\n");
+  EXPECT_EQ(r.err, "family.ged -> out.DAT: 7 names, 2 families, 18 records\nfamily.ged" + kFamilyAccount);
   EXPECT_EQ(read_bytes(folder.path() / "out.DAT~"), "the user's data file");
 
   fd = hold_folder();
@@ -748,7 +750,8 @@ TEST(CommandLine, StandardInputAndOutputAsTheGedcomFiles) {
   const std::string cd = "cd " + shell_quoted(folder.path().string()) + " && " + shell_quoted(LUM_BINARY);
   CommandResult r = run_command(cd + " import - sub/piped < family.ged 2>err.txt");
   EXPECT_EQ(r.status, 0) << read_bytes(folder.path() / "err.txt");
-  EXPECT_EQ(read_bytes(folder.path() / "err.txt"), "standard input -> sub/piped.DAT: 7 names, 2 families, 18 records\n");
+  EXPECT_EQ(read_bytes(folder.path() / "err.txt"),
+            "standard input -> sub/piped.DAT: 7 names, 2 families, 18 records\nstandard input" + kFamilyAccount);
   EXPECT_EQ(read_bytes(folder.path() / "sub/piped.DAT"), read_bytes(folder.path() / "named.DAT"));
   // The copy of standard input is gone.
   EXPECT_EQ(stdin_copies(folder.path() / "sub"), 0);
@@ -913,6 +916,35 @@ TEST_F(WholeOutputs, AnInputReplacedOrChangedDuringTheRun) {
   EXPECT_NE(cut.err.find("big.DAT: changed while it was converted; out.GED was not written"), std::string::npos)
       << cut.err;
   expect_earlier_outputs_and_no_temporary_file("a changed input");
+}
+
+// The import's report is an output like the data file: staged, given its
+// name (the earlier one kept as its backup) only when the import succeeds,
+// and after a failure or a kill the earlier report is there as it was.
+TEST_F(WholeOutputs, TheReportIsWholeOrTheEarlierOneStays) {
+  fs::create_directories(at("reports"));
+  write_bytes(at("reports/lost.csv"), "the earlier report");
+  ChildResult killed = lumconvert(folder_.path(), {"import", "--report", "reports/lost.csv", "big", "out"}, [&](int pid) {
+    wait_until([&] { return temporary_exists(at("reports/lost.csv")); });  // pass 3 has begun
+    kill(pid, SIGKILL);
+  });
+  EXPECT_EQ(killed.status, -1);
+  EXPECT_EQ(read_bytes(at("reports/lost.csv")), "the earlier report");
+  for (const std::string& name : leftover_temporary_files(at("reports"))) fs::remove(at("reports/" + name));
+  for (const std::string& name : leftover_temporary_files(folder_.path())) fs::remove(at(name));
+
+  write_bytes(at("cut.ged"), "0 HEAD\r\n0 @I1@ INDI\r\n1 RESI\r\n");
+  ChildResult failed = lumconvert(folder_.path(), {"import", "--report", "reports/lost.csv", "cut", "cut"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(read_bytes(at("reports/lost.csv")), "the earlier report");
+  EXPECT_EQ(leftover_temporary_files(at("reports")), std::vector<std::string>{});
+
+  ChildResult done = lumconvert(folder_.path(), {"import", "--report", "reports/lost.csv", "big", "out"});
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(read_bytes(at("reports/lost.csv~")), "the earlier report");
+  EXPECT_TRUE(read_bytes(at("reports/lost.csv")).starts_with("line,record,kind,tag,text,stored\r\n"));
+  EXPECT_EQ(read_bytes(at("out.DAT")), read_bytes(at("big.DAT")));
+  EXPECT_EQ(leftover_temporary_files(at("reports")), std::vector<std::string>{});
 }
 
 // An output that is its input, by name or by a link, is refused before

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -31,6 +32,19 @@ TemporaryFolder::TemporaryFolder(const std::string& prefix) {
 TemporaryFolder::~TemporaryFolder() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+}
+
+TemporaryFoldersIn::TemporaryFoldersIn(const std::filesystem::path& folder) {
+  if (const char* earlier = std::getenv("TMPDIR")) earlier_ = earlier;
+  ::setenv("TMPDIR", folder.c_str(), 1);
+}
+
+TemporaryFoldersIn::~TemporaryFoldersIn() {
+  if (earlier_) {
+    ::setenv("TMPDIR", earlier_->c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
 }
 
 std::vector<std::string> leftover_temporary_files(const std::filesystem::path& folder) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,20 @@ class TemporaryFolder {
 
  private:
   std::filesystem::path path_;
+};
+
+// $TMPDIR pointed at a folder while this lives, for what the test and the
+// programs it starts make in "the temporary folder"; the earlier value back
+// after.
+class TemporaryFoldersIn {
+ public:
+  explicit TemporaryFoldersIn(const std::filesystem::path& folder);
+  ~TemporaryFoldersIn();
+  TemporaryFoldersIn(const TemporaryFoldersIn&) = delete;
+  TemporaryFoldersIn& operator=(const TemporaryFoldersIn&) = delete;
+
+ private:
+  std::optional<std::string> earlier_;
 };
 
 // The staged outputs' temporary files (".NAME.lumtmp-…") in a folder, by

@@ -1,6 +1,7 @@
 #include "support/tmux_session.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,9 +82,44 @@ bool poll_until(const std::function<bool()>& condition, std::chrono::millisecond
   }
 }
 
+constexpr const char* kFolderPrefix = "lumtmux-";
+constexpr const char* kOwnerFile = "owner";  // the test process's id
+
+// Running, not ended: a zombie that no one has reaped yet (an init that
+// does not reap, in a container) has ended too.
+bool process_alive(pid_t pid) {
+  if (pid <= 0 || (::kill(pid, 0) != 0 && errno != EPERM)) return false;
+  std::ifstream stat_in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat_in, line)) return true;  // no /proc: kill(2) is all there is
+  const std::size_t after_name = line.rfind(')');
+  return after_name == std::string::npos || after_name + 2 >= line.size() || line[after_name + 2] != 'Z';
+}
+
+// The session folders that this user's test processes left when they ended
+// without their sessions' clean-up (killed, aborted by a sanitizer): their
+// tmux servers are ended and the folders removed. Folders of live processes
+// stay, and so does every folder without an owner yet.
+void remove_abandoned_sessions() {
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(fs::temp_directory_path(), error)) {
+    if (entry.path().filename().string().rfind(kFolderPrefix, 0) != 0) continue;
+    struct stat info {};
+    if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) continue;
+    std::ifstream owner_in(entry.path() / kOwnerFile);
+    pid_t owner = 0;
+    if (!(owner_in >> owner) || process_alive(owner)) continue;
+    run({"tmux", "-S", (entry.path() / "socket").string(), "kill-server"});
+    std::error_code ignored;
+    fs::remove_all(entry.path(), ignored);
+  }
+}
+
 std::string make_temporary_folder() {
-  std::string pattern = (fs::temp_directory_path() / "lumtmux-XXXXXX").string();
+  remove_abandoned_sessions();
+  std::string pattern = (fs::temp_directory_path() / (std::string(kFolderPrefix) + "XXXXXX")).string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+  std::ofstream(fs::path(pattern) / kOwnerFile) << ::getpid() << "\n";
   return pattern;
 }
 
@@ -229,19 +265,45 @@ TmuxSession::TmuxSession(const std::string& binary, const fs::path& working_fold
   const std::string pane_script =
       "trap : INT TERM HUP; env TERM=xterm-256color ASAN_OPTIONS=detect_leaks=0 \"$1\"; "
       "echo $? > \"$2.new\" && mv \"$2.new\" \"$2\"";
-  tmux({"new-session", "-d", "-s", kSession, "-x", std::to_string(columns_), "-y", std::to_string(rows_),
-        "-c", working_folder.string(), "--", "sh", "-c", pane_script, "lum-pane", binary,
-        status_file_.string()});
-  tmux({"pipe-pane", "-t", kSession, "cat >> '" + log_.string() + "'"});
+  try {
+    tmux({"new-session", "-d", "-s", kSession, "-x", std::to_string(columns_), "-y", std::to_string(rows_),
+          "-c", working_folder.string(), "--", "sh", "-c", pane_script, "lum-pane", binary,
+          status_file_.string()});
+    std::istringstream pids(display("#{pid} #{pane_pid}"));
+    pids >> server_pid_ >> pane_pid_;
+    tmux({"pipe-pane", "-t", kSession, "cat >> '" + log_.string() + "'"});
+  } catch (...) {
+    shut_down();
+    throw;
+  }
 }
 
 TmuxSession::~TmuxSession() {
   try {
-    tmux({"kill-server"});
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    shut_down();
   } catch (...) {
   }
+}
+
+// kill-server returns before the server and the pane's shell have ended,
+// and the shell still writes the program's status into the folder: the
+// folder is removed once both are gone, or else the removal would race
+// with their last writes and leave it behind.
+void TmuxSession::shut_down() {
+  tmux({"kill-server"});
+  const auto gone = [&] { return !process_alive(server_pid_) && !process_alive(pane_pid_); };
+  if (!poll_until(gone, std::chrono::seconds(5))) {
+    if (process_alive(pane_pid_)) ::kill(pane_pid_, SIGKILL);
+    if (process_alive(server_pid_)) ::kill(server_pid_, SIGKILL);
+    poll_until(gone, std::chrono::seconds(2));
+  }
+  poll_until(
+      [&] {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+        return !fs::exists(folder_, ignored);
+      },
+      std::chrono::seconds(2));
 }
 
 std::string TmuxSession::tmux(std::vector<std::string> arguments) const {

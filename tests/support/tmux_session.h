@@ -66,8 +66,11 @@ class TmuxSession {
   static bool available();  // tmux can be run here
 
   // Starts the binary in an 80 x 25 pane, in the given working folder.
+  // Its folder (under $TMPDIR, else /tmp) names the test process that owns
+  // it; a new session first ends the servers and removes the folders of
+  // sessions whose test process ended without their clean-up.
   TmuxSession(const std::string& binary, const std::filesystem::path& working_folder);
-  ~TmuxSession();  // ends the tmux server and everything in it
+  ~TmuxSession();  // ends the tmux server and everything in it, then its folder
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
@@ -107,6 +110,7 @@ class TmuxSession {
 
  private:
   std::string tmux(std::vector<std::string> arguments) const;
+  void shut_down();
   std::string display(const std::string& format) const;
 
   std::filesystem::path folder_;  // socket, configuration and output log
@@ -116,6 +120,8 @@ class TmuxSession {
   std::filesystem::path status_file_;  // the program's exit status, once it ended
   int columns_ = 80;
   int rows_ = 25;
+  int server_pid_ = 0;  // the tmux server's
+  int pane_pid_ = 0;    // the pane's shell, which runs the program
 };
 
 }  // namespace lum::testing

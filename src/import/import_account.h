@@ -1,0 +1,250 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "import/event_record_builder.h"
+#include "import/family_index.h"
+#include "import/note_records.h"
+#include "import/raw_line.h"
+
+// The import's account of what its data file does not hold: every GEDCOM
+// item that no field takes, and every held value that its field cuts or
+// changes. Kept by pass 3 as it reads, one record at a time; the rows go to
+// whoever listens, record by record, and only the counts stay.
+
+namespace lum {
+
+// The kinds of an item, in the order the summary names them; kCut last.
+enum class AccountKind { kEvent, kName, kNote, kCitation, kMedia, kLink, kRecord, kOther, kCut };
+inline constexpr std::size_t kNotHeldKinds = 8;
+
+// The fields whose values are cut to fit, in the summary's order.
+enum class CutField { kName, kDate, kPlace, kNote };
+inline constexpr std::size_t kCutFields = 4;
+
+// "event", "name", … "cut": the report's word for a kind.
+std::string_view account_kind_word(AccountKind kind);
+
+struct AccountCounts {
+  std::array<std::int64_t, kNotHeldKinds> not_held{};
+  std::array<std::int64_t, kCutFields> cut{};
+  bool empty() const;
+};
+
+// One item: the GEDCOM line it begins on (the file's lines counted from 1),
+// the cross-reference of its level-0 record without "@" signs, its kind and
+// tag, its value as the file gives it (CONC joined as it stands, CONT as a
+// line feed), and for a cut the field's text without its padding.
+struct AccountItem {
+  std::uint64_t line = 0;
+  std::string record;
+  AccountKind kind = AccountKind::kOther;
+  std::string tag;
+  std::string text;
+  std::string stored;
+  CutField field = CutField::kName;  // of a cut
+  bool dropped = false;  // found to belong to an item after all
+};
+
+// What the account makes of a tag.
+enum class AccountTag : std::uint8_t {
+  kOther, kEvent, kBookkeeping, kHeld, kName, kSex, kBirth, kChristening, kDeath, kBurial, kMarriage, kNote,
+  kSource, kMedia, kFamc, kFams, kHusband, kWife, kChild, kDate, kPlace, kPedigree, kConc, kCont
+};
+
+// Where the rows go, record by record in the file's line order.
+class AccountRows {
+ public:
+  virtual ~AccountRows() = default;
+  virtual void rows_start() = 0;
+  virtual void row(const AccountItem& item) = 0;
+};
+
+// What pass 1 learns for the account, from the lines of level 0 and 1 that
+// it sees whole: the note records that a held line points to (the last
+// NOTE or SNOTE line of an individual's or a family's record), and each
+// individual's "1 FAMC" families, for the "1 CHIL" lines of pass 3.
+class AccountPreview {
+ public:
+  // A line of level 0 or 1. Inline: most level-1 lines pass on a test or two.
+  void scan(std::string_view line) {
+    if (line[0] == '1') {
+      if (!(individual_ || family_) || line.size() < 6) return;
+      if (line[2] != 'N' && line[2] != 'S' && line[2] != 'F') return;
+    }
+    scan_line(line);
+  }
+  // After the last scan().
+  void finish() { close_record(); }
+  bool note_is_held(std::string_view cross_reference) const;
+  bool child_links_back(std::string_view child, std::string_view family) const;
+
+ private:
+  void scan_line(std::string_view line);
+  static std::uint64_t pair_hash(std::string_view child, std::string_view family);
+  void insert_pair(std::uint64_t hash);
+  void close_record();
+  bool individual_ = false;
+  bool family_ = false;
+  std::string xref_;
+  std::string last_note_;
+  std::unordered_set<std::string> held_notes_;
+  // The hashes of each child's and family's cross-references (a 64-bit
+  // hash: two pairs alike by chance are not to be expected), open addressing.
+  std::vector<std::uint64_t> pairs_;
+  std::size_t pairs_used_ = 0;
+};
+
+// What the import is asked to keep, and what it found.
+struct AccountRequest {
+  bool kept = false;
+  AccountRows* rows = nullptr;
+  // The staged output the rows go to (the rows' writer writes it under
+  // kReportFile); empty for none.
+  std::string report;
+  static constexpr int kReportFile = 5;
+  AccountCounts counts;  // once the import has completed
+};
+
+class ImportAccount {
+ public:
+  // `values`: the builder's values of the record that closes, read before
+  // its records are written. `rows` null: counts only.
+  ImportAccount(const RecordValues& values, const AccountPreview& preview, NoteRecords& notes,
+                AccountRows* rows)
+      : values_(values), preview_(preview), notes_(notes), rows_(rows) {}
+
+  void start() {
+    if (rows_ != nullptr) rows_->rows_start();
+  }
+
+  // Every line pass 3 reads comes either through passes_over(), when the
+  // pass would leave it unread, or whole through take(). True when the
+  // account too can do without it: only its level is noted. Inline: most
+  // lines of a file come here.
+  bool passes_over(RawLine raw) {
+    if (in_record_ || level_zero_item_) {
+      const int level = raw.first_digit() - '0';
+      if (level == children_wanted_) return false;
+      if (in_record_) {
+        const char initial = raw.word_initial();
+        if (initial == 'S' || initial == 'N' || initial == 'O') return false;
+      }
+      if (level <= skip_level_) {
+        end_item();
+      } else if (level < children_wanted_ && skip_level_ != kNoLevel) {
+        children_wanted_ = kNoLevel;  // an item's text lines have ended
+      }
+    }
+    ++line_number_;
+    return true;
+  }
+  // A line read whole, before the record assembly takes it; before it, the
+  // blanks the reader trimmed from its end (GedcomLineReader::trimmed_end).
+  void line_ends_in(std::string_view trimmed_end) { trimmed_end_ = trimmed_end; }
+  void take(std::string_view line);
+  // Whether the assembly's look-up for the line just taken is wanted, and
+  // what it found: whether the family has a husband or a wife, and for a
+  // family's own line its parents.
+  bool wants_lookup() const { return lookup_ != Lookup::kNone; }
+  void looked_up(bool found, const FamilyIndex::Parents& parents);
+  // After the trailer.
+  void finish() { close_level_zero(); }
+
+  const AccountCounts& counts() const { return counts_; }
+
+ private:
+  static constexpr int kNoLevel = 1 << 20;
+  enum class LevelOne { kOther, kEvent, kNote, kFamc, kSpouse, kUnderscore };
+  enum class Lookup { kNone, kFamily, kFamc };
+  struct HeldValue {
+    std::uint64_t line = 0;
+    std::string text;
+  };
+  struct HeldEvent {
+    bool seen = false;
+    std::uint64_t date = 0, place = 0;  // the lines of the values taken
+  };
+  // A level-1 line whose holding is decided later, and the items under it.
+  struct Provisional {
+    std::uint64_t line = 0;
+    std::string tag;
+    std::string value;
+    std::size_t subs_begin = 0, subs_end = 0;
+    bool has_parents = false;
+    bool pedi_seen = false, pedi_birth = false;
+  };
+
+  void take_level_zero(std::string_view line, bool header, std::string_view tag, AccountTag kind,
+                       std::string_view xref, std::string_view value);
+  void take_level_one(std::string_view tag, AccountTag kind, std::string_view value);
+  void take_deeper(int level, std::string_view tag, AccountTag kind, std::string_view value);
+  void take_under_item(int level, AccountTag kind, std::string_view value);
+  AccountItem& add_item(std::uint64_t line, AccountKind kind, std::string_view tag);
+  void open_item(int level, AccountKind kind, std::string_view tag, std::string_view value);
+  void skip_lines_under(int level);
+  void end_item() {
+    skip_level_ = kNoLevel;
+    children_wanted_ = level_one_ == LevelOne::kNote && rows_ != nullptr ? 2 : kNoLevel;
+  }
+  Provisional& open_provisional(std::vector<Provisional>& list, LevelOne kind, std::string_view tag,
+                                std::string_view value);
+  void close_provisional();
+  void not_held(const Provisional& line, AccountKind kind, std::string_view text);
+  void close_record();
+  void close_level_zero();
+  void check_cut(std::uint64_t line, CutField field, std::string_view tag, std::string_view given,
+                 std::string_view stored, std::string_view shown);
+  void flush();
+
+  const RecordValues& values_;
+  const AccountPreview& preview_;
+  NoteRecords& notes_;
+  AccountRows* rows_;
+  AccountCounts counts_;
+  std::uint64_t line_number_ = 0;
+
+  // The record being read: an individual's or family's (in_record_), or
+  // another level-0 record that is one item (level_zero_item_).
+  bool in_record_ = false;
+  bool individual_ = false;
+  bool level_zero_item_ = false;
+  std::string xref_;    // with its "@" signs
+  std::string record_;  // without them
+  std::vector<AccountItem> items_;
+  std::vector<std::uint32_t> order_;  // the items' order in lines, reused
+  // The item whose lines follow: deeper lines belong to it.
+  int skip_level_ = kNoLevel;
+  bool skip_item_ = false;       // an item, not a bookkeeping line
+  bool skip_text_open_ = false;  // its text may take the first line under it
+  int children_wanted_ = kNoLevel;
+  LevelOne level_one_ = LevelOne::kOther;
+  Provisional* provisional_ = nullptr;  // the level-1 line being read, if one
+  Lookup lookup_ = Lookup::kNone;
+
+  // What the record holds, for its cuts and links.
+  bool named_ = false;
+  HeldValue name_;
+  std::array<HeldEvent, 5> events_{};  // birth, christening, death, burial, marriage
+  HeldEvent* event_ = nullptr;
+  std::vector<Provisional> notes_lines_;  // the last one gives the note
+  std::string note_text_;                 // the last one's text as the report shows it
+  std::string note_end_blanks_;           // what its last line ended in
+  // The blanks the reader took from the end of the line taken last, and
+  // from the end of an item's last line of text, for a CONC line after it.
+  std::string_view trimmed_end_;
+  std::string end_blanks_;
+  std::vector<Provisional> famc_;
+  std::vector<Provisional> husbands_;
+  std::vector<Provisional> wives_;
+  std::string father_xref_, mother_xref_;
+  std::string date_room_;
+};
+
+}  // namespace lum
