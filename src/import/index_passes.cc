@@ -12,7 +12,6 @@ namespace lum {
 namespace {
 
 // File numbers of the two passes.
-constexpr int kGedcomPass1 = 1;
 constexpr int kNameIndexOut = 2;
 constexpr int kNameIndexIn = 1;
 constexpr int kGedcomPass2 = 2;
@@ -90,7 +89,7 @@ void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findi
   PersonNumbers& numbers = findings.numbers;
 
   IndividualRecords individuals;
-  GedcomLineReader gedcom(files, kGedcomPass1, findings.decoding);
+  GedcomLineReader gedcom(files, state.gedcom_number, findings.decoding);
   for (bool more = true; more;) {
     if (progress.cancel_requested()) {
       files.discard(kNameIndexOut);
@@ -157,7 +156,7 @@ void build_name_index(ImportState& state, const std::string& gedcom_file, NameIn
     findings.spouses = LookupsAhead();
     findings.children = LookupsAhead();
     names = NameIndex();
-    state.files.open_input(kGedcomPass1, gedcom_file, loc::kNameIndexReopenGedcom);
+    state.files.open_input(state.gedcom_number, gedcom_file, loc::kNameIndexReopenGedcom);
     read_name_index(state, names, findings);
   }
   findings.decoding = LineDecoding::found_by(findings.decoding);

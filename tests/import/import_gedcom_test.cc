@@ -247,7 +247,7 @@ std::int64_t expected_records_of(const std::string& text) {
   MemoryFileSystem fs;
   FileTable files(fs);
   ProgressRecorder progress;
-  ImportState state{files, progress, stage::kNone, {}, {}, {}};
+  ImportState state{files, progress, stage::kNone, {}, {}, {}, 1};  // the GEDCOM file handed over as file 1
   fs.set_file("f.ged", text);
   files.open_input(1, "f.ged", Location{0});
   NameIndex names;
