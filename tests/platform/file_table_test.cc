@@ -289,6 +289,33 @@ TEST_F(PosixFilesTest, OutputsAreCreatedAnewAndNeverThroughWhatIsAtTheirName) {
   EXPECT_EQ(leftover_temporary_files(folder), std::vector<std::string>{});
 }
 
+// A staged output has no name while it is written where the system has
+// unnamed files, so that no end of the run leaves it; where they are refused
+// it is a hidden file beside the output. Either way publishing keeps the
+// earlier file as NAME~, and discarding leaves nothing.
+TEST_F(PosixFilesTest, AStagedOutputIsUnnamedUntilPublishedElseHidden) {
+  for (bool named : {false, true}) {
+    const std::string what = named ? "named" : "unnamed";
+    PosixFileSystem system(folder, false, named);
+    FileTable table(system);
+    put("OUT.GED", "earlier");
+    table.open_staged_output(1, "OUT.GED", kAt);
+    table.write_line(1, "0 HEAD", kAt);
+    EXPECT_TRUE(stages_output(getpid(), stdfs::path(folder) / "OUT.GED")) << what;
+    EXPECT_EQ(leftover_temporary_files(folder).size(), named ? 1u : 0u) << what;
+    table.publish(1, kAt);
+    EXPECT_EQ(get("OUT.GED"), "0 HEAD\r\n") << what;
+    EXPECT_EQ(get("OUT.GED~"), "earlier") << what;
+    table.open_staged_output(1, "OUT.GED", kAt);
+    table.write_line(1, "0 TRLR", kAt);
+    table.discard(1);
+    EXPECT_FALSE(stages_output(getpid(), stdfs::path(folder) / "OUT.GED")) << what;
+    EXPECT_EQ(get("OUT.GED"), "0 HEAD\r\n") << what;
+    EXPECT_EQ(leftover_temporary_files(folder), std::vector<std::string>{}) << what;
+    stdfs::remove(stdfs::path(folder) / "OUT.GED~");
+  }
+}
+
 // Neither a FIFO nor a device nor a socket nor a folder is read: each would
 // wait in open() or read() or never end. The FIFO has a writer here, so that
 // an open that waited for one would not hang the test.
