@@ -847,10 +847,12 @@ TEST_F(WholeOutputs, AKilledRunLeavesTheEarlierOutputUnderItsName) {
     EXPECT_EQ(read_bytes(at(output)), importing ? kEarlierData : kEarlierGedcom) << output;
     EXPECT_FALSE(fs::exists(at(std::string(output) + "~"))) << output;
     EXPECT_EQ(leftover_temporary_files(folder_.path()), std::vector<std::string>{}) << output;
+    // The killed run's own folder (the import's index files) stays until
+    // the next run finds its lock free and removes it.
+    EXPECT_EQ(temporary_.left().size(), 1u) << output;
     ASSERT_EQ(lumconvert(folder_.path(), {"-q", importing ? "import" : "export", "big", "out"}).status, 0);
     EXPECT_EQ(read_bytes(at(std::string(output) + "~")), importing ? kEarlierData : kEarlierGedcom) << output;
-    for (const std::string& name : leftover_temporary_files(folder_.path())) fs::remove(at(name));
-    temporary_.empty();  // a run killed outright leaves its folder of index files
+    EXPECT_EQ(temporary_.left(), std::vector<std::string>{}) << output;
   }
 }
 
