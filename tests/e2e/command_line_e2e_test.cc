@@ -973,8 +973,10 @@ TEST_F(WholeOutputs, NamesAreShownSafelyAndSmallFailuresSaySo) {
            {{"-\x1b]0;title\x07"}, 2, "lumconvert: unknown option '-\\e'\nlumconvert: try 'lumconvert --help'\n"},
            {{"--\x1b]0;title\x07"}, 2, "lumconvert: unknown option '--\\e]0;title\\x07'\nlumconvert: try 'lumconvert --help'\n"},
            {{"sh\x1bow", "x"}, 2, "lumconvert: unknown command 'sh\\eow'\nlumconvert: try 'lumconvert --help'\n"},
-           {{"import", "big", "out/"}, 1, "lumconvert: out/: is a folder; the output needs a file name\n"},
-           {{"import", "big", "folder"}, 1, "lumconvert: folder.DAT: is a folder; the output needs a file name\n"},
+           {{"import", "big", "out/"}, 1,
+            "lumconvert: out/: names a folder; nothing was changed; Unrecoverable error # 81 on line 301\n"},
+           {{"import", "big", "folder"}, 1,
+            "lumconvert: folder.DAT: names a folder; nothing was changed; Unrecoverable error # 81 on line 301\n"},
            {{"import", "big", "Ærø"}, 0, "big.ged -> Ærø.DAT: 200,000 names, 100,000 families, 500,000 records\n"},
        }) {
     ChildResult r = lumconvert(folder_.path(), c.arguments);

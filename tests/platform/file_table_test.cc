@@ -250,14 +250,15 @@ TEST_F(PosixFilesTest, OutputsAreCreatedAnewAndNeverThroughWhatIsAtTheirName) {
     c.plant();
     EXPECT_EQ(code_of([&] { files->open_output(1, "OUT.GED", kAt); }), error_code::kPathFileAccessError) << c.what;
     // A staged output takes the name only when published, what was there
-    // moved to the backup (a link itself, never its target).
-    files->open_staged_output(1, "OUT.GED", kAt);
-    files->write_line(1, "0 HEAD", kAt);
+    // moved to the backup (a link itself, never its target); a folder there
+    // is refused before anything is written.
     if (c.backed_up == stdfs::file_type::none) {
-      EXPECT_EQ(code_of([&] { files->publish(1, kAt); }), error_code::kPathFileAccessError) << c.what;
+      EXPECT_EQ(code_of([&] { files->open_staged_output(1, "OUT.GED", kAt); }), error_code::kOutputIsInput) << c.what;
       EXPECT_TRUE(stdfs::is_directory(out)) << c.what;
       stdfs::remove(out);
     } else {
+      files->open_staged_output(1, "OUT.GED", kAt);
+      files->write_line(1, "0 HEAD", kAt);
       files->publish(1, kAt);
       EXPECT_EQ(stdfs::symlink_status(backup).type(), c.backed_up) << c.what;
       EXPECT_EQ(stdfs::symlink_status(out).type(), stdfs::file_type::regular) << c.what;
