@@ -115,6 +115,7 @@ class Staging {
     final_ = final_path;
     const std::string folder = host_parent(final_path);
     if (host_leaf(final_path).size() > NAME_MAX) return ENAMETOOLONG;
+    remove_leftovers();
 #if defined(O_TMPFILE)
     // Any refusal goes on to the named way, which tells it in its own words.
     if (!named_only_) {
@@ -216,17 +217,56 @@ class Staging {
   ErrorCode late_failure() const { return late_; }
 
  private:
-  // "." + the output's name (cut to leave room) + ".lumtmp-" + six random
-  // characters, beside the output.
-  std::string hidden_name() const {
-    const std::string folder = host_parent(final_);
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static constexpr std::size_t kRandomCharacters = 6;
+
+  // "." + the output's name (cut to leave room) + ".lumtmp-", the hidden
+  // names' common part.
+  std::string hidden_prefix() const {
     const std::string leaf = host_leaf(final_);
     constexpr std::size_t kSuffix = 15;  // ".lumtmp-", six characters and the backup link's "~"
     const std::string kept = leaf.substr(0, std::min(leaf.size(), std::size_t{NAME_MAX} - 1 - kSuffix));
     // Formed by appending: GCC 12 at -O3 misjudges "literal" + std::string.
-    std::string name = folder.empty() ? std::string() : folder == "/" ? std::string("/") : folder + "/";
-    name.append(".").append(kept).append(".lumtmp-").append(random_characters());
+    std::string name(1, '.');
+    name.append(kept).append(".lumtmp-");
     return name;
+  }
+
+  std::string in_folder(const std::string& name) const {
+    const std::string folder = host_parent(final_);
+    std::string path = folder.empty() ? std::string() : folder == "/" ? std::string("/") : folder + "/";
+    return path.append(name);
+  }
+
+  // The prefix and six random characters, beside the output.
+  std::string hidden_name() const { return in_folder(hidden_prefix() + random_characters()); }
+
+  // A run killed in the instant between the naming and the renaming of its
+  // output (or anywhere, where files cannot be unnamed) leaves its hidden
+  // file, or the backup's link beside it. The folder's lock, held by every
+  // conversion that writes into it, says that no other run is writing the
+  // output now: this one removes what another left of it.
+  void remove_leftovers() const {
+    const std::string folder = host_parent(final_);
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) return;
+    const std::string prefix = hidden_prefix();
+    std::vector<std::string> left;
+    while (dirent* entry = ::readdir(dir)) {
+      const std::string_view name = entry->d_name;
+      if (!name.starts_with(prefix)) continue;
+      std::string_view rest = name.substr(prefix.size());
+      if (rest.ends_with('~')) rest.remove_suffix(1);
+      if (rest.size() == kRandomCharacters && rest.find_first_not_of(kAlphabet) == std::string_view::npos) {
+        left.emplace_back(name);
+      }
+    }
+    ::closedir(dir);
+    for (const std::string& name : left) {
+      const std::string path = in_folder(name);
+      struct stat info {};
+      if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path.c_str());
+    }
   }
 
   // Links the unnamed file under a fresh hidden name, through its
@@ -250,8 +290,7 @@ class Staging {
   }
 
   static std::string random_characters() {
-    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char bytes[6] = {};
+    unsigned char bytes[kRandomCharacters] = {};
     if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
       static unsigned counter = 0;
       unsigned seed = static_cast<unsigned>(::getpid()) * 2654435761u + ++counter;

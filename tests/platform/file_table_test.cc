@@ -315,6 +315,15 @@ TEST_F(PosixFilesTest, AStagedOutputIsUnnamedUntilPublishedElseHidden) {
     EXPECT_EQ(leftover_temporary_files(folder), std::vector<std::string>{}) << what;
     stdfs::remove(stdfs::path(folder) / "OUT.GED~");
   }
+  // What a run killed while its output was named hidden left of it goes
+  // with the next staging of that output (which holds the folder's lock);
+  // nothing else does.
+  for (const char* left : {".OUT.GED.lumtmp-k1lled", ".OUT.GED.lumtmp-k1lled~"}) put(left, "left");
+  const std::vector<std::string> kept = {".OTHER.GED.lumtmp-abc123", ".OUT.GED.lumtmp-ABC123", ".OUT.GED.lumtmp-abc1234"};
+  for (const std::string& name : kept) put(name, "not a leftover of OUT.GED");
+  files->open_staged_output(1, "OUT.GED", kAt);
+  EXPECT_EQ(leftover_temporary_files(folder), kept);
+  files->discard(1);
 }
 
 // Neither a FIFO nor a device nor a socket nor a folder is read: each would
