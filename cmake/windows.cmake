@@ -7,11 +7,17 @@ target_compile_definitions(lum_build_options INTERFACE _WIN32_WINNT=0x0A00 WINVE
                            WIN32_LEAN_AND_MEAN UNICODE _UNICODE
                            # localtime_r, as on POSIX systems
                            _POSIX_THREAD_SAFE_FUNCTIONS=200112L)
+# MinGW's GCC 12 at -O3 sees overlapping copies in std::string's appends
+# where there are none.
+target_compile_options(lum_build_options INTERFACE -Wno-restrict)
 
 add_library(lumterminal STATIC src/platform/terminal-win32.cc)
 target_link_libraries(lumterminal PUBLIC lumcore PRIVATE lum_build_options)
 
-add_executable(lumconvert src/app/main.cc)
+# The manifest (Windows 10, long paths where the system allows them, no
+# elevation) and the version shown in the file's properties.
+enable_language(RC)
+add_executable(lumconvert src/app/main.cc packaging/windows/lumconvert.rc)
 target_link_libraries(lumconvert PRIVATE lumterminal lumcore lum_build_options)
 
 # The .zip: `cpack -G ZIP` in the build folder (make windows). The program
@@ -46,9 +52,6 @@ if(LUM_TESTS AND EXISTS ${LUM_GTEST_SOURCE}/CMakeLists.txt)
   add_library(lumtestkit STATIC ${LUM_TESTKIT_SOURCES} ${PROJECT_SOURCE_DIR}/bench/gedcom_generator.cc)
   target_include_directories(lumtestkit PUBLIC ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/bench)
   target_link_libraries(lumtestkit PUBLIC lumcore gtest PRIVATE lum_build_options)
-  # MinGW's GCC 12 at -O3 sees an overlapping copy in std::string's
-  # appends of the generator where there is none.
-  target_compile_options(lumtestkit PRIVATE -Wno-restrict)
 
   file(GLOB_RECURSE LUM_TEST_SOURCES CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/src/*_test.cc ${PROJECT_SOURCE_DIR}/tests/*_test.cc)

@@ -143,6 +143,13 @@ const struct option kLongOptions[] = {
 
 constexpr std::string_view kEncodingNames = "(cp437, cp1252, ansel or utf-8)";
 
+// True when the argument at `at` is a long option with "=" and a value.
+bool given_with_value(const std::vector<std::string>& arguments, int at) {
+  if (at < 0 || static_cast<std::size_t>(at) >= arguments.size()) return false;
+  const std::string& given = arguments[static_cast<std::size_t>(at)];
+  return given.starts_with("--") && given.find('=') != std::string::npos;
+}
+
 }  // namespace
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
@@ -202,8 +209,13 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
         if (command.report->empty()) return usage_error("an empty file name");
         break;
       case ':':
-        if (optopt == kReportOption) return usage_error("'--report' wants a file name ('-' for standard output)");
-        return usage_error("'--encoding' wants a character set " + std::string(kEncodingNames));
+        // MinGW's getopt_long says ':' for a value given to an option that
+        // takes none too ("--help=yes"); glibc's says '?', as for the rest.
+        if (!given_with_value(copies, previous)) {
+          if (optopt == kReportOption) return usage_error("'--report' wants a file name ('-' for standard output)");
+          return usage_error("'--encoding' wants a character set " + std::string(kEncodingNames));
+        }
+        [[fallthrough]];
       default: {
         // A short option names its letter; a long one, as it was given.
         const std::string given = previous < argc ? copies[static_cast<std::size_t>(previous)] : "";

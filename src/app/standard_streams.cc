@@ -1,7 +1,5 @@
 #include "app/standard_streams.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +10,7 @@
 #include "app/commands.h"
 #include "platform/interruption.h"
 #include "platform/posix_file_system.h"
+#include "platform/unnamed_file.h"
 
 namespace lum {
 namespace {
@@ -82,64 +81,16 @@ ErrorCode StandardOutputFileSystem::lock_folders(const std::vector<std::string>&
   return error_code::kNone;
 }
 
-namespace {
-
-#if defined(_WIN32)
-// An open file cannot lose its name here: the copy is named, hidden, and
-// removed when the copy ends.
-int new_copy(const std::string& folder, std::string& path, bool& named) {
-  path = (folder.empty() ? std::string() : folder + "/") + ".lumconvert-stdin-XXXXXX";
-  named = true;
-  return ::mkstemp(path.data());
-}
-#else
-// A new file in `folder` that no name reaches, so that no end of the
-// program, a kill included, leaves it behind: an O_TMPFILE file where the
-// system has one, else one named for the moment between its creation and
-// its removal. -1 with errno set when it cannot be made.
-int unnamed_file(const std::string& folder) {
-  const std::string at = folder.empty() ? std::string(".") : folder;
-  int fd = -1;
-#if defined(O_TMPFILE)
-  fd = ::open(at.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (fd >= 0) return fd;
-  // Only a file system without unnamed files goes on to the named way.
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
-#endif
-  std::string name = at + "/.lumconvert-stdin-XXXXXX";
-  fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return -1;
-  if (::unlink(name.c_str()) != 0) {
-    const int error_number = errno;
-    ::close(fd);
-    errno = error_number;
-    return -1;
-  }
-  return fd;
-}
-
-// The copy, opened again by the passes under its descriptor's name.
-int new_copy(const std::string& folder, std::string& path, bool& named) {
-  const int fd = unnamed_file(folder);
-  named = false;
-  if (fd >= 0) path = (::access("/proc/self/fd", X_OK) == 0 ? "/proc/self/fd/" : "/dev/fd/") + std::to_string(fd);
-  return fd;
-}
-#endif
-
-}  // namespace
-
 std::unique_ptr<StandardInputCopy> StandardInputCopy::make(const std::string& folder, std::FILE* in,
                                                            std::string& problem) {
   const std::string where = "standard input's copy in " + shown_safely(folder.empty() ? "." : folder);
   std::string path;
-  bool named = false;
-  const int fd = new_copy(folder, path, named);
+  const int fd = make_unnamed_file(folder, path);
   if (fd < 0) {
     problem = where + ": cannot create: " + std::strerror(errno);
     return nullptr;
   }
-  std::unique_ptr<StandardInputCopy> copy(new StandardInputCopy(fd, std::move(path), named));
+  std::unique_ptr<StandardInputCopy> copy(new StandardInputCopy(fd, std::move(path)));
   char buffer[1 << 16];
   for (;;) {
     // A signal stops the copy as it would stop the import.
@@ -170,9 +121,6 @@ std::unique_ptr<StandardInputCopy> StandardInputCopy::make(const std::string& fo
   return copy;
 }
 
-StandardInputCopy::~StandardInputCopy() {
-  ::close(fd_);
-  if (named_) ::unlink(path_.c_str());
-}
+StandardInputCopy::~StandardInputCopy() { ::close(fd_); }
 
 }  // namespace lum

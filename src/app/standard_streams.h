@@ -56,9 +56,8 @@ class StandardOutputFileSystem : public FileSystem {
 // Standard input copied into a new file in a folder, for the import's
 // passes to read it three times. The file has no name from the moment it
 // is made, so that it is gone when this ends or the program ends in any
-// way, a kill included; the passes open it by its descriptor's path. (On
-// Windows, where an open file keeps its name, it is a hidden file removed
-// when this ends.)
+// way, a kill included; the passes open it again under the name that
+// platform/unnamed_file gives.
 class StandardInputCopy {
  public:
   // Copies `in` whole into a new file in `folder` ("" for the current one).
@@ -71,10 +70,9 @@ class StandardInputCopy {
   const std::string& path() const { return path_; }
 
  private:
-  StandardInputCopy(int fd, std::string path, bool named) : fd_(fd), path_(std::move(path)), named_(named) {}
+  StandardInputCopy(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   int fd_;
   std::string path_;
-  bool named_;
 };
 
 }  // namespace lum

@@ -126,8 +126,8 @@ class ImportAccount {
 
   // Every line pass 3 reads comes either through passes_over(), when the
   // pass would leave it unread, or whole through take(). True when the
-  // account too can do without it: only its level is noted. Inline: most
-  // lines of a file come here.
+  // account too can do without it: only its level is noted. Inline: it
+  // follows the pass's own test of every line it would leave.
   bool passes_over(RawLine raw) {
     if (in_record_ || level_zero_item_) {
       const int level = raw.first_digit() - '0';

@@ -105,6 +105,7 @@ FileState state_of(const BY_HANDLE_FILE_INFORMATION& info) {
                     (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
   state.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
   state.modified_ns = nanoseconds(info.ftLastWriteTime);
+  state.links = info.nNumberOfLinks;
   return state;
 }
 
@@ -112,6 +113,12 @@ ErrorCode state_of_handle(HANDLE h, FileState& state) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(h, &info)) return error_code_from_windows(::GetLastError());
   state = state_of(info);
+  // The change time, which no one sets back: NTFS keeps it, FAT does not
+  // (then it stays 0 and only the rest tells a change).
+  FILE_BASIC_INFO basic{};
+  if (::GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) {
+    state.changed_ns = static_cast<std::int64_t>(basic.ChangeTime.QuadPart) * 100;
+  }
   return error_code::kNone;
 }
 
@@ -238,7 +245,9 @@ class Staging {
       return fail(file, error_code_from_windows(error));
     }
     temporary_.clear();
-    return file.close();
+    // The file has its name: the run has succeeded, whatever follows.
+    late_ = file.close();
+    return error_code::kNone;
   }
 
   // Gives the earlier file the backup's name too (a hard link, renamed over
@@ -274,6 +283,7 @@ class Staging {
   }
 
   bool pending() const { return !temporary_.empty(); }
+  ErrorCode late_failure() const { return late_; }
 
  private:
   static std::string host_join_folder(const std::string& folder) {
@@ -288,6 +298,7 @@ class Staging {
 
   std::wstring final_;
   std::wstring temporary_;
+  ErrorCode late_ = error_code::kNone;
 };
 
 // An opened input file, shared by its readers; closed with the last one.
@@ -373,6 +384,7 @@ class WindowsOutput : public OutputFile {
     }
     return staging_.publish(file_);
   }
+  ErrorCode late_failure() const override { return staging_.late_failure(); }
   FileIdentity identity() const override { return identity_; }
 
  private:
@@ -466,6 +478,7 @@ class WindowsRecords : public RecordFile {
     h_ = INVALID_HANDLE_VALUE;
     return staging_.publish(owned_);
   }
+  ErrorCode late_failure() const override { return staging_.late_failure(); }
 
  private:
   ErrorCode load_cache(std::uint64_t n) {
@@ -680,8 +693,61 @@ ErrorCode PosixFileSystem::list_directory(const std::string& path, std::vector<s
   return error_code::kNone;
 }
 
-// LockFileEx on each folder's lock file: the lock lives on the opened
-// handle and goes with it, however the program ends.
+namespace {
+
+constexpr const char* kLockFileNotRegular = "its lock file .lumconvert.lock is not a regular file";
+constexpr const char* kLockFileIsALink = "its lock file .lumconvert.lock is a link";
+
+// Errors that say the folder is not there: nothing can be written into it,
+// so it needs no lock, and its outputs fail on their own.
+bool no_such_folder(DWORD error) {
+  return error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME || error == ERROR_FILENAME_EXCED_RANGE ||
+         error == ERROR_DIRECTORY || error == ERROR_INVALID_DRIVE || error == ERROR_BAD_NETPATH ||
+         error == ERROR_BAD_PATHNAME;
+}
+
+// The folder's lock file, opened without following a link, for writing
+// (created if missing), else for reading (another user's may be only
+// readable), and kept only when it is a file on a disk. Invalid, with
+// `code` set, otherwise; a missing folder gives kNone there.
+Handle open_lock_file(const std::wstring& name, ErrorCode& code) {
+  code = error_code::kNone;
+  constexpr DWORD kFlags = FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT;
+  Handle file(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS, kFlags,
+                            nullptr));
+  DWORD error = file.valid() ? 0 : ::GetLastError();
+  if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
+    file = Handle(::CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, kFlags, nullptr));
+    // A lock file that could not be made in a folder that is there: that
+    // first failure.
+    if (!file.valid() && ::GetLastError() != ERROR_FILE_NOT_FOUND) error = ::GetLastError();
+  }
+  if (!file.valid()) {
+    if (is_directory(name)) {
+      code = with_words(error_code::kPathFileAccessError, kLockFileNotRegular);
+    } else if (!no_such_folder(error)) {
+      code = error_code_from_windows(error);
+    }
+    return Handle();
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileInformationByHandle(file.get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    code = with_words(error_code::kPathFileAccessError, kLockFileIsALink);
+    return Handle();
+  }
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
+    code = with_words(error_code::kPathFileAccessError, kLockFileNotRegular);
+    return Handle();
+  }
+  return file;
+}
+
+}  // namespace
+
+// LockFileEx on each folder's lock file, which Windows cannot do on a
+// folder itself: the lock lives on the opened handle and goes with it,
+// however the program ends. A folder whose lock cannot be taken is refused;
+// only a folder that is not there goes without one.
 ErrorCode PosixFileSystem::lock_folders(const std::vector<std::string>& folders, std::unique_ptr<FolderLock>& lock) {
   lock.reset();
   struct Held {
@@ -695,26 +761,11 @@ ErrorCode PosixFileSystem::lock_folders(const std::vector<std::string>& folders,
         folder.empty() ? std::string(kLockFileName)
                        : (last == '/' || last == '\\' || last == ':' ? folder : folder + "/") + kLockFileName;
     std::wstring name;
-    if (!system_name(full(path), name)) continue;  // no such folder: its outputs fail on their own
-    Handle file(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    // Another user's lock file may be only readable; it locks all the same.
-    if (!file.valid() && ::GetLastError() == ERROR_ACCESS_DENIED) {
-      file = Handle(::CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    }
-    if (!file.valid()) {
-      const DWORD error = ::GetLastError();
-      // Nothing can be written into a folder that cannot hold its lock
-      // file, or that is not there; its outputs will fail on their own, in
-      // their own words.
-      if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT || error == ERROR_FILE_NOT_FOUND ||
-          error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME || error == ERROR_FILENAME_EXCED_RANGE ||
-          error == ERROR_DIRECTORY || error == ERROR_INVALID_DRIVE || error == ERROR_BAD_NETPATH) {
-        continue;
-      }
-      return error_code_from_windows(error);
-    }
+    if (!system_name(full(path), name)) return bad_name();
+    ErrorCode code = error_code::kNone;
+    Handle file = open_lock_file(name, code);
+    if (code != error_code::kNone) return code;
+    if (!file.valid()) continue;
     FileIdentity identity = identity_of_handle(file.get());
     bool seen = std::any_of(files.begin(), files.end(), [&](const Held& h) { return h.identity == identity; });
     if (!seen) files.push_back({identity, std::move(file)});
@@ -735,8 +786,7 @@ ErrorCode PosixFileSystem::lock_folders(const std::vector<std::string>& folders,
     const DWORD error = ::GetLastError();
     // Held elsewhere: none is held (closing the handles drops those taken).
     if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return error_code::kNone;
-    // No locks on this file system: that folder goes unguarded.
-    if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) continue;
+    // No lock can be taken: the conversion does not start.
     return error_code_from_windows(error);
   }
   lock = std::move(held);

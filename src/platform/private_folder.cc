@@ -33,7 +33,10 @@ bool FileSystem::make_private_folder(std::string& path, std::string& problem) {
       fs::remove(folder, ignored);
       break;
     }
-    path = folder.string();
+    // UTF-8, as every name in the program (on Windows string() would be
+    // the ANSI code page's).
+    const std::u8string utf8 = folder.u8string();
+    path.assign(utf8.begin(), utf8.end());
     return true;
   }
   problem = (base / "lumconvert-XXXXXXXXXX").string() + ": cannot create: " +
@@ -43,7 +46,7 @@ bool FileSystem::make_private_folder(std::string& path, std::string& problem) {
 
 void FileSystem::remove_private_folder(const std::string& path) {
   std::error_code ignored;
-  fs::remove_all(path, ignored);
+  fs::remove_all(fs::path(std::u8string(path.begin(), path.end())), ignored);
 }
 
 std::unique_ptr<PrivateFolder> PrivateFolder::make(FileSystem& files, std::string& problem) {

@@ -122,7 +122,18 @@ std::string key_name(const KEY_EVENT_RECORD& key) {
 void add_keys(const KEY_EVENT_RECORD& key, std::vector<TerminalKey>& burst) {
   if (!key.bKeyDown) return;
   const std::string name = key_name(key);
-  const char32_t ch = key.uChar.UnicodeChar;
+  char32_t ch = key.uChar.UnicodeChar;
+  // The keys of control characters by their key when the console gives no
+  // character (Wine's does so for a lone Esc).
+  if (ch == 0) {
+    switch (key.wVirtualKeyCode) {
+      case VK_ESCAPE: ch = 27; break;
+      case VK_RETURN: ch = 13; break;
+      case VK_BACK: ch = 8; break;
+      case VK_TAB: ch = 9; break;
+      default: break;
+    }
+  }
   if (name.empty() && ch == 0) return;  // Shift, Ctrl, Alt alone
   // Alt Gr is Ctrl and Alt together, and types a character of its own.
   const DWORD state = key.dwControlKeyState;
@@ -154,6 +165,15 @@ std::unique_ptr<Terminal> Terminal::open(const Screen& screen) {
   if (ours == INVALID_HANDLE_VALUE) {
     std::fputs("lumconvert: cannot use the console\n", stderr);
     return nullptr;
+  }
+  // At least 80 x 25, so that a window smaller at the start can grow to
+  // show the whole screen (a console's window is never larger than its
+  // buffer).
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (::GetConsoleScreenBufferInfo(ours, &info) &&
+      (info.dwSize.X < Screen::kColumns || info.dwSize.Y < Screen::kRows)) {
+    ::SetConsoleScreenBufferSize(ours, {std::max<SHORT>(info.dwSize.X, Screen::kColumns),
+                                        std::max<SHORT>(info.dwSize.Y, Screen::kRows)});
   }
   g_console.input = input;
   g_console.output = output;
@@ -311,7 +331,18 @@ void Terminal::read_keys(bool wait) {
 
 std::uint8_t Terminal::wait_key() {
   present();
-  while (queued_.empty()) read_keys(true);
+  while (queued_.empty()) {
+    if (!interrupts_deferred()) {
+      read_keys(true);
+      continue;
+    }
+    // A wait whose key cleans up (a message's): a console event ends it as
+    // the key would; the wait looks ten times a second.
+    if (pending_interrupt() != 0) return key::kEsc;
+    if (::WaitForSingleObject(g_console.input, 100) != WAIT_OBJECT_0) continue;
+    read_keys(false);
+    present();
+  }
   std::uint8_t code = queued_.front();
   queued_.pop_front();
   return code;

@@ -98,6 +98,18 @@ class WindowsMenu : public ::testing::Test {
     ASSERT_TRUE(windows_.tmux->enter_name(prompt, name)) << prompt;
   }
 
+  // The import of big.ged started on both sides, and the key pressed in its
+  // first pass.
+  void import_big_and_press(const std::string& key) {
+    both_type("1");
+    both_enter_name("Enter GEDCOM file name: ", "big");
+    both_enter_name("Enter name for LUM Data file: ", "big");
+    for (Side* side : {&linux_, &windows_}) {
+      ASSERT_TRUE(side->tmux->wait_for_text("Finding Individual Names"));
+      side->tmux->send_key(key);
+    }
+  }
+
   Side linux_;
   Side windows_;
 };
@@ -148,6 +160,46 @@ TEST_F(WindowsMenu, CtrlCAtTheMenuEndsTheProgramAsOnLinux) {
   windows_.tmux->send_key("C-c");
   EXPECT_EQ(linux_.tmux->wait_for_exit(), 130);
   EXPECT_EQ(windows_.tmux->wait_for_exit(), 130);
+}
+
+// Function keys and Backspace in a name; Esc, then Ctrl-C, while the
+// import reads a file large enough for them to come during it.
+TEST_F(WindowsMenu, KeysInANameAndEscAndCtrlCDuringAConversionAsOnLinux) {
+  for (Side* side : {&linux_, &windows_}) {
+    std::ofstream big(side->folder / "big.ged", std::ios::binary);
+    big << "0 HEAD\r\n";
+    for (int i = 1; i <= 400000; ++i) {
+      big << "0 @I" << i << "@ INDI\r\n1 NAME Person" << i << " /Name/\r\n1 BIRT\r\n2 DATE 1 JAN 1900\r\n";
+    }
+    big << "0 TRLR\r\n";
+  }
+  same_screen(23, 26, "Press any key to continue");
+  both_type("x");
+  same_screen(14, 20, "Please enter selection:");
+  both_type("1");
+  same_screen(4, 1, "Enter GEDCOM file name: ");
+  both_type("ab");
+  for (Side* side : {&linux_, &windows_}) side->tmux->send_key("F1");  // 0 and 59: a blank and ";"
+  same_screen(4, 1, "Enter GEDCOM file name: ab ;");
+  for (Side* side : {&linux_, &windows_}) {
+    side->tmux->send_key("BSpace");
+    side->tmux->send_key("BSpace");
+    side->tmux->send_key("Up");  // 0 and 72: a blank and "H"
+  }
+  same_screen(4, 1, "Enter GEDCOM file name: ab H");
+  for (Side* side : {&linux_, &windows_}) side->tmux->send_key("Escape");
+  same_screen(14, 20, "Please enter selection:");
+
+  import_big_and_press("Escape");
+  same_screen(14, 20, "Please enter selection:");
+
+  import_big_and_press("C-c");
+  EXPECT_EQ(linux_.tmux->wait_for_exit(), 130);
+  EXPECT_EQ(windows_.tmux->wait_for_exit(), 130);
+  for (Side* side : {&linux_, &windows_}) {
+    EXPECT_FALSE(fs::exists(side->folder / "big.DAT"));
+    EXPECT_TRUE(leftover_temporary_files(side->folder).empty());
+  }
 }
 
 }  // namespace

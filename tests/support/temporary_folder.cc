@@ -34,16 +34,32 @@ TemporaryFolder::~TemporaryFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+namespace {
+
+// The variable that names the temporary folder: Windows' GetTempPath reads
+// TMP first.
+#if defined(_WIN32)
+constexpr const char* kTemporaryFolderVariable = "TMP";
+void set_variable(const char* name, const std::string& value) { ::_putenv_s(name, value.c_str()); }
+void unset_variable(const char* name) { ::_putenv_s(name, ""); }
+#else
+constexpr const char* kTemporaryFolderVariable = "TMPDIR";
+void set_variable(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
+void unset_variable(const char* name) { ::unsetenv(name); }
+#endif
+
+}  // namespace
+
 TemporaryFoldersIn::TemporaryFoldersIn(const std::filesystem::path& folder) {
-  if (const char* earlier = std::getenv("TMPDIR")) earlier_ = earlier;
-  ::setenv("TMPDIR", folder.c_str(), 1);
+  if (const char* earlier = std::getenv(kTemporaryFolderVariable)) earlier_ = earlier;
+  set_variable(kTemporaryFolderVariable, folder.string());
 }
 
 TemporaryFoldersIn::~TemporaryFoldersIn() {
   if (earlier_) {
-    ::setenv("TMPDIR", earlier_->c_str(), 1);
+    set_variable(kTemporaryFolderVariable, *earlier_);
   } else {
-    ::unsetenv("TMPDIR");
+    unset_variable(kTemporaryFolderVariable);
   }
 }
 

@@ -64,9 +64,9 @@ TEST_F(WindowsFiles, AnOutputOpenInAnotherProgramFailsWithTheSystemsWordsAndKeep
   {
     HeldElsewhere other(folder_.path() / "TREE.GED");
     ASSERT_TRUE(other.held());
-    const ErrorCode code = publish("TREE.GED", "0 HEAD");
-    EXPECT_EQ(code, error_code::kPathFileAccessError);
-    EXPECT_FALSE(system_reason(code).empty());
+    const ErrorCode e = publish("TREE.GED", "0 HEAD");
+    EXPECT_EQ(e, error_code::kPathFileAccessError);
+    EXPECT_NE(system_reason(e), "");  // Windows' words, in its language
   }
   // Neither lost nor half written, and no temporary file left.
   EXPECT_EQ(read_text_file((folder_.path() / "TREE.GED").string()), "the earlier file\r\n");
@@ -78,9 +78,9 @@ TEST_F(WindowsFiles, AnInputOpenInAnotherProgramIsRefusedWithTheSystemsWords) {
   HeldElsewhere other(folder_.path() / "tree.ged");
   ASSERT_TRUE(other.held());
   std::shared_ptr<InputSource> source;
-  const ErrorCode code = files_.open_source("tree.ged", source);
-  EXPECT_EQ(code, error_code::kPathFileAccessError);
-  EXPECT_NE(system_reason(code), "");
+  const ErrorCode e = files_.open_source("tree.ged", source);
+  EXPECT_EQ(e, error_code::kPathFileAccessError);
+  EXPECT_NE(system_reason(e), "");
 }
 
 // The opened file's state tells a change by another program (error 80 in

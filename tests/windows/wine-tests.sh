@@ -218,9 +218,17 @@ for _ in $(seq 300); do
 done
 if grep -q held "$work/holder.out"; then
   run windows held-lock 1-run import generated.ged tree.DAT
-  [ "$(cat "$work/windows/held-lock.1-run.err")" = \
-    "lumconvert: Another conversion is running in this folder, please wait for it." ] ||
-    fail "held-lock: $(cat "$work/windows/held-lock.1-run.err")"
+  # The Linux program's words for its folder held: util-linux's flock holds
+  # it as the program locks it there (the folder itself) while it runs.
+  if command -v flock >/dev/null; then
+    (cd "$work/linux/held-lock" && flock . "$linux" import generated.ged tree.DAT \
+      >"$work/linux/held-lock.1-run.out" 2>"$work/linux/held-lock.1-run.err") || true
+    cmp -s "$work/linux/held-lock.1-run.err" "$work/windows/held-lock.1-run.err" ||
+      fail "held-lock: Linux said $(cat "$work/linux/held-lock.1-run.err"), Windows $(cat "$work/windows/held-lock.1-run.err")"
+  else
+    grep -q "^lumconvert: another conversion is writing into the current folder" "$work/windows/held-lock.1-run.err" ||
+      fail "held-lock: $(cat "$work/windows/held-lock.1-run.err")"
+  fi
   [ "$(cat "$work/windows/held-lock.1-run.status")" = 1 ] || fail "held-lock: exit status"
   [ ! -e "$work/windows/held-lock/tree.DAT" ] || fail "held-lock: a data file was made"
 else
@@ -235,7 +243,7 @@ run windows held-lock 2-run import generated.ged tree.DAT
 echo "== (d) the menu in Wine's console"
 LUM_WINDOWS_PROGRAM=$windows "$e2e" --gtest_filter='WindowsMenu.*' >"$work/menu.log" 2>&1 ||
   { cat "$work/menu.log"; fail "the menu's journey"; }
-grep -q '^\[  PASSED  \] 2 tests' "$work/menu.log" || { cat "$work/menu.log"; fail "the menu's journey did not run"; }
+grep -q '^\[  PASSED  \] 3 tests' "$work/menu.log" || { cat "$work/menu.log"; fail "the menu's journey did not run"; }
 
 if [ -n "$unit" ]; then
   echo "== (a) the unit tests built for Windows"
