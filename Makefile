@@ -56,11 +56,12 @@ define configure_windows
 	cmake -S . -B $(1) -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake $(2) >/dev/null
 endef
 
-# lumconvert.exe and its .zip (with README, LICENSE and CHANGELOG), in build-windows/.
+# lumconvert.exe and its .zip (with README, LICENSE and CHANGELOG), in build-windows/:
+# lumconvert-VERSION-windows-x64.zip.
 windows:
 	$(call configure_windows,$(WINDOWS_BUILD),-DLUM_TESTS=OFF)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-	cd $(WINDOWS_BUILD) && cpack -G ZIP
+	cd $(WINDOWS_BUILD) && rm -f lumconvert-*-windows-x64.zip && cpack -G ZIP
 
 # The Windows program under Wine (apt-get install wine), held against the
 # Linux program of the test build: see tests/windows/wine-tests.sh.
@@ -69,11 +70,11 @@ test-windows:
 	cmake --build $(TEST_BUILD) -j $(JOBS) --target lumconvert lum_gedgen lum_e2e_tests
 	$(call configure_windows,$(WINDOWS_TEST_BUILD),-DLUM_TESTS=ON -DLUM_WERROR=ON)
 	cmake --build $(WINDOWS_TEST_BUILD) -j $(JOBS)
-	cd $(WINDOWS_TEST_BUILD) && cpack -G ZIP >/dev/null
+	cd $(WINDOWS_TEST_BUILD) && rm -f lumconvert-*-windows-x64.zip && cpack -G ZIP >/dev/null
 	tests/windows/wine-tests.sh --linux $(TEST_BUILD)/lumconvert --gedgen $(TEST_BUILD)/bench/lum_gedgen \
 	  --e2e-tests $(TEST_BUILD)/lum_e2e_tests --windows $(WINDOWS_TEST_BUILD)/lumconvert.exe \
 	  --hold-lock $(WINDOWS_TEST_BUILD)/lum_hold_folder_lock.exe --unit-tests $(WINDOWS_TEST_BUILD)/lum_tests.exe \
-	  --zip $(WINDOWS_TEST_BUILD)/lumconvert-1.0-windows-x64.zip --prefix $(WINDOWS_TEST_BUILD)/wine \
+	  --zip $$(ls $(WINDOWS_TEST_BUILD)/lumconvert-*-windows-x64.zip) --prefix $(WINDOWS_TEST_BUILD)/wine \
 	  --real $$(sed -n 's/^LUM_SHARED_DIR:PATH=//p' $(TEST_BUILD)/CMakeCache.txt)/gedcom-real
 
 # Figures only: `make bench BENCH_ARGS=--large` adds the million-individual file.

@@ -11,6 +11,7 @@
 
 #include "app/commands.h"
 #include "app/conversion_command.h"
+#include "app/conversions.h"
 #include "platform/clock.h"
 #include "platform/interruption.h"
 #include "platform/posix_file_system.h"
@@ -257,14 +258,18 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     return usage_error("'" + *verb + "' takes " + (wanted == 1 ? "one file name" : "two file names") + ", " +
                        std::to_string(command.names.size()) + " given");
   }
+  // Only a GEDCOM file can be a stream, as the conversion's descriptor says:
+  // a data file is read and written record by record, out of order. (An
+  // option of another command is told after the names.)
+  CommandLine as_asked = command;
+  as_asked.linked = command.linked && command.action == Action::kExport;
+  const ConversionDescriptor* conversion = conversion_for(as_asked);
   for (std::size_t i = 0; i < command.names.size(); ++i) {
     const std::string& name = command.names[i];
     if (name.empty()) return usage_error("an empty file name");
-    // Only a GEDCOM file can be a stream: a data file is read and written
-    // record by record, out of order.
-    const bool gedcom_file = (command.action == Action::kImport && i == 0) ||
-                             (command.action == Action::kExport && i == 1);
-    if (name == "-" && !gedcom_file) return usage_error("'-' stands only for a GEDCOM file");
+    const bool may_be_stream =
+        conversion != nullptr && (i == 0 ? conversion->input.may_be_stream : conversion->output.may_be_stream);
+    if (name == "-" && !may_be_stream) return usage_error("'-' stands only for a GEDCOM file");
   }
   if (command.linked && command.action != Action::kExport) return usage_error("'--linked' is an option of export");
   if (command.report && command.action != Action::kImport) return usage_error("'--report' is an option of import");

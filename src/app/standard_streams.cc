@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/commands.h"
+#include "platform/errno_codes.h"
 #include "platform/interruption.h"
 #include "platform/posix_file_system.h"
 #include "platform/unnamed_file.h"

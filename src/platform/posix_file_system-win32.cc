@@ -543,37 +543,6 @@ bool is_absolute(const std::string& path) {
 
 }  // namespace
 
-// The C library's errors (standard streams, its own files) as on POSIX.
-ErrorCode error_code_from_errno(int error_number) {
-  return with_system_error(error_code_for(error_number), error_number);
-}
-
-ErrorCode error_code_for(int error_number) {
-  switch (error_number) {
-    case ENOENT: return error_code::kFileNotFound;
-    case ENOTDIR: return error_code::kPathNotFound;
-    case ENOSPC: return error_code::kDiskFull;
-    case EFBIG: return error_code::kFileTooLarge;
-    case EPIPE: return error_code::kPipeClosed;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EEXIST:
-    case EBUSY: return error_code::kPathFileAccessError;
-    case EROFS: return error_code::kPermissionDenied;
-    case EMFILE:
-    case ENFILE: return error_code::kTooManyFiles;
-    case EIO: return error_code::kDeviceIoError;
-    case ENAMETOOLONG:
-    case EINVAL:
-    case EILSEQ: return error_code::kBadFileName;
-    case ENOMEM: return error_code::kOutOfMemory;
-    case ENXIO:
-    case ENODEV: return error_code::kDiskNotReady;
-    default: return error_code::kUnknownSystemError;
-  }
-}
-
 std::string PosixFileSystem::full(const std::string& path) const {
   if (base_.empty() || is_absolute(path)) return path.empty() ? "." : path;
   return path.empty() ? base_ : base_ + "/" + path;

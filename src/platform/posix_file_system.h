@@ -46,9 +46,4 @@ class PosixFileSystem : public FileSystem {
   bool named_staging_;
 };
 
-// The program's code for a system error number.
-ErrorCode error_code_from_errno(int error_number);
-// The same without noting the system's words for the failure.
-ErrorCode error_code_for(int error_number);
-
 }  // namespace lum

@@ -35,6 +35,15 @@ std::vector<std::string> start_process(int argc, char** argv) {
     g_console_output_page = page;
     std::atexit(restore_console_output_page);
   }
+  // A console stream gets a buffer: unbuffered, the C library may hand a
+  // console its bytes one by one, and a character of several bytes then
+  // shows as several wrong ones (Wine's does so). The program flushes
+  // after each of its messages.
+  for (std::FILE* stream : {stdout, stderr}) {
+    DWORD mode = 0;
+    HANDLE h = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+    if (h != INVALID_HANDLE_VALUE && ::GetConsoleMode(h, &mode)) std::setvbuf(stream, nullptr, _IOFBF, 1 << 14);
+  }
 
   std::vector<std::string> arguments;
   int count = 0;

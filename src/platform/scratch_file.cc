@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/errno_codes.h"
 #include "platform/posix_file_system.h"
 
 namespace lum {

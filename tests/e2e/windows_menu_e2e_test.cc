@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/command_output.h"
 #include "support/temporary_folder.h"
@@ -200,6 +201,40 @@ TEST_F(WindowsMenu, KeysInANameAndEscAndCtrlCDuringAConversionAsOnLinux) {
     EXPECT_FALSE(fs::exists(side->folder / "big.DAT"));
     EXPECT_TRUE(leftover_temporary_files(side->folder).empty());
   }
+}
+
+// A command's messages on the console, names beyond ASCII in them: the
+// same characters in Wine's console as in the Linux program's terminal.
+// (Wine's console takes over the terminal at its first output and loses
+// the row the cursor stood on: an empty line goes first.)
+TEST(WindowsConsole, ACommandsMessagesReachTheConsoleInUtf8) {
+  const char* program = std::getenv("LUM_WINDOWS_PROGRAM");
+  if (program == nullptr || *program == '\0') {
+    GTEST_SKIP() << "the Windows program is not named: tests/windows/wine-tests.sh runs this test under Wine";
+  }
+  if (!TmuxSession::available()) GTEST_SKIP() << missing_program_message("tmux", "tmux");
+  std::vector<std::string> shown;
+  const std::vector<std::string> runners = {std::string("exec '") + LUM_BINARY + "'",
+                                           "WINEDEBUG=-all exec wine '" + std::string(program) + "'"};
+  for (const std::string& runner : runners) {
+    TemporaryFolder folder("lumconsole");
+    fs::copy_file(fs::path(LUM_SOURCE_DIR) / "examples" / "family.ged", folder.path() / fs::u8path("Müller.ged"));
+    const fs::path script = folder.path() / "run.sh";
+    std::ofstream(script) << "#!/bin/sh\necho\n" << runner << " import Müller.ged Ærø\n";
+    fs::permissions(script, fs::perms::owner_all);
+    TmuxSession tmux(script.string(), folder.path());
+    EXPECT_EQ(tmux.wait_for_exit(), 0) << runner;
+    EXPECT_TRUE(tmux.wait_for_text("Müller.ged -> Ærø.DAT: ")) << runner;
+    std::string rows;
+    const PaneScreen screen = tmux.screen();
+    for (int row = 1; row <= screen.rows(); ++row) {
+      // tmux's own line once the pane's program ended is no output.
+      const std::string text = screen.row_text(row);
+      if (!text.empty() && !text.starts_with("Pane is dead")) rows += text + "\n";
+    }
+    shown.push_back(rows);
+  }
+  EXPECT_EQ(shown.at(1), shown.at(0));
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 // and CJK, note records, a name longer than its field, blank runs in a line's
 // head), one of a data file made by hand, and one of a data file of an older
 // program, in the PC character set.
-// The linked export is read of the data files of the first two, of the real
-// files of other programs and of a generated tree: the readers must find the
-// family tree the data file gives.
+// The linked export is read of the same three data files, of one made by
+// hand for it, of the real files of other programs and of a generated tree:
+// the readers must find the family tree the data file gives.
 
 #include <gtest/gtest.h>
 
@@ -316,21 +316,25 @@ TEST_F(TodaysFile, LibgedcomPerlValidatesTheExportWithoutWarnings) {
 
 // Every script again, and a note holding line breaks that would make a
 // GEDCOM line of their own: the readers must find seven individuals.
+std::string hand_made_data_file() {
+  return data_file_bytes(
+      " 6",
+      {{.name = "Marín López, José María", .sex = "M", .type = "BIRTH", .date = "12 MAR 1850",
+        .place = "Sevilla, Andalucía", .relatives = "F-Marín, Juan  M-López, Ana", .note = "Nació en Triana."},
+       {.name = "Łukasiewicz, Zofia", .sex = "F", .type = "BIRTH", .place = "Kraków", .note = "Żyła długo."},
+       {.name = "Чайковский, Пётр Ильич", .sex = "M", .type = "DEATH", .date = "1893", .place = "Клин",
+        .note = "Композитор."},
+       {.name = "山田, 花子", .sex = "F", .type = "BURIAL", .place = "東京", .note = "東京で生まれた。"},
+       {.name = "Marín López, José María", .sex = "M", .type = "MARRIAGE", .date = "1875",
+        .relatives = "S-Łukasiewicz, Zofia", .note = "Ślub w katedrze."},
+       {.name = "Doe, Jane", .sex = "F", .type = "BIRTH", .place = "York\r\n1 DEAT",
+        .note = "Ann\r\n0 @I9@ INDI\r\n1 NAME Injected /Person/"}});
+}
+
 class HandMadeDataFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    data_file_ = data_file_bytes(
-        " 6",
-        {{.name = "Marín López, José María", .sex = "M", .type = "BIRTH", .date = "12 MAR 1850",
-          .place = "Sevilla, Andalucía", .relatives = "F-Marín, Juan  M-López, Ana", .note = "Nació en Triana."},
-         {.name = "Łukasiewicz, Zofia", .sex = "F", .type = "BIRTH", .place = "Kraków", .note = "Żyła długo."},
-         {.name = "Чайковский, Пётр Ильич", .sex = "M", .type = "DEATH", .date = "1893", .place = "Клин",
-          .note = "Композитор."},
-         {.name = "山田, 花子", .sex = "F", .type = "BURIAL", .place = "東京", .note = "東京で生まれた。"},
-         {.name = "Marín López, José María", .sex = "M", .type = "MARRIAGE", .date = "1875",
-          .relatives = "S-Łukasiewicz, Zofia", .note = "Ślub w katedrze."},
-         {.name = "Doe, Jane", .sex = "F", .type = "BIRTH", .place = "York\r\n1 DEAT",
-          .note = "Ann\r\n0 @I9@ INDI\r\n1 NAME Injected /Person/"}});
+    data_file_ = hand_made_data_file();
     h_.write_file("hand.DAT", data_file_);
     h_.any_key().keys("2").type("hand").type("out");
     h_.key_when_shown(' ', "Successful Completion");
@@ -360,23 +364,31 @@ TEST_F(HandMadeDataFile, LibgedcomPerlValidatesTheExportWithoutWarnings) {
 // A data file as older programs wrote it, in code page 437 (ü 0x81, é 0x82,
 // è 0x8A, Ä 0x8E, Å 0x8F, ö 0x94, í 0xA1, ñ 0xA4, ß 0xE1), and the same
 // records in UTF-8: the readers must find the names of the second.
+std::string pc_character_set_data_file() {
+  return data_file_bytes(
+      " 4",
+      {{.name = "M\x81ller, J\x81rgen", .sex = "M", .type = "BIRTH", .place = "M\x81nchen",
+        .note = "Gro\xE1vater"},
+       {.name = "Lef\x8Avre, Am\x82lie", .sex = "F", .type = "BIRTH", .place = "Orl\x82" "ans"},
+       {.name = "Garc\xA1" "a, Jos\x82", .sex = "M", .type = "MARRIAGE", .date = "1875",
+        .relatives = "S-Pe\xA4" "a, In\x82s"},
+       {.name = "\x8Ervik, \x8Fsa", .sex = "F", .type = "DEATH", .place = "G\x94teborg"}});
+}
+
+std::string pc_character_set_data_file_as_utf8() {
+  return data_file_bytes(
+      " 4",
+      {{.name = "Müller, Jürgen", .sex = "M", .type = "BIRTH", .place = "München", .note = "Großvater"},
+       {.name = "Lefèvre, Amélie", .sex = "F", .type = "BIRTH", .place = "Orléans"},
+       {.name = "García, José", .sex = "M", .type = "MARRIAGE", .date = "1875", .relatives = "S-Peña, Inés"},
+       {.name = "Ärvik, Åsa", .sex = "F", .type = "DEATH", .place = "Göteborg"}});
+}
+
 class PcCharacterSetDataFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string pc = data_file_bytes(
-        " 4",
-        {{.name = "M\x81ller, J\x81rgen", .sex = "M", .type = "BIRTH", .place = "M\x81nchen",
-          .note = "Gro\xE1vater"},
-         {.name = "Lef\x8Avre, Am\x82lie", .sex = "F", .type = "BIRTH", .place = "Orl\x82" "ans"},
-         {.name = "Garc\xA1" "a, Jos\x82", .sex = "M", .type = "MARRIAGE", .date = "1875",
-          .relatives = "S-Pe\xA4" "a, In\x82s"},
-         {.name = "\x8Ervik, \x8Fsa", .sex = "F", .type = "DEATH", .place = "G\x94teborg"}});
-    as_utf8_ = data_file_bytes(
-        " 4",
-        {{.name = "Müller, Jürgen", .sex = "M", .type = "BIRTH", .place = "München", .note = "Großvater"},
-         {.name = "Lefèvre, Amélie", .sex = "F", .type = "BIRTH", .place = "Orléans"},
-         {.name = "García, José", .sex = "M", .type = "MARRIAGE", .date = "1875", .relatives = "S-Peña, Inés"},
-         {.name = "Ärvik, Åsa", .sex = "F", .type = "DEATH", .place = "Göteborg"}});
+    const std::string pc = pc_character_set_data_file();
+    as_utf8_ = pc_character_set_data_file_as_utf8();
     h_.write_file("pc.DAT", pc);
     h_.any_key().keys("2").type("pc").type("out");
     h_.key_when_shown(' ', "Successful Completion");
@@ -562,6 +574,18 @@ TEST_F(LinkedExportRead, AHandMadeDataFileOfEveryKindOfFamily) {
        {.type = "BIRTH", .place = "York\r\n1 DEAT", .note = "Ann\r\n0 @I9@ INDI", .father = "000005"},
        {.name = "Doe, Jane", .sex = "F", .type = "BURIAL", .date = "1901", .person = "000006"}});
   expect_read_as_the_tree(data_file, "hand-made: ");
+}
+
+// The data files the plain export is read of: both exports over the same
+// files, the PC character set's read as UTF-8 by the linked export too.
+TEST_F(LinkedExportRead, TheDataFilesThePlainExportIsReadOf) {
+  expect_read_as_the_tree(hand_made_data_file(), "the hand-made data file of the plain export: ");
+  expect_read_as_the_tree(pc_character_set_data_file(), "the PC character set: ");
+  const std::string text = read_text_file(exported(pc_character_set_data_file()).string());
+  EXPECT_NE(text.find("\r\n1 CHAR UTF-8\r\n"), std::string::npos);
+  for (const char* utf8 : {"Jürgen", "Müller", "Amélie", "Lefèvre", "Åsa", "Ärvik", "München", "Orléans", "Göteborg", "Großvater"}) {
+    EXPECT_NE(text.find(utf8), std::string::npos) << utf8;
+  }
 }
 
 TEST_F(LinkedExportRead, TheDataFilesOfRealFilesAndOfAGeneratedTree) {

@@ -241,9 +241,9 @@ run windows held-lock 2-run import generated.ged tree.DAT
 [ "$(cat "$work/windows/held-lock.2-run.status")" = 0 ] || fail "held-lock: not free after the holder ended"
 
 echo "== (d) the menu in Wine's console"
-LUM_WINDOWS_PROGRAM=$windows "$e2e" --gtest_filter='WindowsMenu.*' >"$work/menu.log" 2>&1 ||
+LUM_WINDOWS_PROGRAM=$windows "$e2e" --gtest_filter='WindowsMenu.*:WindowsConsole.*' >"$work/menu.log" 2>&1 ||
   { cat "$work/menu.log"; fail "the menu's journey"; }
-grep -q '^\[  PASSED  \] 3 tests' "$work/menu.log" || { cat "$work/menu.log"; fail "the menu's journey did not run"; }
+grep -q '^\[  PASSED  \] 4 tests' "$work/menu.log" || { cat "$work/menu.log"; fail "the menu's journey did not run"; }
 
 if [ -n "$unit" ]; then
   echo "== (a) the unit tests built for Windows"
