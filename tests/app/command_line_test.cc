@@ -365,7 +365,7 @@ TEST(CommandLineConversion, AnOutputWhoseNameOrBackupNameIsAnInputOrNoFileIsRefu
            {{"export", "--linked", "tree.GED~", "tree.GED"}, "lumconvert: tree.GED: " + kBackup},
            {{"import", "family.DAT~", "family.DAT"}, "lumconvert: family.DAT: " + kBackup + "301\n"},
            {{"export", "data", ".lumconvert.lock"},
-            "lumconvert: .lumconvert.lock: is the name of the folders' lock file; nothing was changed; "
+            "lumconvert: .lumconvert.lock: is the name of the folder's lock file; nothing was changed; "
             "Unrecoverable error # 81 on line "},
            {{"export", "--linked", "data", "sub/.."},
             "lumconvert: sub/..: names a folder; nothing was changed; Unrecoverable error # 81 on line "},
