@@ -169,7 +169,7 @@ TEST(CommandLineTexts, VersionAndUsage) {
   // The version, then the copyright and the licence.
   const std::string version = version_text();
   EXPECT_EQ(version.rfind("lumconvert 1.", 0), 0u) << version;
-  EXPECT_NE(version.find("\n" + std::string(settings::kCopyrightLine) + "\nLicence: MIT "), std::string::npos)
+  EXPECT_NE(version.find("\n" + std::string(settings::kCopyrightLine) + "\nLicence: MIT; "), std::string::npos)
       << version;
   // The usage ends with where to report problems.
   const std::string usage = usage_text();
