@@ -4,11 +4,9 @@ namespace lum {
 
 IdTable::Id IdTable::add(std::uint64_t key, Id id) {
   if (slots_.empty()) slots_.assign(kFirstRoom, Slot{});
-  std::size_t slot = slot_of(key);
-  for (; slots_[slot].id != kNone; slot = (slot + 1) & mask()) {
-    if (slots_[slot].key == key) return slots_[slot].id;
-  }
-  slots_[slot] = {key, id};
+  Slot& slot = slots_[slot_of(key)];
+  if (slot.id != kNone) return slot.id;
+  slot = {key, id};
   if (++held_ * 2 > slots_.size()) grow();
   return id;
 }
@@ -25,13 +23,11 @@ void IdTable::reserve(std::size_t keys) {
 }
 
 void IdTable::prefetch(std::uint64_t key) const {
-  if (!slots_.empty()) lum::prefetch(&slots_[slot_of(key)]);
+  if (!slots_.empty()) lum::prefetch(&slots_[home_slot(mix_bits(key), slots_.size())]);
 }
 
 void IdTable::place(const Slot& held) {
-  std::size_t slot = slot_of(held.key);
-  while (slots_[slot].id != kNone) slot = (slot + 1) & mask();
-  slots_[slot] = held;
+  slots_[probe(mix_bits(held.key), slots_.size(), [&](std::size_t slot) { return slots_[slot].id == kNone; })] = held;
 }
 
 void IdTable::grow() { reserve(held_); }

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/hash_mixer.h"
+#include "platform/linear_probing.h"
+
 // 64-bit keys to 32-bit ids by open addressing: one slot fetch for most
 // look-ups, the key beside the id so that a probe needs nothing else. The
 // room, taken at the first key, doubles whenever it is half full.
@@ -17,9 +20,7 @@ class IdTable {
 
   Id find(std::uint64_t key) const {
     if (slots_.empty()) return kNone;
-    for (std::size_t slot = slot_of(key);; slot = (slot + 1) & mask()) {
-      if (slots_[slot].id == kNone || slots_[slot].key == key) return slots_[slot].id;
-    }
+    return slots_[slot_of(key)].id;
   }
   // The id held for the key, else `id`, now held.
   Id add(std::uint64_t key, Id id);
@@ -37,17 +38,11 @@ class IdTable {
   };
   static constexpr std::size_t kFirstRoom = 1024;
 
-  // Keys that differ mostly in some bytes (numbers in their last digits):
-  // every bit is mixed into every other before the slot is taken.
+  // The key's slot, else the free one where it would go.
   std::size_t slot_of(std::uint64_t key) const {
-    key ^= key >> 33;
-    key *= 0xFF51AFD7ED558CCDull;
-    key ^= key >> 33;
-    key *= 0xC4CEB9FE1A85EC53ull;
-    key ^= key >> 33;
-    return static_cast<std::size_t>(key) & mask();
+    return probe(mix_bits(key), slots_.size(),
+                 [&](std::size_t slot) { return slots_[slot].id == kNone || slots_[slot].key == key; });
   }
-  std::size_t mask() const { return slots_.size() - 1; }
   void place(const Slot& held);
   void grow();
 

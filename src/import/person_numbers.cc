@@ -1,10 +1,13 @@
 #include "import/person_numbers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "datafile/record.h"
 #include "import/event_record_builder.h"
+#include "platform/hash_mixer.h"
+#include "platform/linear_probing.h"
 
 namespace lum {
 namespace {
@@ -92,7 +95,7 @@ bool PersonNumbers::may_collide() {
     noted_lines_ = {};
   }
   // At most four fifths full for pass 1's lines: pass 2 reads the same ones.
-  if (short_) short_slots_.assign(noted_ + noted_ / 4 + 16, ShortSlot{});
+  if (short_) short_slots_.assign(std::bit_ceil(noted_ + noted_ / 4 + 16), ShortSlot{});
   return repeat;
 }
 
@@ -104,25 +107,18 @@ std::array<char, PersonNumbers::kShortText + 1> PersonNumbers::short_key(std::st
   return key;
 }
 
-std::size_t PersonNumbers::home_of(const std::array<char, kShortText + 1>& key) const {
+std::uint64_t PersonNumbers::hash_of(const std::array<char, kShortText + 1>& key) {
   std::uint64_t head = 0;
   std::uint32_t tail = 0;
   std::memcpy(&head, key.data(), sizeof head);
   std::memcpy(&tail, key.data() + sizeof head, sizeof tail);
-  std::uint64_t hash = (head ^ (static_cast<std::uint64_t>(tail) << 29)) * 0x9E3779B97F4A7C15ull;
-  hash ^= hash >> 32;
-  hash *= 0xD6E8FEB86659FD93ull;
-  hash ^= hash >> 32;
-  // Any size will do: a division costs little beside the slot's cache miss.
-  return static_cast<std::size_t>(hash % short_slots_.size());
+  return mix_bits(head ^ (static_cast<std::uint64_t>(tail) << 29));
 }
 
 PersonNumbers::ShortSlot& PersonNumbers::short_slot(const std::array<char, kShortText + 1>& key) {
-  const std::size_t size = short_slots_.size();
-  for (std::size_t s = home_of(key);; s = s + 1 == size ? 0 : s + 1) {
-    ShortSlot& slot = short_slots_[s];
-    if (slot.order == 0 || slot.key == key) return slot;
-  }
+  return short_slots_[probe(hash_of(key), short_slots_.size(), [&](std::size_t s) {
+    return short_slots_[s].order == 0 || short_slots_[s].key == key;
+  })];
 }
 
 std::uint32_t PersonNumbers::add_short(const std::array<char, kShortText + 1>& key) {
@@ -148,7 +144,7 @@ std::uint32_t PersonNumbers::add_short(const std::array<char, kShortText + 1>& k
 // then added in their order.
 void PersonNumbers::add_short_later(std::string_view cross_reference) {
   const std::array<char, kShortText + 1> key = short_key(cross_reference);
-  __builtin_prefetch(&short_slots_[home_of(key)]);
+  __builtin_prefetch(&short_slots_[home_slot(hash_of(key), short_slots_.size())]);
   pending_[pending_count_++] = key;
   if (pending_count_ == pending_.size()) add_pending();
 }

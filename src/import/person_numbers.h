@@ -88,7 +88,7 @@ class PersonNumbers {
     std::uint32_t order;                   // 0: a free slot
   };
   static std::array<char, kShortText + 1> short_key(std::string_view cross_reference);
-  std::size_t home_of(const std::array<char, kShortText + 1>& key) const;
+  static std::uint64_t hash_of(const std::array<char, kShortText + 1>& key);
   ShortSlot& short_slot(const std::array<char, kShortText + 1>& key);
   // The number of the cross-reference's first line.
   std::uint32_t add_short(const std::array<char, kShortText + 1>& key);
