@@ -77,6 +77,7 @@ class FileTable {
   // what it had. Once it has its name nothing undoes that: what failed
   // after (the folder's fsync) is given back as a warning's words, else "".
   std::string publish(int number, Location at);
+  std::string publish(OutputHandle file, Location at) { return publish(file.number(), at); }
 
   void read_line(int number, std::string& line, Location at);
   // Without a copy; the view is valid until the file's next read or close.
