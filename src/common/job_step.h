@@ -60,10 +60,10 @@ void run_after_publishing(ConversionProgress& progress, Step step) {
   }
 }
 
-// Publishes the staged output under `number`, then runs `rest` as above.
-template <typename Rest>
-void publish_then(FileTable& files, int number, Location at, ConversionProgress& progress, Rest rest) {
-  const std::string late = files.publish(number, at);
+// Publishes the staged output (its handle, or its number), then runs `rest` as above.
+template <typename File, typename Rest>
+void publish_then(FileTable& files, File file, Location at, ConversionProgress& progress, Rest rest) {
+  const std::string late = files.publish(file, at);
   if (!late.empty()) progress.warning(late);
   run_after_publishing(progress, rest);
 }

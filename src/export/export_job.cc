@@ -30,7 +30,7 @@ ExportJob::ExportJob(FileTable& files, Clock& clock, ConversionProgress& progres
       progress_(progress),
       options_(options),
       data_file_(files, kDataFile),
-      writer_(files, kGedcomFile, data_file_.current()) {}
+      writer_(files, data_file_.current()) {}
 
 JobResult ExportJob::open_data_file(const std::string& name) {
   std::string refusal;
@@ -66,6 +66,7 @@ JobResult ExportJob::create_gedcom_file(const std::string& name) {
     // The folder written into, before anything is created in it; taken
     // again for a name asked again, which may be in another folder.
     folder_lock_.reset();
+    gedcom_.reset();
     stage_ = stage::kNone;  // a failure to lock is unrecoverable
     folder_lock_ = files_.lock_folders({name}, loc::kExportLockFolder);
     if (!folder_lock_) {
@@ -76,7 +77,7 @@ JobResult ExportJob::create_gedcom_file(const std::string& name) {
     // Written under a temporary name, which the GEDCOM file takes only once
     // it is complete; a file of that name stays as it is until then.
     gedcom_file_name_ = name;
-    files_.open_staged_output(kGedcomFile, gedcom_file_name_, loc::kExportCreateGedcom);
+    gedcom_ = files_.open_staged_output(kGedcomFile, gedcom_file_name_, loc::kExportCreateGedcom);
   });
   if (busy) return JobResult{JobEnd::kFolderBusy, {}, {}};
   return result;
@@ -91,6 +92,7 @@ void ExportJob::write_all() {
   const std::uint64_t held = files_.record_count(kDataFile, loc::kExportFileLength);
   const DataFileText text = find_character_set(held);
   current_record_number_ = kFirstEventRecord;
+  writer_.write_into(gedcom_.value());
   writer_.start_numbers(1, 1);
   writer_.write_text_as(text);
   write_header(text.written);
@@ -113,8 +115,8 @@ void ExportJob::write_all() {
   }
   // The file is whole and closed before anyone is told that it is done: a
   // window closed at the message leaves nothing unwritten.
-  files_.write_line(kGedcomFile, "0 TRLR", loc::kExportWriteTrailer);
-  publish_then(files_, kGedcomFile, loc::kExportPublishGedcom, progress_,
+  files_.write_line(gedcom_.value(), "0 TRLR", loc::kExportWriteTrailer);
+  publish_then(files_, gedcom_.value(), loc::kExportPublishGedcom, progress_,
                [&] { files_.close_all(loc::kExportCloseFiles); });
   folder_lock_.reset();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,7 @@ class ExportJob : public Conversion {
   JobCounts counts_;
   FamilyDataFile data_file_;
   GedcomWriter writer_;
+  std::optional<OutputHandle> gedcom_;  // once created
   CharacterSetFinder finder_;
   std::unique_ptr<FolderLock> folder_lock_;
   std::string data_file_name_;

@@ -1,6 +1,6 @@
 #include "export/family_links.h"
 
-#include "export/id_table.h"
+#include "platform/open_table.h"
 
 namespace lum {
 namespace {

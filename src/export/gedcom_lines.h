@@ -19,7 +19,10 @@ namespace lum {
 // which lines.
 class GedcomLines {
  public:
-  GedcomLines(FileTable& files, int file_number) : files_(files), number_(file_number) { line_.reserve(64); }
+  explicit GedcomLines(FileTable& files) : files_(files) { line_.reserve(64); }
+
+  // The file the lines go into, as the step that created it opened it.
+  void write_into(OutputHandle file) { number_ = file.number(); }
 
   // Null: the file.
   void send_to(CharacterSetFinder* finder) { finder_ = finder; }
@@ -50,7 +53,9 @@ class GedcomLines {
 
  private:
   FileTable& files_;
-  int number_;
+  // The handle's number: held as it was given, with no test per line of
+  // whether a file was given (before one, the table refuses number 0).
+  int number_ = 0;
   CharacterSetFinder* finder_ = nullptr;
   LineTranscoder transcoder_;
   std::string line_;

@@ -43,7 +43,10 @@ bool fields_written_are_utf8(const Record& record);
 // record's Name may be changed in memory; nothing else is.
 class GedcomWriter {
  public:
-  GedcomWriter(FileTable& files, int file_number, Record& record) : lines_(files, file_number), record_(record) {}
+  GedcomWriter(FileTable& files, Record& record) : lines_(files), record_(record) {}
+
+  // The file written, as the step that created it opened it.
+  void write_into(OutputHandle file) { lines_.write_into(file); }
 
   // The numbers that the next individual and the next family receive.
   void start_numbers(std::int64_t individual, std::int64_t family);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,7 @@ class LinkedExportJob::Run {
       // The folder written into, before anything is created in it; taken
       // again for a name asked again.
       folder_lock_.reset();
+      gedcom_.reset();
       stage_ = stage::kNone;  // a failure to lock is unrecoverable
       folder_lock_ = files_.lock_folders({name}, loc::kLinkedLockFolder);
       if (!folder_lock_) {
@@ -130,7 +132,7 @@ class LinkedExportJob::Run {
       // Written under a temporary name, which the GEDCOM file takes only
       // once it is complete (an earlier file of the name then kept as NAME~).
       gedcom_name_ = name;
-      files_.open_staged_output(kGedcomFile, gedcom_name_, loc::kLinkedCreateGedcom);
+      gedcom_ = files_.open_staged_output(kGedcomFile, gedcom_name_, loc::kLinkedCreateGedcom);
     });
     if (busy) return JobResult{JobEnd::kFolderBusy, {}, {}};
     return result;
@@ -221,6 +223,7 @@ class LinkedExportJob::Run {
   // records name, the families made for children's parents, the trailer.
   void write_gedcom() {
     const DataFileText text = finder_.result();
+    lines_.write_into(gedcom_.value());
     lines_.write_text_as(text);
     lines_.write_header(clock_.today(), text.written);
 
@@ -250,8 +253,8 @@ class LinkedExportJob::Run {
       tables_.prepare_family(f + kWriteAhead);
       write_family(f, nullptr);
     }
-    files_.write_line(kGedcomFile, "0 TRLR", loc::kLinkedWriteTrailer);
-    publish_then(files_, kGedcomFile, loc::kLinkedPublishGedcom, progress_,
+    files_.write_line(gedcom_.value(), "0 TRLR", loc::kLinkedWriteTrailer);
+    publish_then(files_, gedcom_.value(), loc::kLinkedPublishGedcom, progress_,
                  [&] { files_.close_all(loc::kLinkedCloseFiles); });
     folder_lock_.reset();
     counts_.child_links = static_cast<std::int64_t>(tables_.child_link_count());
@@ -398,7 +401,8 @@ class LinkedExportJob::Run {
   LinkedTables tables_;
   JobCounts counts_;
   std::unique_ptr<FolderLock> folder_lock_;
-  GedcomLines lines_{files_, kGedcomFile};
+  GedcomLines lines_{files_};
+  std::optional<OutputHandle> gedcom_;  // once created
   std::string name_;
   std::string date_room_;
   LinkedTables::NumberText number_{};

@@ -12,7 +12,7 @@
 #include "datafile/record.h"
 #include "export/event_classification.h"
 #include "export/family_links.h"
-#include "export/id_table.h"
+#include "platform/open_table.h"
 #include "export/name_choice.h"
 #include "export/people_by_number.h"
 

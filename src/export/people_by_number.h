@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "export/id_table.h"
+#include "platform/open_table.h"
 
 // The people of a data file by the numbers its fields name them by
 // (PersonNumber, FatherNumber, MotherNumber), each the six bytes stored.

@@ -23,10 +23,10 @@ constexpr int kFamilyIndexIn = 2;
 constexpr int kDataFile = 3;
 
 // FAM.TMP's lines go straight into the index, read in place.
-void read_family_index(FileTable& files, FamilyIndex& families) {
+void read_family_index(FileTable& files, InputHandle family_index, FamilyIndex& families) {
   std::string_view line;
-  while (!files.at_end(kFamilyIndexIn, loc::kAssemblyReadFamilyIndex)) {
-    files.read_line(kFamilyIndexIn, line, loc::kAssemblyReadFamilyIndex);
+  while (!files.at_end(family_index, loc::kAssemblyReadFamilyIndex)) {
+    files.read_line(family_index, line, loc::kAssemblyReadFamilyIndex);
     families.add_line(line);
   }
 }
@@ -54,11 +54,12 @@ class BuilderSink : public RecordSink {
 void assemble_records(ImportState& state, const std::string& gedcom_file, const std::string& data_file,
                       GedcomFindings& findings) {
   FileTable& files = state.files;
-  files.open_input(kGedcomIn, gedcom_file, loc::kAssemblyOpenGedcom);
-  files.open_input(kFamilyIndexIn, state.index_file(kFamilyIndexFile), loc::kAssemblyOpenFamilyIndex);
+  const InputHandle gedcom_in = files.open_input(kGedcomIn, gedcom_file, loc::kAssemblyOpenGedcom);
+  const InputHandle family_index =
+      files.open_input(kFamilyIndexIn, state.index_file(kFamilyIndexFile), loc::kAssemblyOpenFamilyIndex);
   findings.numbers.pass_three_starts();  // before FAM.TMP's lines take memory
   FamilyIndex families(std::vector<std::string>{});
-  read_family_index(files, families);
+  read_family_index(files, family_index, families);
   findings.numbers.family_index_read(families.line_count());
 
   state.stage = stage::kImportAssembly;
@@ -87,7 +88,7 @@ void assemble_records(ImportState& state, const std::string& gedcom_file, const 
     account->start();
   }
 
-  GedcomLineReader gedcom(files, kGedcomIn, findings.decoding);
+  GedcomLineReader gedcom(files, gedcom_in, findings.decoding);
   std::string_view line;
   auto cancel_if_asked = [&] {
     if (state.progress.cancel_requested()) {

@@ -104,8 +104,8 @@ std::string_view single_blanks_in_head(std::string_view line, std::string& room)
 // tabs, and with single blanks in its head (single_blanks_in_head).
 class GedcomLineReader {
  public:
-  GedcomLineReader(FileTable& files, int file_number, LineDecoding& decoding)
-      : files_(files), number_(file_number), decoding_(decoding) {}
+  GedcomLineReader(FileTable& files, InputHandle file, LineDecoding& decoding)
+      : files_(files), file_(file), decoding_(decoding) {}
 
   // The next line; valid until the next call.
   std::string_view next(Location at) { return made_ready(read(at)); }
@@ -136,7 +136,7 @@ class GedcomLineReader {
   // The line as the file holds it, a first line without its byte-order mark.
   std::string_view read(Location at) {
     std::string_view line;
-    files_.read_line(number_, line, at);
+    files_.read_line(file_, line, at);
     if (first_) drop_byte_order_mark(line);
     return line;
   }
@@ -146,7 +146,7 @@ class GedcomLineReader {
   std::string_view single_blanks(std::string_view line);
 
   FileTable& files_;
-  int number_;
+  InputHandle file_;
   LineDecoding& decoding_;
   bool first_ = true;
   std::string_view trimmed_end_;

@@ -30,9 +30,10 @@ JobResult ImportJob::open_gedcom_file(const std::string& name) {
   return run_job_step(state_.files, state_.stage, [&] {
     state_.stage = stage::kImportOpenGedcom;
     // Later passes open the file under the name it was found by.
-    state_.gedcom_number = 0;
-    gedcom_file_ = state_.files.open_input(kGedcomIn, name, loc::kImportOpenGedcom);
-    state_.gedcom_number = kGedcomIn;
+    state_.gedcom.reset();
+    const InputHandle gedcom = state_.files.open_input(kGedcomIn, name, loc::kImportOpenGedcom);
+    gedcom_file_ = state_.files.name_of(gedcom);
+    state_.gedcom = gedcom;
   });
 }
 

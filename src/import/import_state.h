@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "common/conversion_progress.h"
@@ -26,9 +27,9 @@ struct ImportState {
     return index_folder.empty() ? std::string(name) : index_folder + "/" + name;
   }
   AccountRequest account;
-  // The number the job's first step opened the GEDCOM file under, 0 before:
-  // pass 1 reads it there, handed over rather than found by its number.
-  int gedcom_number = 0;
+  // The GEDCOM file as the job's first step opened it: pass 1 reads it
+  // there, handed over rather than found by its number.
+  std::optional<InputHandle> gedcom = std::nullopt;
 };
 
 }  // namespace lum

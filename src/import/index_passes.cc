@@ -52,9 +52,10 @@ class IndividualRecords {
 // FAM.TMP as pass 2 writes it, its lines counted.
 struct FamilyIndexOut {
   FileTable& files;
+  OutputHandle file;
   std::size_t lines = 0;
   void write(std::string_view line, Location at) {
-    files.write_line(kFamilyIndexOut, line, at);
+    files.write_line(file, line, at);
     ++lines;
   }
 };
@@ -81,7 +82,8 @@ void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findi
   state.stage = stage::kImportNameIndex;
   // Created anew, never written through whatever was left at the name.
   files.remove_if_present(state.index_file(kNameIndexFile), loc::kNameIndexRemoveOld);
-  files.open_output(kNameIndexOut, state.index_file(kNameIndexFile), loc::kNameIndexCreate);
+  const OutputHandle name_index =
+      files.open_output(kNameIndexOut, state.index_file(kNameIndexFile), loc::kNameIndexCreate);
   progress.name_index_started();
   std::int64_t expected_records = 0;
   std::int64_t names_found = 0;
@@ -89,10 +91,10 @@ void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findi
   PersonNumbers& numbers = findings.numbers;
 
   IndividualRecords individuals;
-  GedcomLineReader gedcom(files, state.gedcom_number, findings.decoding);
+  GedcomLineReader gedcom(files, state.gedcom.value(), findings.decoding);
   for (bool more = true; more;) {
     if (progress.cancel_requested()) {
-      files.discard(kNameIndexOut);
+      files.discard(name_index);
       files.remove(state.index_file(kNameIndexFile), loc::kNameIndexEscDelete);
       throw JobCancelled{};
     }
@@ -104,7 +106,7 @@ void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findi
     if (family) ++expected_records;
     if (individual) {
       std::string_view xref = cut_between(line, 2, 5);
-      files.write_line(kNameIndexOut, xref, loc::kNameIndexWriteXref);
+      files.write_line(name_index, xref, loc::kNameIndexWriteXref);
       names.add_line(xref);
       // The trailer, even ending so, opens no individual's record in pass 3.
       if (!begins_with(line, "0 TRLR")) numbers.note(xref, names.line_count() - 1);
@@ -127,7 +129,7 @@ void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findi
       individuals.note_event();
     }
     if (begins_with_tag(line, "1 NAME")) {
-      files.write_line(kNameIndexOut, line, loc::kNameIndexWriteName);
+      files.write_line(name_index, line, loc::kNameIndexWriteName);
       names.add_line(line);
       ++names_found;
       state.counts.names = names_found;
@@ -156,7 +158,8 @@ void build_name_index(ImportState& state, const std::string& gedcom_file, NameIn
     findings.spouses = LookupsAhead();
     findings.children = LookupsAhead();
     names = NameIndex();
-    state.files.open_input(state.gedcom_number, gedcom_file, loc::kNameIndexReopenGedcom);
+    state.gedcom =
+        state.files.open_input(state.gedcom.value().number(), gedcom_file, loc::kNameIndexReopenGedcom);
     read_name_index(state, names, findings);
   }
   findings.decoding = LineDecoding::found_by(findings.decoding);
@@ -167,21 +170,22 @@ void build_family_index(ImportState& state, NameIndex& names, const std::string&
   FileTable& files = state.files;
   ConversionProgress& progress = state.progress;
   files.open_input(kNameIndexIn, state.index_file(kNameIndexFile), loc::kFamilyIndexOpenNames);
-  files.open_input(kGedcomPass2, gedcom_file, loc::kFamilyIndexOpenGedcom);
+  const InputHandle gedcom_in = files.open_input(kGedcomPass2, gedcom_file, loc::kFamilyIndexOpenGedcom);
   state.stage = stage::kImportFamilyIndex;
   files.remove_if_present(state.index_file(kFamilyIndexFile), loc::kFamilyIndexRemoveOld);
-  files.open_output(kFamilyIndexOut, state.index_file(kFamilyIndexFile), loc::kFamilyIndexCreate);
+  const OutputHandle family_index =
+      files.open_output(kFamilyIndexOut, state.index_file(kFamilyIndexFile), loc::kFamilyIndexCreate);
   progress.family_index_started();
   std::int64_t families_found = 0;
 
   PersonNumbers& numbers = findings.numbers;
   const bool collect_numbers = numbers.may_collide();
-  GedcomLineReader gedcom(files, kGedcomPass2, findings.decoding);
-  FamilyIndexOut out{files};
+  GedcomLineReader gedcom(files, gedcom_in, findings.decoding);
+  FamilyIndexOut out{files, family_index};
   std::string entry;
   for (bool more = true; more;) {
     if (progress.cancel_requested()) {
-      files.discard(kFamilyIndexOut);
+      files.discard(family_index);
       files.remove(state.index_file(kFamilyIndexFile), loc::kFamilyIndexEscDelete);
       throw JobCancelled{};
     }

@@ -1,13 +1,14 @@
 #include "import/line_index.h"
 
 #include <algorithm>
-#include <functional>
 #include <limits>
 #include <mutex>
 #include <new>
 #include <stdexcept>
 
 #include "common/locations.h"
+#include "platform/hash_mixer.h"
+#include "platform/linear_probing.h"
 #include "platform/memory_advice.h"
 
 namespace lum {
@@ -85,11 +86,11 @@ class SpareBlocks {
 
 }  // namespace
 
-std::size_t LineIndex::hash_of(std::string_view text) { return std::hash<std::string_view>{}(text); }
+std::size_t LineIndex::hash_of(std::string_view text) { return static_cast<std::size_t>(hash_text(text)); }
 
 void LineIndex::fetch_early(std::uint32_t hash, bool and_line) const {
   if (!built_ || slots_.empty()) return;
-  const std::uint64_t* slot = &slots_[hash & (slots_.size() - 1)];
+  const std::uint64_t* slot = &slots_[home_slot(hash, slots_.size())];
   if (!and_line) {
     __builtin_prefetch(slot);
     return;
@@ -232,13 +233,11 @@ bool LineIndex::holds(std::size_t offset, const Sought& sought) {
 }
 
 std::size_t LineIndex::slot_of(const Sought& sought) {
-  const std::size_t mask = slots_.size() - 1;
   const std::uint64_t tag = tag_of(sought.hash);
-  for (std::size_t s = sought.hash & mask;; s = (s + 1) & mask) {
+  return probe(sought.hash, slots_.size(), [&](std::size_t s) {
     const std::uint64_t slot = slots_[s];
-    if (slot == 0) return s;
-    if ((slot & kTagMask & ~kRepeated) == tag && holds(offset_in(slot), sought)) return s;
-  }
+    return slot == 0 || ((slot & kTagMask & ~kRepeated) == tag && holds(offset_in(slot), sought));
+  });
 }
 
 void LineIndex::build() {
@@ -263,7 +262,7 @@ void LineIndex::build() {
   };
   auto fetch_ahead = [&](std::size_t n) {
     hashes[n % kAhead] = hash_of_line(n);
-    __builtin_prefetch(&slots_[hashes[n % kAhead] & (capacity - 1)]);
+    __builtin_prefetch(&slots_[home_slot(hashes[n % kAhead], capacity)]);
   };
   for (std::size_t n = 0; n < std::min(kAhead, lines); ++n) fetch_ahead(n);
   for (std::size_t n = 0; n < lines; ++n) {

@@ -5,6 +5,7 @@
 
 #include "datafile/record.h"
 #include "import/event_record_builder.h"
+#include "platform/hash_mixer.h"
 
 namespace lum {
 namespace {
@@ -92,63 +93,41 @@ bool PersonNumbers::may_collide() {
     noted_lines_ = {};
   }
   // At most four fifths full for pass 1's lines: pass 2 reads the same ones.
-  if (short_) short_slots_.assign(noted_ + noted_ / 4 + 16, ShortSlot{});
+  if (short_) short_table_.reserve(noted_);
   return repeat;
 }
 
-std::array<char, PersonNumbers::kShortText + 1> PersonNumbers::short_key(std::string_view cross_reference) {
-  std::array<char, kShortText + 1> key{};
+PersonNumbers::ShortKey PersonNumbers::short_key(std::string_view cross_reference) {
+  ShortKey key{};
   key[0] = static_cast<char>(cross_reference.size());
   // An empty one may have no bytes to copy from at all.
   if (!cross_reference.empty()) std::memcpy(key.data() + 1, cross_reference.data(), cross_reference.size());
   return key;
 }
 
-std::size_t PersonNumbers::home_of(const std::array<char, kShortText + 1>& key) const {
+std::uint64_t PersonNumbers::ShortKeyHash::operator()(const ShortKey& key) const {
   std::uint64_t head = 0;
   std::uint32_t tail = 0;
   std::memcpy(&head, key.data(), sizeof head);
   std::memcpy(&tail, key.data() + sizeof head, sizeof tail);
-  std::uint64_t hash = (head ^ (static_cast<std::uint64_t>(tail) << 29)) * 0x9E3779B97F4A7C15ull;
-  hash ^= hash >> 32;
-  hash *= 0xD6E8FEB86659FD93ull;
-  hash ^= hash >> 32;
-  // Any size will do: a division costs little beside the slot's cache miss.
-  return static_cast<std::size_t>(hash % short_slots_.size());
+  return mix_bits(head ^ (static_cast<std::uint64_t>(tail) << 29));
 }
 
-PersonNumbers::ShortSlot& PersonNumbers::short_slot(const std::array<char, kShortText + 1>& key) {
-  const std::size_t size = short_slots_.size();
-  for (std::size_t s = home_of(key);; s = s + 1 == size ? 0 : s + 1) {
-    ShortSlot& slot = short_slots_[s];
-    if (slot.order == 0 || slot.key == key) return slot;
-  }
-}
-
-std::uint32_t PersonNumbers::add_short(const std::array<char, kShortText + 1>& key) {
-  if (distinct_ + 1 > short_slots_.size() / 5 * 4) {
-    // More lines than pass 1 had: room made as for twice as many.
-    std::vector<ShortSlot> old = std::move(short_slots_);
-    short_slots_.assign(old.size() * 2, ShortSlot{});
-    for (const ShortSlot& slot : old) {
-      if (slot.order != 0) short_slot(slot.key) = slot;
-    }
-  }
-  ShortSlot& slot = short_slot(key);
-  if (slot.order != 0) return slot.order;  // the same individual on a later line
-  slot.key = key;
-  slot.order = ++distinct_;
+std::uint32_t PersonNumbers::add_short(const ShortKey& key) {
+  const std::uint32_t order = short_table_.add(key, distinct_ + 1);
+  if (order != distinct_ + 1) return order;  // the same individual on a later line
+  ++distinct_;
   // Its number, among the distinct ones.
   mark_number(std::string_view(key.data() + 1, static_cast<unsigned char>(key[0])));
-  return slot.order;
+  return order;
 }
 
 // The slots of a few lines are fetched before any of them is read, so that
 // the fetches overlap instead of waiting one after another; the lines are
 // then added in their order.
 void PersonNumbers::add_short_later(std::string_view cross_reference) {
-  const std::array<char, kShortText + 1> key = short_key(cross_reference);
-  __builtin_prefetch(&short_slots_[home_of(key)]);
+  const ShortKey key = short_key(cross_reference);
+  short_table_.prefetch(key);
   pending_[pending_count_++] = key;
   if (pending_count_ == pending_.size()) add_pending();
 }
@@ -165,15 +144,13 @@ void PersonNumbers::collect(std::string_view cross_reference) {
     // Longer than any pass 1 saw, which read the same lines: never so in
     // practice, but then the texts so far, in their order, go where all
     // lines go, and so does the rest.
-    std::vector<const ShortSlot*> in_order(distinct_);
-    for (const ShortSlot& slot : short_slots_) {
-      if (slot.order != 0) in_order[slot.order - 1] = &slot;
-    }
-    for (const ShortSlot* slot : in_order) {
-      cross_references_.add_line(std::string_view(slot->key.data() + 1, static_cast<unsigned char>(slot->key[0])));
+    std::vector<const ShortKey*> in_order(distinct_);
+    short_table_.for_each([&](const ShortKey& key, std::uint32_t order) { in_order[order - 1] = &key; });
+    for (const ShortKey* key : in_order) {
+      cross_references_.add_line(std::string_view(key->data() + 1, static_cast<unsigned char>((*key)[0])));
     }
     short_ = false;
-    short_slots_ = {};
+    short_table_.clear();
     lines_before_long_ = collected_;
     distinct_before_long_ = distinct_;
     distinct_ = 0;
@@ -226,7 +203,7 @@ void PersonNumbers::finish_collecting(std::size_t family_index_lines) {
     number_long_lines();
   }
   if (!renumbered_) {
-    short_slots_ = {};
+    short_table_.clear();
     cross_references_ = LineIndex();
     xref_orders_ = {};
     line_orders_ = {};
@@ -273,7 +250,8 @@ std::uint32_t PersonNumbers::order_of(std::string_view cross_reference) {
   if (!renumbered_ || texts_forgotten_) return 0;
   if (short_) {
     if (cross_reference.size() > kShortText) return 0;  // none so long was collected
-    return short_slot(short_key(cross_reference)).order;
+    const std::uint32_t order = short_table_.find(short_key(cross_reference));
+    return order == ShortTable::kNone ? 0 : order;
   }
   const LineIndex::Cursor found = cross_references_.find(cross_reference, 0);
   return found.line == LineIndex::kNone ? 0 : xref_orders_[found.line];
@@ -292,7 +270,7 @@ std::uint32_t PersonNumbers::order_of_next_individual(std::string_view cross_ref
 void PersonNumbers::pass_three_starts() {
   if (!renumbered_) return;
   if (!looked_up_by_text_) {
-    short_slots_ = {};
+    short_table_.clear();
     cross_references_ = LineIndex();
     xref_orders_ = {};
     texts_forgotten_ = true;
@@ -311,7 +289,7 @@ void PersonNumbers::family_index_read(std::size_t lines) {
 }
 
 void PersonNumbers::fetch_parent_early(std::size_t family_index_line) const {
-  if (family_index_line < order_at_line_.size()) __builtin_prefetch(&order_at_line_[family_index_line]);
+  if (family_index_line < order_at_line_.size()) prefetch(&order_at_line_[family_index_line]);
 }
 
 std::uint32_t PersonNumbers::order_of_parent(std::string_view cross_reference, std::size_t family_index_line) {

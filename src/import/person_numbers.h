@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "import/line_index.h"
+#include "platform/open_table.h"
 
 namespace lum {
 
@@ -83,15 +84,16 @@ class PersonNumbers {
   // reads one slot and no text: pass 3 looks up most records' numbers and
   // their parents', at random in a table far larger than the caches.
   static constexpr std::size_t kShortText = 11;
-  struct ShortSlot {
-    std::array<char, kShortText + 1> key;  // the length, then the bytes, then zeros
-    std::uint32_t order;                   // 0: a free slot
+  using ShortKey = std::array<char, kShortText + 1>;  // the length, then the bytes, then zeros
+  struct ShortKeyHash {
+    std::uint64_t operator()(const ShortKey& key) const;
   };
-  static std::array<char, kShortText + 1> short_key(std::string_view cross_reference);
-  std::size_t home_of(const std::array<char, kShortText + 1>& key) const;
-  ShortSlot& short_slot(const std::array<char, kShortText + 1>& key);
+  // Each text's number (the order of its first line); at most four fifths
+  // full, its slot as large as one of IdTable.
+  using ShortTable = OpenTable<ShortKey, ShortKeyHash, 8>;
+  static ShortKey short_key(std::string_view cross_reference);
   // The number of the cross-reference's first line.
-  std::uint32_t add_short(const std::array<char, kShortText + 1>& key);
+  std::uint32_t add_short(const ShortKey& key);
   void add_short_later(std::string_view cross_reference);
   void add_pending();
   void keep_line_order(std::uint32_t order);
@@ -136,8 +138,8 @@ class PersonNumbers {
   // Pass 2's cross-references: in the short table when pass 1 found none
   // longer than kShortText bytes, else every line in cross_references_.
   bool short_ = false;
-  std::vector<ShortSlot> short_slots_;
-  std::array<std::array<char, kShortText + 1>, 16> pending_;  // collected, not yet added
+  ShortTable short_table_;
+  std::array<ShortKey, 16> pending_;  // collected, not yet added
   std::size_t pending_count_ = 0;
   std::uint32_t distinct_ = 0;
   LineIndex cross_references_;               // pass 2's, repeats included

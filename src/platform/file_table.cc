@@ -171,29 +171,31 @@ void FileTable::end_run() {
   created_.clear();
 }
 
-std::string FileTable::open_input(int number, std::string_view pc_name, Location at) {
+InputHandle FileTable::open_input(int number, std::string_view pc_name, Location at) {
   Slot& slot = free_slot(number, at);
   std::string found;
   std::string path = resolve_for_reading(pc_name, found, at);
   check(source(path, pc_name, at).read_lines(slot.input), at, "open", pc_name);
   slot.name = found;
-  return found;
+  return InputHandle(number);
 }
 
-void FileTable::open_output(int number, std::string_view pc_name, Location at) {
+OutputHandle FileTable::open_output(int number, std::string_view pc_name, Location at) {
   Slot& slot = free_slot(number, at);
   std::string path = host_path(pc_name, at);
   check(fs_.open_output(path, slot.output), at, "create", pc_name);
   slot.name = pc_name;
   created_[path] = slot.output->identity();
+  return OutputHandle(number);
 }
 
-void FileTable::open_staged_output(int number, std::string_view pc_name, Location at) {
+OutputHandle FileTable::open_staged_output(int number, std::string_view pc_name, Location at) {
   Slot& slot = free_slot(number, at);
   std::string path = host_path(pc_name, at);
   check_not_an_input(path, true, at);
   check(fs_.stage_output(path, slot.output), at, "create", pc_name);
   slot.name = pc_name;
+  return OutputHandle(number);
 }
 
 std::string FileTable::open_records(int number, std::string_view pc_name, bool writable,

@@ -13,6 +13,23 @@
 
 namespace lum {
 
+// A file the table opened, of the kind it was opened as, under its number.
+// Only the table makes them: a pass handed the handles of what its step
+// opened reads no file that another step happened to open under a number,
+// and no output.
+template <typename Kind>
+class FileHandle {
+ public:
+  int number() const { return number_; }
+
+ private:
+  friend class FileTable;
+  explicit FileHandle(int number) : number_(number) {}
+  int number_;
+};
+using InputHandle = FileHandle<struct InputFileKind>;
+using OutputHandle = FileHandle<struct OutputFileKind>;
+
 // The program's open files under their fixed file numbers. Names are PC
 // names; every failure throws ProgramError with the caller's location (a
 // FileError, with the file, the step and the system's words, where a file
@@ -36,15 +53,20 @@ class FileTable {
 
   // Opens for sequential reading and gives the name the file was found
   // under: the exact name, else a match that differs only in case.
-  std::string open_input(int number, std::string_view pc_name, Location at);
+  InputHandle open_input(int number, std::string_view pc_name, Location at);
+  // The name an open file was found or created under.
+  template <typename Kind>
+  const std::string& name_of(FileHandle<Kind> file) const {
+    return slots_[static_cast<std::size_t>(file.number())].name;
+  }
   // Creates a new file in place; anything already at the name (a link
   // included) is error 75, so callers first remove what was there.
-  void open_output(int number, std::string_view pc_name, Location at);
+  OutputHandle open_output(int number, std::string_view pc_name, Location at);
   // A new output under a temporary name, which takes the name only when
   // published (see FileSystem::stage_output). An output that is one of the
   // run's inputs, or whose backup would be, a folder or a lock file, is
   // refused first (kOutputIsInput).
-  void open_staged_output(int number, std::string_view pc_name, Location at);
+  OutputHandle open_staged_output(int number, std::string_view pc_name, Location at);
   // Random access with 256-byte records. Writable: staged, as
   // open_staged_output. Read-only: the file must exist, found as open_input
   // finds it.
@@ -55,6 +77,7 @@ class FileTable {
   // what it had. Once it has its name nothing undoes that: what failed
   // after (the folder's fsync) is given back as a warning's words, else "".
   std::string publish(int number, Location at);
+  std::string publish(OutputHandle file, Location at) { return publish(file.number(), at); }
 
   void read_line(int number, std::string& line, Location at);
   // Without a copy; the view is valid until the file's next read or close.
@@ -67,8 +90,11 @@ class FileTable {
     const ErrorCode code = input->read_line(line);
     if (code != error_code::kNone) fail_reading(number, code, at);
   }
+  void read_line(InputHandle file, std::string_view& line, Location at) { read_line(file.number(), line, at); }
   bool at_end(int number, Location at);
+  bool at_end(InputHandle file, Location at) { return at_end(file.number(), at); }
   void write_line(int number, std::string_view line, Location at);
+  void write_line(OutputHandle file, std::string_view line, Location at) { write_line(file.number(), line, at); }
   void read_record(int number, std::int64_t n, char* record, Location at);
   void write_record(int number, std::int64_t n, const char* record, Location at);
   // The bytes a random-access file holds, and the records, a last partial
@@ -78,6 +104,8 @@ class FileTable {
   std::uint64_t record_count(int number, Location at);
 
   void close(int number, Location at);
+  template <typename Kind>
+  void close(FileHandle<Kind> file, Location at) { close(file.number(), at); }
   // Closes every file; the first failure is raised once all are closed.
   void close_all(Location at);
   // Puts everything written so far on the disk.
@@ -86,6 +114,8 @@ class FileTable {
   void close_all_quietly();
   // Closes without writing what is still buffered: for files about to go.
   void discard(int number);
+  template <typename Kind>
+  void discard(FileHandle<Kind> file) { discard(file.number()); }
   void discard_all();
 
   // A file this run created in place is removed only while the name is

@@ -15,7 +15,7 @@ const std::string kBlankRelatives(51, ' ');
 // A writer on an in-memory output file, with its current record.
 class Writers : public ::testing::Test {
  protected:
-  void SetUp() override { files_.open_output(1, "OUT.GED", Location{0}); }
+  void SetUp() override { writer_.write_into(files_.open_output(1, "OUT.GED", Location{0})); }
 
   void use(const EventFields& fields) { record_ = event_record(fields); }
   Lines lines() const { return split_lines(fs_.file("OUT.GED")); }
@@ -23,7 +23,7 @@ class Writers : public ::testing::Test {
   MemoryFileSystem fs_;
   FileTable files_{fs_};
   Record record_;
-  GedcomWriter writer_{files_, 1, record_};
+  GedcomWriter writer_{files_, record_};
 };
 
 TEST(ToGedcomName, TurnsTheDataFileFormIntoTheGedcomForm) {

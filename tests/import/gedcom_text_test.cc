@@ -16,9 +16,9 @@ std::vector<std::string> lines_read(const std::string& bytes) {
   MemoryFileSystem fs;
   fs.set_file("f.ged", bytes);
   FileTable files(fs);
-  files.open_input(1, "f.ged", Location{0});
+  const InputHandle file = files.open_input(1, "f.ged", Location{0});
   LineDecoding decoding = LineDecoding::finding();
-  GedcomLineReader reader(files, 1, decoding);
+  GedcomLineReader reader(files, file, decoding);
   std::vector<std::string> lines;
   while (!files.at_end(1, Location{0})) lines.emplace_back(reader.next(Location{0}));
   return lines;

@@ -247,9 +247,9 @@ std::int64_t expected_records_of(const std::string& text) {
   MemoryFileSystem fs;
   FileTable files(fs);
   ProgressRecorder progress;
-  ImportState state{files, progress, stage::kNone, {}, {}, {}, 1};  // the GEDCOM file handed over as file 1
+  ImportState state{files, progress, stage::kNone, {}, {}, {}};
   fs.set_file("f.ged", text);
-  files.open_input(1, "f.ged", Location{0});
+  state.gedcom = files.open_input(1, "f.ged", Location{0});  // handed over as the first step hands it
   NameIndex names;
   GedcomFindings findings;
   build_name_index(state, "f.ged", names, findings);

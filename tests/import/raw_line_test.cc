@@ -55,11 +55,11 @@ std::vector<bool> passed_over(const std::string& bytes, LineDecoding decoding, c
   MemoryFileSystem fs;
   fs.set_file("f.ged", bytes);
   FileTable files(fs);
-  files.open_input(1, "f.ged", Location{0});
-  files.open_input(2, "f.ged", Location{0});
+  const InputHandle first = files.open_input(1, "f.ged", Location{0});
+  const InputHandle second = files.open_input(2, "f.ged", Location{0});
   LineDecoding other = decoding;
-  GedcomLineReader sparing(files, 1, decoding);
-  GedcomLineReader whole(files, 2, other);
+  GedcomLineReader sparing(files, first, decoding);
+  GedcomLineReader whole(files, second, other);
   std::vector<bool> lines;
   while (!files.at_end(1, Location{0})) {
     std::string_view line;

@@ -468,9 +468,9 @@ TEST_F(PosixFilesTest, AnInputRewrittenWithItsModificationTimeRestoredIsChanged)
 TEST_F(PosixFilesTest, AFileIsFoundWhateverTheCaseOfItsName) {
   put("family.GED", "0 TRLR\r\n");
   put("dir/Smith.GED", "0 TRLR\r\n");
-  EXPECT_EQ(files->open_input(1, "family.ged", kAt), "family.GED");
+  EXPECT_EQ(files->name_of(files->open_input(1, "family.ged", kAt)), "family.GED");
   files->close(1, kAt);
-  EXPECT_EQ(files->open_input(1, "c:dir\\SMITH.ged", kAt), "c:dir\\Smith.GED");
+  EXPECT_EQ(files->name_of(files->open_input(1, "c:dir\\SMITH.ged", kAt)), "c:dir\\Smith.GED");
   files->close(1, kAt);
   // Only the last component is matched regardless of case.
   EXPECT_EQ(code_of([&] { files->open_records(2, "DIR\\smith.ged", false, kAt); }), error_code::kPathNotFound);
