@@ -306,14 +306,14 @@ void ImportAccount::take_level_zero(std::string_view line, bool header, std::str
     // As the builder cuts it: "0 @I12@ INDI" gives "@I12@".
     individual_ = ends_with(line, "@ INDI");
     xref_.assign(individual_ ? cut_between(line, 2, 5) : cut_between(line, 2, 4));
-    record_.assign(without_at_signs(xref_));
+    if (rows_ != nullptr) record_.assign(without_at_signs(xref_));
     in_record_ = true;
     if (!individual_) lookup_ = Lookup::kFamily;
     return;
   }
   if (kind == T::kHeld) return;
   if (kind == T::kNote && !xref.empty() && preview_.note_is_held(xref)) return;
-  record_.assign(without_at_signs(xref));
+  if (rows_ != nullptr) record_.assign(without_at_signs(xref));
   level_zero_item_ = true;
   open_item(0, AccountKind::kRecord, tag, value);
 }
@@ -597,8 +597,12 @@ void ImportAccount::close_record() {
     if (!event.seen) continue;
     const EventValues& values = i < 4 ? values_.of(static_cast<PersonEvent>(i)) : values_.marriage;
     if (values.date.size() > event_field::kEventDate.width) {
-      check_cut(event.date, CutField::kDate, "DATE", values.date,
-                stored_text(fit_date(values.date, date_room_).text, event_field::kEventDate), values.date);
+      // Longer than its field, the date is never held as it is: counting
+      // only, what the field holds need not be made.
+      const std::string_view stored =
+          rows_ != nullptr ? stored_text(fit_date(values.date, date_room_).text, event_field::kEventDate)
+                           : std::string_view{};
+      check_cut(event.date, CutField::kDate, "DATE", values.date, stored, values.date);
     }
     if (values.place.size() > event_field::kEventPlace.width) {
       check_cut(event.place, CutField::kPlace, "PLAC", values.place,

@@ -76,7 +76,10 @@ class AccountPreview {
   void scan(std::string_view line) {
     if (line[0] == '1') {
       if (!(individual_ || family_) || line.size() < 6) return;
-      if (line[2] != 'N' && line[2] != 'S' && line[2] != 'F') return;
+      // "1 NOTE", "1 SNOTE", "1 FAMC", or a line that may end as a record's header.
+      const bool wanted = (line[2] == 'N' && line[3] == 'O') || (line[2] == 'S' && line[3] == 'N') ||
+                          (line[2] == 'F' && line[5] == 'C') || line.back() == 'I' || line.back() == 'M';
+      if (!wanted) return;
     }
     scan_line(line);
   }
