@@ -151,7 +151,20 @@ class ImportAccount {
   // A line read whole, before the record assembly takes it; before it, the
   // blanks the reader trimmed from its end (GedcomLineReader::trimmed_end).
   void line_ends_in(std::string_view trimmed_end) { trimmed_end_ = trimmed_end; }
-  void take(std::string_view line);
+  // Inline: counting only, most lines are a record's dates and places, which
+  // tell nothing but where a program's own tag is an event, and end an item
+  // of their level.
+  void take(std::string_view line) {
+    ++line_number_;
+    lookup_ = Lookup::kNone;
+    if (rows_ == nullptr && in_record_ && line.size() >= 3 && line[0] == '2' && line[1] == ' ' &&
+        (line[2] == 'D' || line[2] == 'P') && line.back() != 'I' && line.back() != 'M' &&
+        level_one_ != LevelOne::kUnderscore && level_one_ != LevelOne::kFamc) {
+      if (skip_level_ >= 2) end_item();
+      return;
+    }
+    take_line(line);
+  }
   // Whether the assembly's look-up for the line just taken is wanted, and
   // what it found: whether the family has a husband or a wife, and for a
   // family's own line its parents.
@@ -184,6 +197,7 @@ class ImportAccount {
     bool pedi_seen = false, pedi_birth = false;
   };
 
+  void take_line(std::string_view line);
   void take_level_zero(std::string_view line, bool header, std::string_view tag, AccountTag kind,
                        std::string_view xref, std::string_view value);
   void take_level_one(std::string_view tag, AccountTag kind, std::string_view value);
@@ -204,6 +218,7 @@ class ImportAccount {
   void close_level_zero();
   void check_cut(std::uint64_t line, CutField field, std::string_view tag, std::string_view given,
                  std::string_view stored, std::string_view shown);
+  bool count(const AccountItem& item);  // false for a dropped one
   void flush();
 
   const RecordValues& values_;
