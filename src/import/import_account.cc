@@ -194,22 +194,27 @@ std::uint64_t AccountPreview::pair_hash(std::string_view child, std::string_view
   return hash == 0 ? 1 : hash;  // 0 marks a free slot
 }
 
+// Where `hash` is, or the free slot it would take.
+std::size_t AccountPreview::slot_of(std::uint64_t hash) const {
+  const std::size_t mask = pairs_.size() - 1;
+  std::size_t slot = hash & mask;
+  while (pairs_[slot] != hash && pairs_[slot] != 0) slot = (slot + 1) & mask;
+  return slot;
+}
+
 void AccountPreview::insert_pair(std::uint64_t hash) {
   if (2 * (pairs_used_ + 1) > pairs_.size()) {
-    std::vector<std::uint64_t> old(std::max<std::size_t>(1024, 2 * pairs_.size()), 0);
+    // Four times the room: a large file's pairs are moved fewer times.
+    std::vector<std::uint64_t> old(std::max<std::size_t>(4096, 4 * pairs_.size()), 0);
     old.swap(pairs_);
-    pairs_used_ = 0;
-    for (std::uint64_t h : old) {
-      if (h != 0) insert_pair(h);
+    for (const std::uint64_t h : old) {
+      if (h != 0) pairs_[slot_of(h)] = h;
     }
   }
-  for (std::size_t slot = hash & (pairs_.size() - 1);; slot = (slot + 1) & (pairs_.size() - 1)) {
-    if (pairs_[slot] == hash) return;
-    if (pairs_[slot] == 0) {
-      pairs_[slot] = hash;
-      ++pairs_used_;
-      return;
-    }
+  std::uint64_t& slot = pairs_[slot_of(hash)];
+  if (slot == 0) {
+    slot = hash;
+    ++pairs_used_;
   }
 }
 
@@ -256,10 +261,7 @@ bool AccountPreview::note_is_held(std::string_view cross_reference) const {
 bool AccountPreview::child_links_back(std::string_view child, std::string_view family) const {
   if (pairs_.empty()) return false;
   const std::uint64_t hash = pair_hash(child, family);
-  for (std::size_t slot = hash & (pairs_.size() - 1);; slot = (slot + 1) & (pairs_.size() - 1)) {
-    if (pairs_[slot] == hash) return true;
-    if (pairs_[slot] == 0) return false;
-  }
+  return pairs_[slot_of(hash)] == hash;
 }
 
 // --- pass 3 ---

@@ -91,6 +91,7 @@ class AccountPreview {
  private:
   void scan_line(std::string_view line);
   static std::uint64_t pair_hash(std::string_view child, std::string_view family);
+  std::size_t slot_of(std::uint64_t hash) const;
   void insert_pair(std::uint64_t hash);
   void close_record();
   bool individual_ = false;
