@@ -97,13 +97,13 @@ install: all
 package: all
 	cd $(BUILD) && cpack -G "DEB;TGZ"
 
-# The sources alone, from git, as lumconvert-VERSION.tar.gz: the tree of
-# the commit checked out, with packaging/source-version filled in so that a
-# build from it knows its version.
+# The sources alone, from git, as build/lumconvert-VERSION.tar.gz (in the
+# build folder, which git ignores): the tree of the commit checked out, with
+# packaging/source-version filled in so that a build from it knows its version.
 dist:
-	git archive --format=tar.gz --prefix=lumconvert-$$(cmake -P packaging/version.cmake)/ \
-	  -o lumconvert-$$(cmake -P packaging/version.cmake).tar.gz HEAD
-	@echo "lumconvert-$$(cmake -P packaging/version.cmake).tar.gz"
+	@version=$$(cmake -P packaging/version.cmake) && mkdir -p $(BUILD) && \
+	  git archive --format=tar.gz --prefix=lumconvert-$$version/ -o $(BUILD)/lumconvert-$$version.tar.gz HEAD && \
+	  echo "$(BUILD)/lumconvert-$$version.tar.gz"
 
 # Takes the README's screen captures again from the program.
 captures: all

@@ -15,9 +15,23 @@ add_library(lumterminal STATIC src/platform/terminal-win32.cc)
 target_link_libraries(lumterminal PUBLIC lumcore PRIVATE lum_build_options)
 
 # The manifest (Windows 10, long paths where the system allows them, no
-# elevation) and the version shown in the file's properties.
+# elevation) and the version shown in the file's properties: the build's
+# version, written for the resource compiler (numbers, then the text).
 enable_language(RC)
+set(LUM_RC_VERSION_NUMBERS "")
+foreach(part MAJOR MINOR PATCH TWEAK)
+  if("${PROJECT_VERSION_${part}}" STREQUAL "")
+    list(APPEND LUM_RC_VERSION_NUMBERS 0)
+  else()
+    list(APPEND LUM_RC_VERSION_NUMBERS ${PROJECT_VERSION_${part}})
+  endif()
+endforeach()
+list(JOIN LUM_RC_VERSION_NUMBERS "," LUM_RC_VERSION_NUMBERS)
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/lumconvert_version.rc.h
+     CONTENT "#define LUM_VERSION_NUMBERS @LUM_RC_VERSION_NUMBERS@\n#define LUM_VERSION_TEXT \"@LUM_FULL_VERSION@\"\n"
+     @ONLY)
 add_executable(lumconvert src/app/main.cc packaging/windows/lumconvert.rc)
+target_include_directories(lumconvert PRIVATE $<$<COMPILE_LANGUAGE:RC>:${CMAKE_CURRENT_BINARY_DIR}>)
 target_link_libraries(lumconvert PRIVATE lumterminal lumcore lum_build_options)
 
 # The .zip: `cpack -G ZIP` in the build folder (make windows). The program

@@ -85,8 +85,9 @@ std::string usage_text() {
 std::string version_text() {
   return "lumconvert " LUM_VERSION "\n" + std::string(settings::kCopyrightLine) + "\nLicence: " +
          std::string(settings::kLicenceName) +
-         " (the file LICENSE). This is free software: you may change it and\n"
-         "pass it on. There is NO WARRANTY, to the extent permitted by law.\n";
+         "; its text is installed as " LUM_LICENCE_FILE ".\n"
+         "This is free software: you may change it and pass it on.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 }  // namespace lum

@@ -66,21 +66,24 @@ int run_show_command(const CommandLine& command, const CommandPlatform& platform
     const std::uint64_t held = files.record_count(kShownDataFile, loc::kShowFileLength);
     const std::int64_t counted = data.read_header(loc::kShowReadHeader);
     const bool size_known = size != RecordFile::kUnknownSize;
+    // -q prints errors only, here as in every command.
+    const auto warn = [&](const std::string& problem) {
+      if (!command.quiet) write_to(platform.err, error_line("warning: " + shown_safely(name) + ": " + problem));
+    };
     if (size_known) {
       if (std::string problem = data_file_problem(data.current(), size); !problem.empty()) {
         write_to(platform.err, error_line(shown_safely(name) + ": " + problem));
         return 1;
       }
       if (std::string problem = partial_record_problem(size); !problem.empty()) {
-        write_to(platform.err, error_line("warning: " + shown_safely(name) + ": " + problem));
+        warn(problem);
       }
       const std::uint64_t expected_size =
           counted < 0 ? 0 : (static_cast<std::uint64_t>(counted) + 1) * kRecordLength;
       if (size != expected_size) {
-        write_to(platform.err, error_line("warning: " + shown_safely(name) + ": the header counts " +
-                                          with_thousands(counted) + " event records, which take " +
-                                          with_thousands(static_cast<std::int64_t>(expected_size)) +
-                                          " bytes; the file has " + with_thousands(static_cast<std::int64_t>(size))));
+        warn("the header counts " + with_thousands(counted) + " event records, which take " +
+             with_thousands(static_cast<std::int64_t>(expected_size)) + " bytes; the file has " +
+             with_thousands(static_cast<std::int64_t>(size)));
       }
     }
     const DataFileText shown = find_text(data, held, size, command.encoding.value_or(TextEncoding::kCp437));

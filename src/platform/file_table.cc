@@ -108,7 +108,7 @@ void FileTable::check_not_an_input(const std::string& path, bool staged, Locatio
     throw FileError{{error_code::kOutputIsInput, at}, path, "create", "names a folder"};
   }
   if (leaf == kLockFileName) {
-    throw FileError{{error_code::kOutputIsInput, at}, path, "create", "is the name of the folders' lock file"};
+    throw FileError{{error_code::kOutputIsInput, at}, path, "create", "is the name of the folder's lock file"};
   }
   if (inputs_.empty()) return;
   // The same name, or another name of the same file (a link).

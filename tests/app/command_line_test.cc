@@ -169,7 +169,7 @@ TEST(CommandLineTexts, VersionAndUsage) {
   // The version, then the copyright and the licence.
   const std::string version = version_text();
   EXPECT_EQ(version.rfind("lumconvert 1.", 0), 0u) << version;
-  EXPECT_NE(version.find("\n" + std::string(settings::kCopyrightLine) + "\nLicence: MIT "), std::string::npos)
+  EXPECT_NE(version.find("\n" + std::string(settings::kCopyrightLine) + "\nLicence: MIT; "), std::string::npos)
       << version;
   // The usage ends with where to report problems.
   const std::string usage = usage_text();
@@ -365,7 +365,7 @@ TEST(CommandLineConversion, AnOutputWhoseNameOrBackupNameIsAnInputOrNoFileIsRefu
            {{"export", "--linked", "tree.GED~", "tree.GED"}, "lumconvert: tree.GED: " + kBackup},
            {{"import", "family.DAT~", "family.DAT"}, "lumconvert: family.DAT: " + kBackup + "301\n"},
            {{"export", "data", ".lumconvert.lock"},
-            "lumconvert: .lumconvert.lock: is the name of the folders' lock file; nothing was changed; "
+            "lumconvert: .lumconvert.lock: is the name of the folder's lock file; nothing was changed; "
             "Unrecoverable error # 81 on line "},
            {{"export", "--linked", "data", "sub/.."},
             "lumconvert: sub/..: names a folder; nothing was changed; Unrecoverable error # 81 on line "},
@@ -441,7 +441,7 @@ TEST(CommandLineConversion, TheExportToStandardOutputWritesTheBytesOfANamedFile)
 }
 
 // show reads through the file-system interface: the fault tests reach it.
-TEST(ShowCommand, WarnsOfASizeMismatchAndTellsAFailedReadWithItsReason) {
+TEST(ShowCommand, WarnsOfASizeMismatchUnlessQuietAndTellsAFailedReadWithItsReason) {
   testing::MemoryFileSystem files;
   files.set_file("family.ged", kSmallGedcom);
   ASSERT_EQ(convert(files, {"-q", "import", "family", "out"}).status, 0);
@@ -458,6 +458,11 @@ TEST(ShowCommand, WarnsOfASizeMismatchAndTellsAFailedReadWithItsReason) {
             "lumconvert: warning: out.DAT: the header counts 2 event records, which take 768 bytes; the file "
             "has 778\n");
   EXPECT_EQ(std::count(c.out.begin(), c.out.end(), '\n'), 4);
+  // -q: errors only, so neither warning; the records are shown all the same.
+  Converted quiet = convert(files, {"-q", "show", "out"});
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(quiet.out, c.out);
 
   files.set_fault([](FsOperation op, const std::string&) {
     return op == FsOperation::kReadRecord ? error_code::kDeviceIoError : error_code::kNone;

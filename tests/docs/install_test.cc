@@ -24,9 +24,14 @@ void expect_installed_files(const fs::path& prefix) {
   fs::path manual_page = prefix / "share/man/man1/lumconvert.1.gz";
   ASSERT_TRUE(fs::is_regular_file(manual_page)) << manual_page;
   EXPECT_EQ(run_command("gzip -dc " + shell_quoted(manual_page.string())).output,
-            read_text_file(LUM_SOURCE_DIR "/man/lumconvert.1"));
+            read_text_file(build_tree() + "/lumconvert.1"));
   EXPECT_EQ(read_text_file((prefix / "share/doc/lumconvert/copyright").string()),
             read_text_file(LUM_SOURCE_DIR "/packaging/copyright"));
+  // The licence's text is where --version says it is.
+  const std::string version = run_command(shell_quoted(binary.string()) + " --version").output;
+  std::smatch named;
+  ASSERT_TRUE(std::regex_search(version, named, std::regex("its text is installed as ([^ ]+)\\.\n"))) << version;
+  EXPECT_EQ(read_text_file((prefix / named[1].str()).string()), read_text_file(LUM_SOURCE_DIR "/packaging/copyright"));
   // The README and the documents it links to, as in the sources.
   EXPECT_EQ(read_text_file((prefix / "share/doc/lumconvert/README.md").string()),
             read_text_file(LUM_SOURCE_DIR "/README.md"));

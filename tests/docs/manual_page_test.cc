@@ -8,13 +8,17 @@
 #include <utility>
 #include <vector>
 
+#include "app/command_line.h"
 #include "common/build_settings.h"
+#include "docs/installed_tree.h"
 #include "support/command_output.h"
 
 namespace lum::testing {
 namespace {
 
-const std::string kManualPage = LUM_SOURCE_DIR "/man/lumconvert.1";
+// The page as written, and as the build makes it: with the build's version.
+const std::string kManualPage = LUM_SOURCE_DIR "/man/lumconvert.1.in";
+std::string built_manual_page() { return build_tree() + "/lumconvert.1"; }
 
 // Only the letters of a text, in lower case: "Path/File access error" and
 // "PathFileAccessError" both give "pathfileaccesserror".
@@ -62,9 +66,22 @@ std::string entry_letters(const std::string& text, const std::string& tag) {
 
 TEST(ManualPage, RendersWithoutWarnings) {
   if (!program_available("groff")) GTEST_SKIP() << missing_program_message("groff", "groff-base");
-  CommandResult result = run_command("groff -man -ww -z " + shell_quoted(kManualPage) + " 2>&1");
+  CommandResult result = run_command("groff -man -ww -z " + shell_quoted(built_manual_page()) + " 2>&1");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, "") << "groff warnings";
+}
+
+// The header says the version --version says; nothing else of the page
+// changes (its "@N25@" and "@U1@" stay as they are).
+TEST(ManualPage, TheBuiltPageSaysTheBuildsVersion) {
+  const std::string version_line = version_text().substr(0, version_text().find('\n'));
+  ASSERT_EQ(version_line.rfind("lumconvert ", 0), 0u) << version_line;
+  const std::string version = version_line.substr(std::string("lumconvert ").size());
+  const std::string built = read_text_file(built_manual_page());
+  const std::string header = ".TH LUMCONVERT 1 \"\" \"Lumenvale Convert " + version + "\" \"User Commands\"\n";
+  EXPECT_EQ(built.substr(0, built.find('\n') + 1), header);
+  const std::string source = read_text_file(kManualPage);
+  EXPECT_EQ(built.substr(built.find('\n')), source.substr(source.find('\n')));
 }
 
 TEST(ManualPage, HasEverySection) {

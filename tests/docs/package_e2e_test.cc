@@ -125,5 +125,28 @@ TEST(SourcePackage, AnArchiveOfTheCommitKnowsItsVersion) {
   EXPECT_EQ(archived.output.find("unknown"), std::string::npos) << archived.output;
 }
 
+// `make dist` writes its archive into the build folder, never beside the
+// sources where git would show it.
+TEST(SourcePackage, MakeDistWritesItsArchiveIntoTheBuildFolder) {
+  if (!program_available("git")) GTEST_SKIP() << missing_program_message("git", "git");
+  if (!program_available("make")) GTEST_SKIP() << missing_program_message("make", "make");
+  if (run_command("git -C " + shell_quoted(LUM_SOURCE_DIR) + " rev-parse --show-toplevel >/dev/null 2>&1").status != 0) {
+    GTEST_SKIP() << "the sources are not a git checkout";
+  }
+  TemporaryFolder out("lumdist");
+  CommandResult made = run_command("make -s --no-print-directory -C " + shell_quoted(LUM_SOURCE_DIR) +
+                                   " dist BUILD=" + shell_quoted(out.path().string()) + " 2>&1");
+  ASSERT_EQ(made.status, 0) << made.output;
+  const std::string version =
+      run_command("cmake -P " + shell_quoted(LUM_SOURCE_DIR "/packaging/version.cmake")).output;
+  const std::string name = "lumconvert-" + version.substr(0, version.find('\n'));
+  const fs::path archive = out.path() / (name + ".tar.gz");
+  EXPECT_EQ(made.output, archive.string() + "\n");
+  CommandResult listed = run_command("tar -tzf " + shell_quoted(archive.string()) + " 2>&1");
+  ASSERT_EQ(listed.status, 0) << listed.output;
+  EXPECT_NE(listed.output.find(name + "/CMakeLists.txt\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(fs::path(LUM_SOURCE_DIR) / (name + ".tar.gz")));
+}
+
 }  // namespace
 }  // namespace lum::testing

@@ -199,7 +199,7 @@ TEST(CommandLine, HelpAndVersionOnStandardOutput) {
   EXPECT_NE(help.out.find("\nReport problems to "), std::string::npos) << help.out;
   const std::string version = lumconvert(folder.path(), {"--version"}).out;
   EXPECT_NE(version.find("\nCopyright (c) "), std::string::npos) << version;
-  EXPECT_NE(version.find("\nLicence: MIT "), std::string::npos) << version;
+  EXPECT_NE(version.find("\nLicence: MIT; "), std::string::npos) << version;
 }
 
 // The version is CMakeLists.txt's number; a build from a checkout that is not
