@@ -266,6 +266,24 @@ bool AccountPreview::child_links_back(std::string_view child, std::string_view f
 
 // --- pass 3 ---
 
+bool ImportAccount::passes_over_by_tag(int level, RawLine raw) {
+  if (rows_ != nullptr) return false;
+  const std::string_view tag = raw.plain_word();
+  if (tag.empty()) return false;
+  ++line_number_;
+  // As take() has it: a line under an item is part of it; another ends the
+  // item before it, and is one itself where its tag makes it one.
+  if (level > skip_level_) return true;
+  end_item();
+  switch (tag_of(tag)) {
+    case T::kSource: open_item(level, AccountKind::kCitation, tag, {}); break;
+    case T::kMedia: open_item(level, AccountKind::kMedia, tag, {}); break;
+    case T::kNote: open_item(level, AccountKind::kNote, tag, {}); break;
+    default: break;
+  }
+  return true;
+}
+
 void ImportAccount::take_line(std::string_view line) {
   // Most lines: of level 1 or 2 in a record, and no header.
   if (in_record_ && line.size() >= 3 && (line[0] == '1' || line[0] == '2') && line[1] == ' ' &&

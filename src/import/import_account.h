@@ -138,7 +138,7 @@ class ImportAccount {
       if (level == children_wanted_) return false;
       if (in_record_) {
         const char initial = raw.word_initial();
-        if (initial == 'S' || initial == 'N' || initial == 'O') return false;
+        if (initial == 'S' || initial == 'N' || initial == 'O') return passes_over_by_tag(level, raw);
       }
       if (level <= skip_level_) {
         end_item();
@@ -149,6 +149,11 @@ class ImportAccount {
     ++line_number_;
     return true;
   }
+  // Counting only, a line of a record that may be an item (level 2 or deeper,
+  // a tag of initial "S", "N" or "O") is decided by its tag in the file's
+  // bytes where they are plain: true when it was, and is counted; false
+  // when the line is wanted whole.
+  bool passes_over_by_tag(int level, RawLine raw);
   // A line read whole, before the record assembly takes it; before it, the
   // blanks the reader trimmed from its end (GedcomLineReader::trimmed_end).
   void line_ends_in(std::string_view trimmed_end) { trimmed_end_ = trimmed_end; }
