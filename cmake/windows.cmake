@@ -72,7 +72,7 @@ if(LUM_TESTS AND EXISTS ${LUM_GTEST_SOURCE}/CMakeLists.txt)
        ${PROJECT_SOURCE_DIR}/src/*_test.cc ${PROJECT_SOURCE_DIR}/tests/*_test.cc)
   list(FILTER LUM_TEST_SOURCES EXCLUDE REGEX "/tests/(e2e|readers|docs)/|_e2e_test\\.cc$")
   # POSIX's own: flock, descriptors, signals and fork.
-  foreach(posix_only import/folder_lock_test.cc import/line_index_test.cc platform/file_table_test.cc
+  foreach(posix_only import/folder_lock_test.cc import/line_index_test.cc platform/file_table_test.cc platform/private_folder_test.cc
                      shell/conversion_signals_test.cc)
     list(REMOVE_ITEM LUM_TEST_SOURCES ${PROJECT_SOURCE_DIR}/tests/${posix_only})
   endforeach()

@@ -330,17 +330,10 @@ int run_conversion_command(const CommandLine& command, const CommandPlatform& pl
 
 int run_conversion_command(const CommandLine& command, const CommandPlatform& platform,
                            const ConversionDescriptor& conversion) {
+  // An output that names a folder is refused by the conversion itself
+  // (error 81), as the other outputs that cannot be.
   const ConversionNames given = conversion_names(command, conversion, platform.files);
-  // An output's name must name a file: "out/" would give the hidden
-  // "out/.DAT", and a folder cannot be replaced.
-  const std::string& output = command.names[1];
   const bool to_output = given.second == kStandardStreamName && conversion.output.may_be_stream;
-  if (!to_output &&
-      ((!output.empty() && output.back() == '/') || platform.files.kind(given.second) == PathKind::kDirectory)) {
-    write_to(platform.err, error_line((!output.empty() && output.back() == '/' ? shown_safely(output) : given.second_shown) +
-                                      ": is a folder; the output needs a file name"));
-    return 1;
-  }
   // The report is an output beside the data file: refused where it would
   // replace the input, the data file or the backup of either.
   const std::string report = command.report.value_or(std::string());

@@ -7,9 +7,10 @@
 namespace lum {
 
 std::string with_extension(std::string name, std::string_view extension) {
-  // "." and ".." name folders, not files without an extension.
+  // "." and ".." (and a name ending in a separator) name folders, not
+  // files without an extension.
   const std::string leaf = host_leaf(name);
-  if (!has_extension(name) && leaf != "." && leaf != "..") name.append(extension);
+  if (!has_extension(name) && !leaf.empty() && leaf != "." && leaf != "..") name.append(extension);
   return name;
 }
 

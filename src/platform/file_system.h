@@ -170,7 +170,9 @@ class FileSystem {
   // A new folder of the program's own under the system's temporary folder
   // ($TMPDIR, else /tmp) that only its owner may enter, for files no other
   // program is to see: false, with the failure in `problem`, when none can
-  // be made. remove_private_folder removes it with all it holds. Both are
+  // be made; the folders of runs that ended without removing theirs (their
+  // lock free) are removed first. remove_private_folder removes it with all
+  // it holds. Both are
   // the system's (platform/private_folder.cc) unless a file system of its
   // own has its own.
   virtual bool make_private_folder(std::string& path, std::string& problem);

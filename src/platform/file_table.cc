@@ -104,7 +104,8 @@ InputSource& FileTable::source(const std::string& path, std::string_view pc_name
 
 void FileTable::check_not_an_input(const std::string& path, bool staged, Location at) {
   const std::string leaf = host_leaf(path);
-  if (leaf.empty() || leaf == "." || leaf == "..") {
+  // A staged output would find the folder only when it takes the name, at the end.
+  if (leaf.empty() || leaf == "." || leaf == ".." || (staged && fs_.kind(path) == PathKind::kDirectory)) {
     throw FileError{{error_code::kOutputIsInput, at}, path, "create", "names a folder"};
   }
   if (leaf == kLockFileName) {

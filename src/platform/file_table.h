@@ -132,8 +132,9 @@ class FileTable {
   // The run's source for the path, opened on first use.
   InputSource& source(const std::string& path, std::string_view pc_name, Location at);
   // Refuses (kOutputIsInput) an output whose name is one of the run's
-  // inputs, a folder's lock file or a folder ("." or ".."), and a staged
-  // one whose backup name (NAME~) is one of the inputs.
+  // inputs, a folder's lock file or a folder ("." or "..", a name ending in
+  // a separator), and a staged one that is a folder or whose backup name
+  // (NAME~) is one of the inputs.
   void check_not_an_input(const std::string& path, bool staged, Location at);
 
   struct OpenedInput {

@@ -100,28 +100,42 @@ bool still_names(const std::string& path, const FileIdentity& identity) {
 }
 
 // The temporary file of a staged output and the steps that give it its
-// name. Its name, "." + the output's name + ".lumtmp-" + six random
-// characters, is hidden and is never an output's name, so no run takes
-// another run's temporary file for an earlier output to back up.
+// name. Where the system has unnamed files (O_TMPFILE) it has no name while
+// it is written, so that nothing is left of it however the run ends; it is
+// linked at publishing under a hidden name and renamed at once. Elsewhere
+// it is created under that hidden name, "." + the output's name +
+// ".lumtmp-" + six random characters, which is never an output's name, so
+// no run takes another run's temporary file for an earlier output to back up.
 class Staging {
  public:
+  explicit Staging(bool named_only = false) : named_only_(named_only) {}
+
   // Creates the temporary file for `final_path` (a full host path); gives
   // the system's error number of a failure, else 0.
   int create(const std::string& final_path, int access, int& fd) {
     final_ = final_path;
     const std::string folder = host_parent(final_path);
-    const std::string leaf = host_leaf(final_path);
-    constexpr std::size_t kLongestName = NAME_MAX;
-    if (leaf.size() > kLongestName) return ENAMETOOLONG;
-    constexpr std::size_t kSuffix = 15;  // ".lumtmp-", six characters and the backup link's "~"
-    const std::string kept = leaf.substr(0, std::min(leaf.size(), kLongestName - 1 - kSuffix));
+    if (host_leaf(final_path).size() > NAME_MAX) return ENAMETOOLONG;
+    remove_leftovers();
+#if defined(O_TMPFILE)
+    // Any refusal goes on to the named way, which tells it in its own words.
+    if (!named_only_) {
+      fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | access | O_CLOEXEC, 0666);
+      if (fd >= 0) {
+        identity_ = identity_of_fd(fd);
+        staged_ = true;
+        unnamed_ = true;
+        temporary_ = hidden_name();
+        return 0;
+      }
+    }
+#endif
     for (int attempt = 0; attempt < 100; ++attempt) {
-      // Formed by appending: GCC 12 at -O3 misjudges "literal" + std::string.
-      temporary_ = folder.empty() ? std::string() : folder == "/" ? std::string("/") : folder + "/";
-      temporary_.append(".").append(kept).append(".lumtmp-").append(random_characters());
+      temporary_ = hidden_name();
       fd = ::open(temporary_.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (fd >= 0) {
         identity_ = identity_of_fd(fd);
+        staged_ = true;
         return 0;
       }
       if (errno != EEXIST) break;
@@ -137,8 +151,9 @@ class Staging {
     return flushed != error_code::kNone ? flushed : publish(fd);
   }
 
-  // fsync, the earlier file kept as NAME~, the rename, the folder's fsync.
-  // A failure before the rename leaves the name as it was.
+  // fsync, the earlier file kept as NAME~, the unnamed file linked, the
+  // rename, the folder's fsync. A failure before the rename leaves the name
+  // as it was.
   ErrorCode publish(int fd) {
     if (ErrorCode e = sync_fd(fd)) return e;
     struct stat info {};
@@ -153,11 +168,15 @@ class Staging {
       // earlier file is moved to the backup's name instead.
       if (ErrorCode e = link_as_backup(backup, moved_away)) return e;
     }
-    if (::rename(temporary_.c_str(), final_.c_str()) != 0) {
-      const int error_number = errno;
+    // Named only now, so that just the instant before the rename has a
+    // name to leave behind.
+    ErrorCode named = unnamed_ ? give_name(fd) : error_code::kNone;
+    if (named != error_code::kNone || ::rename(temporary_.c_str(), final_.c_str()) != 0) {
+      const ErrorCode failure = named != error_code::kNone ? named : error_code_from_errno(errno);
       if (moved_away) ::rename(backup.c_str(), final_.c_str());
-      return error_code_from_errno(error_number);
+      return failure;
     }
+    staged_ = false;
     temporary_.clear();
     // The file has its name: the run has succeeded, whatever follows.
     late_ = sync_folder();
@@ -186,20 +205,93 @@ class Staging {
     return error_code::kNone;
   }
 
-  // Removes the temporary file if its name still is the file created.
+  // Removes the temporary file if its name still is the file created; an
+  // unnamed one goes with its descriptor.
   void remove_temporary() {
-    if (!temporary_.empty() && still_names(temporary_, identity_)) ::unlink(temporary_.c_str());
+    if (staged_ && !unnamed_ && still_names(temporary_, identity_)) ::unlink(temporary_.c_str());
+    staged_ = false;
     temporary_.clear();
   }
 
-  bool pending() const { return !temporary_.empty(); }
+  bool pending() const { return staged_; }
   const FileIdentity& identity() const { return identity_; }
   ErrorCode late_failure() const { return late_; }
 
  private:
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static constexpr std::size_t kRandomCharacters = 6;
+
+  // "." + the output's name (cut to leave room) + ".lumtmp-", the hidden
+  // names' common part.
+  std::string hidden_prefix() const {
+    const std::string leaf = host_leaf(final_);
+    constexpr std::size_t kSuffix = 15;  // ".lumtmp-", six characters and the backup link's "~"
+    const std::string kept = leaf.substr(0, std::min(leaf.size(), std::size_t{NAME_MAX} - 1 - kSuffix));
+    // Formed by appending: GCC 12 at -O3 misjudges "literal" + std::string.
+    std::string name(1, '.');
+    name.append(kept).append(".lumtmp-");
+    return name;
+  }
+
+  std::string in_folder(const std::string& name) const {
+    const std::string folder = host_parent(final_);
+    std::string path = folder.empty() ? std::string() : folder == "/" ? std::string("/") : folder + "/";
+    return path.append(name);
+  }
+
+  // The prefix and six random characters, beside the output.
+  std::string hidden_name() const { return in_folder(hidden_prefix() + random_characters()); }
+
+  // A run killed in the instant between the naming and the renaming of its
+  // output (or anywhere, where files cannot be unnamed) leaves its hidden
+  // file, or the backup's link beside it. The folder's lock, held by every
+  // conversion that writes into it, says that no other run is writing the
+  // output now: this one removes what another left of it.
+  void remove_leftovers() const {
+    const std::string folder = host_parent(final_);
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) return;
+    const std::string prefix = hidden_prefix();
+    std::vector<std::string> left;
+    while (dirent* entry = ::readdir(dir)) {
+      const std::string_view name = entry->d_name;
+      if (!name.starts_with(prefix)) continue;
+      std::string_view rest = name.substr(prefix.size());
+      if (rest.ends_with('~')) rest.remove_suffix(1);
+      if (rest.size() == kRandomCharacters && rest.find_first_not_of(kAlphabet) == std::string_view::npos) {
+        left.emplace_back(name);
+      }
+    }
+    ::closedir(dir);
+    for (const std::string& name : left) {
+      const std::string path = in_folder(name);
+      struct stat info {};
+      if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path.c_str());
+    }
+  }
+
+  // Links the unnamed file under a fresh hidden name, through its
+  // descriptor's name in /proc, else (without /proc) by the descriptor.
+  ErrorCode give_name(int fd) {
+    const std::string by_descriptor = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt, temporary_ = hidden_name()) {
+      int linked = ::linkat(AT_FDCWD, by_descriptor.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW);
+      int error_number = errno;
+      if (linked != 0 && error_number == ENOENT && ::access("/proc/self/fd", X_OK) != 0) {
+        linked = ::linkat(fd, "", AT_FDCWD, temporary_.c_str(), AT_EMPTY_PATH);
+        error_number = errno;
+      }
+      if (linked == 0) {
+        unnamed_ = false;
+        return error_code::kNone;
+      }
+      if (error_number != EEXIST) return error_code_from_errno(error_number);
+    }
+    return error_code_from_errno(EEXIST);
+  }
+
   static std::string random_characters() {
-    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char bytes[6] = {};
+    unsigned char bytes[kRandomCharacters] = {};
     if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
       static unsigned counter = 0;
       unsigned seed = static_cast<unsigned>(::getpid()) * 2654435761u + ++counter;
@@ -222,8 +314,11 @@ class Staging {
     return e == error_code_from_errno(EINVAL) ? error_code::kNone : e;
   }
 
+  bool named_only_;
+  bool staged_ = false;   // created and not yet published nor removed
+  bool unnamed_ = false;  // an O_TMPFILE file not linked yet
   std::string final_;
-  std::string temporary_;
+  std::string temporary_;  // its hidden name (for an unnamed file: the one it will take)
   FileIdentity identity_;
   ErrorCode late_ = error_code::kNone;
 };
@@ -568,7 +663,7 @@ ErrorCode PosixFileSystem::open_output(const std::string& path, std::unique_ptr<
 }
 
 ErrorCode PosixFileSystem::stage_output(const std::string& path, std::unique_ptr<OutputFile>& file) {
-  Staging staging;
+  Staging staging(named_staging_);
   int fd = -1;
   if (int error_number = staging.create(full(path), O_WRONLY, fd)) return open_error(error_number, path);
   file = std::make_unique<PosixOutput>(fd, std::move(staging));
@@ -576,7 +671,7 @@ ErrorCode PosixFileSystem::stage_output(const std::string& path, std::unique_ptr
 }
 
 ErrorCode PosixFileSystem::stage_records(const std::string& path, std::unique_ptr<RecordFile>& file) {
-  Staging staging;
+  Staging staging(named_staging_);
   int fd = -1;
   if (int error_number = staging.create(full(path), O_RDWR, fd)) return open_error(error_number, path);
   file = std::make_unique<PosixRecords>(fd, std::move(staging));

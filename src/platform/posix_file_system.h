@@ -13,9 +13,11 @@ class PosixFileSystem : public FileSystem {
   // How folders are locked: on Linux by default the folder itself (flock on
   // its own descriptor), so that no file is left in it; elsewhere, on a file
   // system that cannot lock a folder, or where `lock_files` asks, flock on
-  // its lock file kLockFileName.
-  explicit PosixFileSystem(std::string base_directory = "", bool lock_files = false)
-      : base_(std::move(base_directory)), lock_files_(lock_files) {}
+  // its lock file kLockFileName. A staged output is an unnamed file until
+  // it is published where the system has them (O_TMPFILE), else, or where
+  // `named_staging` asks, a hidden file beside the output.
+  explicit PosixFileSystem(std::string base_directory = "", bool lock_files = false, bool named_staging = false)
+      : base_(std::move(base_directory)), lock_files_(lock_files), named_staging_(named_staging) {}
 
   ErrorCode open_source(const std::string& path, std::shared_ptr<InputSource>& source) override;
   ErrorCode open_output(const std::string& path, std::unique_ptr<OutputFile>& file) override;
@@ -41,6 +43,7 @@ class PosixFileSystem : public FileSystem {
 
   std::string base_;
   bool lock_files_;
+  bool named_staging_;
 };
 
 }  // namespace lum

@@ -8,8 +8,8 @@
 namespace lum {
 
 // A private folder (FileSystem::make_private_folder) that is removed with
-// all it holds when this ends, so that a run leaves nothing behind however
-// it ends short of being killed.
+// all it holds when this ends. It is locked while it lives, so that the
+// folder of a run killed outright is removed by the next run.
 class PrivateFolder {
  public:
   // Null, with what went wrong in `problem`, when no folder can be made.

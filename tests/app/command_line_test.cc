@@ -369,7 +369,7 @@ TEST(CommandLineConversion, AnOutputWhoseNameOrBackupNameIsAnInputOrNoFileIsRefu
             "Unrecoverable error # 81 on line "},
            {{"export", "--linked", "data", "sub/.."},
             "lumconvert: sub/..: names a folder; nothing was changed; Unrecoverable error # 81 on line "},
-           // Not "..GED": "." takes no extension (the real folder is refused before, in other words).
+           // Not "..GED": "." takes no extension.
            {{"export", "data", "."}, "lumconvert: .: names a folder; nothing was changed; Unrecoverable error # 81"},
        }) {
     const std::string what = c.arguments[c.arguments.size() - 2] + " -> " + c.arguments.back();
@@ -542,18 +542,20 @@ TEST(CommandLineConversion, ThePartOfARecordAtTheEndIsAWarningAndQuietLeavesItOu
 
 // Every conversion takes its output's name the same way: as it is with an
 // extension, with the default one without, "-" as standard output where the
-// output may be a GEDCOM file, a folder refused before anything is made; and
+// output may be a GEDCOM file, a folder refused with error 81 before anything
+// is made; and
 // -q silences the warning of a data file's odd size.
 TEST(CommandLineConversion, EveryConversionTakesItsOutputsNameTheSameWay) {
   struct Conversion {
     std::vector<std::string> command;
     std::string input;
     std::string extension;  // of the output
+    std::string location;   // where it refuses an output
   };
   const std::string data_file = testing::data_file_bytes(" 1", {{.name = "Lee, Ann", .type = "BIRTH"}});
-  for (const Conversion& conversion : {Conversion{{"import"}, "family", ".DAT"},
-                                       Conversion{{"export"}, "data", ".GED"},
-                                       Conversion{{"export", "--linked"}, "data", ".GED"}}) {
+  for (const Conversion& conversion : {Conversion{{"import"}, "family", ".DAT", "301"},
+                                       Conversion{{"export"}, "data", ".GED", "603"},
+                                       Conversion{{"export", "--linked"}, "data", ".GED", "905"}}) {
     const std::string what = ::testing::PrintToString(conversion.command);
     const bool to_gedcom = conversion.extension == ".GED";
     auto run = [&](MemoryFileSystem& files, std::vector<std::string> head, const std::string& output) {
@@ -566,15 +568,19 @@ TEST(CommandLineConversion, EveryConversionTakesItsOutputsNameTheSameWay) {
       std::string name;
       int status;
       std::vector<std::string> made;  // the files it makes
-      std::string err;                // its error line, if it fails
+      std::string err;                // the name its error line shows, if it fails
     };
     for (const Output& output : {
              Output{"out.v2", 0, {"out.v2"}, ""},
              Output{"out", 0, {"out" + conversion.extension}, ""},
              // A folder without an extension: the file beside it.
              Output{"sub", 0, {"sub" + conversion.extension}, ""},
-             Output{"sub/", 1, {}, "lumconvert: sub/: is a folder; the output needs a file name\n"},
-             Output{"tree.d", 1, {}, "lumconvert: tree.d: is a folder; the output needs a file name\n"},
+             Output{"sub/", 1, {}, "sub/"},
+             Output{"sub/.", 1, {}, "sub/."},
+             Output{".", 1, {}, "."},
+             Output{"..", 1, {}, ".."},
+             Output{"./", 1, {}, "./"},
+             Output{"tree.d", 1, {}, "tree.d"},
          }) {
       MemoryFileSystem files;
       files.set_file("family.ged", kSmallGedcom);
@@ -585,7 +591,9 @@ TEST(CommandLineConversion, EveryConversionTakesItsOutputsNameTheSameWay) {
       const Converted c = run(files, {}, output.name);
       EXPECT_EQ(c.status, output.status) << what << " " << output.name << ": " << c.err;
       if (output.status != 0) {
-        EXPECT_EQ(c.err, output.err) << what << " " << output.name;
+        EXPECT_EQ(c.err, "lumconvert: " + output.err + ": names a folder; nothing was changed; "
+                         "Unrecoverable error # 81 on line " + conversion.location + "\n")
+            << what << " " << output.name;
       }
       std::vector<std::string> made;
       for (const std::string& name : files.file_names()) {

@@ -430,20 +430,6 @@ std::string large_gedcom(int individuals) {
   return text + "0 TRLR\r\n";
 }
 
-// True when the temporary file that `file` is written to exists.
-bool temporary_exists(const fs::path& file) {
-  // Formed by appending: GCC 12 at -O3 misjudges "literal" + std::string.
-  std::string prefix(1, '.');
-  prefix.append(file.filename().string()).append(".lumtmp-");
-  std::error_code ignored;
-  for (const fs::directory_entry& entry : fs::directory_iterator(file.parent_path(), ignored)) {
-    if (entry.path().filename().string().rfind(prefix, 0) == 0) return true;
-  }
-  return false;
-}
-
-bool file_or_its_temporary_exists(const fs::path& file) { return fs::exists(file) || temporary_exists(file); }
-
 // Waits, up to 20 s, until the state holds: a test waits for states, never
 // for a time.
 void wait_until(const std::function<bool()>& state) {
@@ -453,10 +439,10 @@ void wait_until(const std::function<bool()>& state) {
   }
 }
 
-// Sends the signal as soon as `appears` (or its temporary file) exists.
+// Sends the signal as soon as `appears` exists or is being written.
 std::function<void(int)> signal_when(const fs::path& appears, int signal_number) {
   return [appears, signal_number](int pid) {
-    wait_until([&] { return file_or_its_temporary_exists(appears); });
+    wait_until([&] { return fs::exists(appears) || stages_output(pid, appears); });
     kill(pid, signal_number);
   };
 }
@@ -846,24 +832,27 @@ TEST_F(WholeOutputs, AClosedPipeOnStandardErrorKillsNothing) {
 }
 
 // Killed in the middle of writing its output, a run leaves the earlier file
-// under the name, at most its temporary file beside it; the next run does
-// not take that for the earlier output.
+// under the name and nothing beside it: its temporary file has no name
+// until it is published (a named one, where the system has no unnamed
+// files, is not taken for the earlier output by the next run).
 TEST_F(WholeOutputs, AKilledRunLeavesTheEarlierOutputUnderItsName) {
   for (const char* output : {"out.DAT", "out.GED"}) {
     const bool importing = std::string(output) == "out.DAT";
     // Pass 3 (FAM.TMP is there) or the export, writing the temporary file.
     ChildResult r = lumconvert(folder_.path(), {importing ? "import" : "export", "big", "out"}, [&](int pid) {
-      wait_until([&] { return temporary_exists(at(output)) && (!importing || temporary_.holds("FAM.TMP")); });
+      wait_until([&] { return stages_output(pid, at(output)) && (!importing || temporary_.holds("FAM.TMP")); });
       kill(pid, SIGKILL);
     });
     EXPECT_EQ(r.status, -1) << output;
     EXPECT_EQ(read_bytes(at(output)), importing ? kEarlierData : kEarlierGedcom) << output;
     EXPECT_FALSE(fs::exists(at(std::string(output) + "~"))) << output;
-    EXPECT_LE(leftover_temporary_files(folder_.path()).size(), 1u) << output;
+    EXPECT_EQ(leftover_temporary_files(folder_.path()), std::vector<std::string>{}) << output;
+    // The killed run's own folder (the import's index files) stays until
+    // the next run finds its lock free and removes it.
+    EXPECT_EQ(temporary_.left().size(), 1u) << output;
     ASSERT_EQ(lumconvert(folder_.path(), {"-q", importing ? "import" : "export", "big", "out"}).status, 0);
     EXPECT_EQ(read_bytes(at(std::string(output) + "~")), importing ? kEarlierData : kEarlierGedcom) << output;
-    for (const std::string& name : leftover_temporary_files(folder_.path())) fs::remove(at(name));
-    temporary_.empty();  // a run killed outright leaves its folder of index files
+    EXPECT_EQ(temporary_.left(), std::vector<std::string>{}) << output;
   }
 }
 
@@ -871,8 +860,8 @@ TEST_F(WholeOutputs, AKilledRunLeavesTheEarlierOutputUnderItsName) {
 // and the first ends with the earlier file as its backup.
 TEST_F(WholeOutputs, TwoExportsToOneFolderAtOnceLoseNothing) {
   ChildResult second;
-  ChildResult first = lumconvert(folder_.path(), {"export", "big", "out"}, [&](int) {
-    wait_until([&] { return temporary_exists(at("out.GED")); });
+  ChildResult first = lumconvert(folder_.path(), {"export", "big", "out"}, [&](int pid) {
+    wait_until([&] { return stages_output(pid, at("out.GED")); });
     second = lumconvert(folder_.path(), {"export", "big", "out"});
   });
   EXPECT_EQ(second.status, 1);
@@ -908,8 +897,8 @@ TEST_F(WholeOutputs, AnInputReplacedOrChangedDuringTheRun) {
                               "Unrecoverable error # 80 on line "),
             std::string::npos) << appended.err;
 
-  ChildResult cut = lumconvert(folder_.path(), {"export", "big", "out"}, [&](int) {
-    wait_until([&] { return temporary_exists(at("out.GED")); });
+  ChildResult cut = lumconvert(folder_.path(), {"export", "big", "out"}, [&](int pid) {
+    wait_until([&] { return stages_output(pid, at("out.GED")); });
     fs::resize_file(at("big.DAT"), fs::file_size(at("big.DAT")) / 2);
   });
   EXPECT_EQ(cut.status, 1);
@@ -925,7 +914,7 @@ TEST_F(WholeOutputs, TheReportIsWholeOrTheEarlierOneStays) {
   fs::create_directories(at("reports"));
   write_bytes(at("reports/lost.csv"), "the earlier report");
   ChildResult killed = lumconvert(folder_.path(), {"import", "--report", "reports/lost.csv", "big", "out"}, [&](int pid) {
-    wait_until([&] { return temporary_exists(at("reports/lost.csv")); });  // pass 3 has begun
+    wait_until([&] { return stages_output(pid, at("reports/lost.csv")); });  // pass 3 has begun
     kill(pid, SIGKILL);
   });
   EXPECT_EQ(killed.status, -1);
@@ -984,8 +973,10 @@ TEST_F(WholeOutputs, NamesAreShownSafelyAndSmallFailuresSaySo) {
            {{"-\x1b]0;title\x07"}, 2, "lumconvert: unknown option '-\\e'\nlumconvert: try 'lumconvert --help'\n"},
            {{"--\x1b]0;title\x07"}, 2, "lumconvert: unknown option '--\\e]0;title\\x07'\nlumconvert: try 'lumconvert --help'\n"},
            {{"sh\x1bow", "x"}, 2, "lumconvert: unknown command 'sh\\eow'\nlumconvert: try 'lumconvert --help'\n"},
-           {{"import", "big", "out/"}, 1, "lumconvert: out/: is a folder; the output needs a file name\n"},
-           {{"import", "big", "folder"}, 1, "lumconvert: folder.DAT: is a folder; the output needs a file name\n"},
+           {{"import", "big", "out/"}, 1,
+            "lumconvert: out/: names a folder; nothing was changed; Unrecoverable error # 81 on line 301\n"},
+           {{"import", "big", "folder"}, 1,
+            "lumconvert: folder.DAT: names a folder; nothing was changed; Unrecoverable error # 81 on line 301\n"},
            {{"import", "big", "Ærø"}, 0, "big.ged -> Ærø.DAT: 200,000 names, 100,000 families, 500,000 records\n"},
        }) {
     ChildResult r = lumconvert(folder_.path(), c.arguments);

@@ -105,12 +105,17 @@ std::vector<OpenFile> open_files(int pid) {
 }
 
 // The file of that name, or the temporary file it is written to until it
-// takes the name.
+// takes the name: unnamed where the system has such files (the only one a
+// menu's run holds open with that access), else hidden.
 std::optional<OpenFile> find_open(const std::vector<OpenFile>& files, const std::string& name, int access) {
   std::string temporary(1, '.');  // appended: GCC 12 at -O3 misjudges "literal" + std::string
   temporary.append(name).append(".lumtmp-");
+  const bool staged = !name.ends_with(".TMP") && name != "big.ged";
   for (const OpenFile& f : files) {
-    if ((f.name == name || f.name.rfind(temporary, 0) == 0) && f.access == access) return f;
+    if ((f.name == name || f.name.rfind(temporary, 0) == 0 || (staged && is_unnamed_file_name(f.name))) &&
+        f.access == access) {
+      return f;
+    }
   }
   return std::nullopt;
 }

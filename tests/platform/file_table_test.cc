@@ -250,14 +250,15 @@ TEST_F(PosixFilesTest, OutputsAreCreatedAnewAndNeverThroughWhatIsAtTheirName) {
     c.plant();
     EXPECT_EQ(code_of([&] { files->open_output(1, "OUT.GED", kAt); }), error_code::kPathFileAccessError) << c.what;
     // A staged output takes the name only when published, what was there
-    // moved to the backup (a link itself, never its target).
-    files->open_staged_output(1, "OUT.GED", kAt);
-    files->write_line(1, "0 HEAD", kAt);
+    // moved to the backup (a link itself, never its target); a folder there
+    // is refused before anything is written.
     if (c.backed_up == stdfs::file_type::none) {
-      EXPECT_EQ(code_of([&] { files->publish(1, kAt); }), error_code::kPathFileAccessError) << c.what;
+      EXPECT_EQ(code_of([&] { files->open_staged_output(1, "OUT.GED", kAt); }), error_code::kOutputIsInput) << c.what;
       EXPECT_TRUE(stdfs::is_directory(out)) << c.what;
       stdfs::remove(out);
     } else {
+      files->open_staged_output(1, "OUT.GED", kAt);
+      files->write_line(1, "0 HEAD", kAt);
       files->publish(1, kAt);
       EXPECT_EQ(stdfs::symlink_status(backup).type(), c.backed_up) << c.what;
       EXPECT_EQ(stdfs::symlink_status(out).type(), stdfs::file_type::regular) << c.what;
@@ -287,6 +288,42 @@ TEST_F(PosixFilesTest, OutputsAreCreatedAnewAndNeverThroughWhatIsAtTheirName) {
   EXPECT_EQ(get("OUT.GED~"), "");
   EXPECT_EQ(stdfs::hard_link_count(backup), 1u);
   EXPECT_EQ(leftover_temporary_files(folder), std::vector<std::string>{});
+}
+
+// A staged output has no name while it is written where the system has
+// unnamed files, so that no end of the run leaves it; where they are refused
+// it is a hidden file beside the output. Either way publishing keeps the
+// earlier file as NAME~, and discarding leaves nothing.
+TEST_F(PosixFilesTest, AStagedOutputIsUnnamedUntilPublishedElseHidden) {
+  for (bool named : {false, true}) {
+    const std::string what = named ? "named" : "unnamed";
+    PosixFileSystem system(folder, false, named);
+    FileTable table(system);
+    put("OUT.GED", "earlier");
+    table.open_staged_output(1, "OUT.GED", kAt);
+    table.write_line(1, "0 HEAD", kAt);
+    EXPECT_TRUE(stages_output(getpid(), stdfs::path(folder) / "OUT.GED")) << what;
+    EXPECT_EQ(leftover_temporary_files(folder).size(), named ? 1u : 0u) << what;
+    table.publish(1, kAt);
+    EXPECT_EQ(get("OUT.GED"), "0 HEAD\r\n") << what;
+    EXPECT_EQ(get("OUT.GED~"), "earlier") << what;
+    table.open_staged_output(1, "OUT.GED", kAt);
+    table.write_line(1, "0 TRLR", kAt);
+    table.discard(1);
+    EXPECT_FALSE(stages_output(getpid(), stdfs::path(folder) / "OUT.GED")) << what;
+    EXPECT_EQ(get("OUT.GED"), "0 HEAD\r\n") << what;
+    EXPECT_EQ(leftover_temporary_files(folder), std::vector<std::string>{}) << what;
+    stdfs::remove(stdfs::path(folder) / "OUT.GED~");
+  }
+  // What a run killed while its output was named hidden left of it goes
+  // with the next staging of that output (which holds the folder's lock);
+  // nothing else does.
+  for (const char* left : {".OUT.GED.lumtmp-k1lled", ".OUT.GED.lumtmp-k1lled~"}) put(left, "left");
+  const std::vector<std::string> kept = {".OTHER.GED.lumtmp-abc123", ".OUT.GED.lumtmp-ABC123", ".OUT.GED.lumtmp-abc1234"};
+  for (const std::string& name : kept) put(name, "not a leftover of OUT.GED");
+  files->open_staged_output(1, "OUT.GED", kAt);
+  EXPECT_EQ(leftover_temporary_files(folder), kept);
+  files->discard(1);
 }
 
 // Neither a FIFO nor a device nor a socket nor a folder is read: each would

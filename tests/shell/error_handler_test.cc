@@ -1,5 +1,9 @@
 #include "shell/error_handler.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "common/disk_full_cleanup.h"
@@ -147,7 +151,7 @@ TEST(HandleError, DiskFullDeletesTheFilesOfItsCellAndReturnsToTheMenu) {
       EXPECT_EQ(h.text(12, 27, 25), "Press any key to continue");
       // Only its temporary file was written, which goes with the cleanup.
       EXPECT_FALSE(h.exists("out.GED"));
-      EXPECT_EQ(leftover_temporary_files(h.folder()).size(), 1u);
+      EXPECT_TRUE(stages_output(getpid(), std::filesystem::path(h.folder()) / "out.GED"));
     });
     h.any_key().then([&] { EXPECT_EQ(h.text(4, 33, 9), "Main Menu"); });
     h.run();

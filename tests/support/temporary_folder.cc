@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <fstream>
 #include <cstdlib>
 #include <random>
 #include <stdexcept>
@@ -72,6 +73,43 @@ std::vector<std::string> leftover_temporary_files(const std::filesystem::path& f
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+bool is_unnamed_file_name(const std::string& name) {
+  return name.size() > 11 && name.front() == '#' && name.ends_with(" (deleted)");
+}
+
+bool stages_output(int pid, const std::filesystem::path& output) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path folder = fs::weakly_canonical(fs::absolute(output).parent_path(), error);
+  std::string hidden(1, '.');  // appended: GCC 12 at -O3 misjudges "literal" + std::string
+  hidden.append(output.filename().string()).append(".lumtmp-");
+#if defined(__linux__)
+  const fs::path process = fs::path("/proc") / std::to_string(pid);
+  for (const fs::directory_entry& entry : fs::directory_iterator(process / "fd", error)) {
+    std::error_code link_error;
+    const fs::path target = fs::read_symlink(entry.path(), link_error);
+    if (link_error || target.parent_path() != folder) continue;
+    const std::string name = target.filename().string();
+    if (!is_unnamed_file_name(name) && !name.starts_with(hidden)) continue;
+    std::ifstream info(process / "fdinfo" / entry.path().filename());
+    std::string key;
+    while (info >> key) {
+      if (key != "flags:") continue;
+      std::string octal;
+      info >> octal;
+      if ((std::stol(octal, nullptr, 8) & 3) != 0) return true;  // O_WRONLY or O_RDWR
+    }
+  }
+  return false;
+#else
+  (void)pid;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+    if (entry.path().filename().string().starts_with(hidden)) return true;
+  }
+  return false;
+#endif
 }
 
 }  // namespace lum::testing

@@ -40,4 +40,14 @@ class TemporaryFoldersIn {
 // name: a run that ended, however it ended, leaves none.
 std::vector<std::string> leftover_temporary_files(const std::filesystem::path& folder);
 
+// True for the name /proc gives an unnamed file (O_TMPFILE) of a folder:
+// "#" + its inode + " (deleted)".
+bool is_unnamed_file_name(const std::string& name);
+
+// True while process `pid` holds the temporary file of `output` open for
+// writing: an unnamed file in its folder (where the system has them; the
+// copy of standard input, unnamed there too, counts alike), else its hidden
+// ".NAME.lumtmp-…" file.
+bool stages_output(int pid, const std::filesystem::path& output);
+
 }  // namespace lum::testing
