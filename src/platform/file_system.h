@@ -37,6 +37,9 @@ struct FileState {
   std::int64_t modified_ns = 0;
   std::int64_t changed_ns = 0;
   std::uint64_t links = 0;
+  // Neither a regular file, a folder nor a link (a device, a FIFO, a socket):
+  // nothing a conversion may replace.
+  bool special = false;
   friend bool operator==(const FileState& a, const FileState& b) {
     return a.identity == b.identity && a.size == b.size && a.modified_ns == b.modified_ns &&
            (a.changed_ns == b.changed_ns || a.links != b.links);

@@ -108,6 +108,13 @@ void FileTable::check_not_an_input(const std::string& path, bool staged, Locatio
   if (leaf.empty() || leaf == "." || leaf == ".." || (staged && fs_.kind(path) == PathKind::kDirectory)) {
     throw FileError{{error_code::kOutputIsInput, at}, path, "create", "names a folder"};
   }
+  // Publishing would move what stands at the name to NAME~ and put a file in
+  // its place: a device (root's /dev/null) or a FIFO is never replaced. A
+  // link to one is a name like any other.
+  FileState standing;
+  if (staged && fs_.state(path, false, standing) == error_code::kNone && standing.special) {
+    throw FileError{{error_code::kOutputIsInput, at}, path, "create", "is no regular file (a device or a FIFO)"};
+  }
   if (leaf == kLockFileName) {
     throw FileError{{error_code::kOutputIsInput, at}, path, "create", "is the name of the folder's lock file"};
   }

@@ -84,6 +84,7 @@ FileState state_of(const struct stat& info) {
   state.modified_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
   state.changed_ns = static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
   state.links = static_cast<std::uint64_t>(info.st_nlink);
+  state.special = !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode);
   return state;
 }
 

@@ -36,7 +36,6 @@ class ScratchFile {
   ErrorCode read(std::uint64_t position, std::size_t length, std::string& out) const;
 
  private:
-  ErrorCode open();
   static std::string& folder_() {
     static std::string folder;
     return folder;

@@ -23,14 +23,6 @@
 namespace lum {
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr auto kLookInterval = 5ms;
-constexpr auto kPresentInterval = 30ms;
-constexpr unsigned kPollsPerClockRead = 64;
-
-constexpr std::string_view kSizeNotice = "Please make the window at least 80 x 25";
-
 // The console as the program found it, given back by restore_console():
 // from the destructor, and from the control handler when the program ends
 // there.
@@ -76,11 +68,6 @@ COORD window_size(HANDLE buffer) {
   if (!::GetConsoleScreenBufferInfo(buffer, &info)) return {0, 0};
   return {static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1),
           static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1)};
-}
-
-bool fits_model(HANDLE buffer) {
-  const COORD size = window_size(buffer);
-  return size.X >= Screen::kColumns && size.Y >= Screen::kRows;
 }
 
 // The curses name of a key without a character, as key_translation knows
@@ -191,9 +178,9 @@ std::unique_ptr<Terminal> Terminal::open(const Screen& screen) {
   return std::unique_ptr<Terminal>(new Terminal(screen, nullptr));
 }
 
-Terminal::Terminal(const Screen& screen, ::screen* curses_screen) : screen_(screen), curses_screen_(curses_screen) {
+Terminal::Terminal(const Screen& screen, ::screen* curses_screen)
+    : ScreenTerminal(screen), curses_screen_(curses_screen) {
   show_cursor(ShownCursor::kHidden);
-  bells_rung_ = screen_.bells();
 }
 
 Terminal::~Terminal() {
@@ -203,19 +190,12 @@ Terminal::~Terminal() {
 
 void Terminal::set_up_colours() {}
 
-void Terminal::present() {
-  last_present_ = Clock::now();
-  if (!fits_model(g_console.ours)) {
-    if (!notice_shown_) draw_size_notice();
-    ring_new_bells();
-    return;
-  }
-  if (!redraw_all_ && screen_.version() == drawn_version_) return;
-  draw_model();
-  ring_new_bells();
+bool Terminal::fits_model() {
+  const COORD size = window_size(g_console.ours);
+  return size.X >= Screen::kColumns && size.Y >= Screen::kRows;
 }
 
-void Terminal::draw_size_notice() {
+void Terminal::write_size_notice(std::string_view notice) {
   const COORD size = window_size(g_console.ours);
   const int width = std::max<int>(size.X, 1);
   const int height = std::max<int>(size.Y, 1);
@@ -224,25 +204,23 @@ void Terminal::draw_size_notice() {
     c.Char.UnicodeChar = L' ';
     c.Attributes = 7;
   }
-  for (int i = 0; i < width && i < static_cast<int>(kSizeNotice.size()); ++i) {
-    cells[static_cast<std::size_t>(i)].Char.UnicodeChar = static_cast<WCHAR>(kSizeNotice[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < width && i < static_cast<int>(notice.size()); ++i) {
+    cells[static_cast<std::size_t>(i)].Char.UnicodeChar = static_cast<WCHAR>(notice[static_cast<std::size_t>(i)]);
   }
   CONSOLE_SCREEN_BUFFER_INFO info{};
   ::GetConsoleScreenBufferInfo(g_console.ours, &info);
   SMALL_RECT region = info.srWindow;
   ::WriteConsoleOutputW(g_console.ours, cells.data(), {static_cast<SHORT>(width), static_cast<SHORT>(height)}, {0, 0},
                         &region);
-  show_cursor(ShownCursor::kHidden);
-  notice_shown_ = true;
-  redraw_all_ = true;
 }
 
-void Terminal::draw_model() {
+// The console takes the whole model at every drawing: `all` changes nothing.
+void Terminal::write_model(bool /*all*/, int row, int column) {
   std::array<CHAR_INFO, Screen::kRows * Screen::kColumns> cells{};
-  for (int row = 1; row <= Screen::kRows; ++row) {
-    for (int column = 1; column <= Screen::kColumns; ++column) {
-      const Screen::Cell& cell = screen_.cell(row, column);
-      CHAR_INFO& out = cells[static_cast<std::size_t>((row - 1) * Screen::kColumns + column - 1)];
+  for (int r = 1; r <= Screen::kRows; ++r) {
+    for (int c = 1; c <= Screen::kColumns; ++c) {
+      const Screen::Cell& cell = screen().cell(r, c);
+      CHAR_INFO& out = cells[static_cast<std::size_t>((r - 1) * Screen::kColumns + c - 1)];
       out.Char.UnicodeChar = static_cast<WCHAR>(cp437_to_unicode(cell.ch));
       // The console's attributes are the PC's: blue, green, red, bright.
       out.Attributes = static_cast<WORD>(cell.colour & 15);
@@ -254,45 +232,24 @@ void Terminal::draw_model() {
   const SHORT top = info.srWindow.Top;
   SMALL_RECT region{left, top, static_cast<SHORT>(left + Screen::kColumns - 1),
                     static_cast<SHORT>(top + Screen::kRows - 1)};
-  const Screen::Cursor& cursor = screen_.cursor();
-  const bool waiting = cursor.start_line > cursor.stop_line;
-  const ShownCursor wanted = cursor.visible && !waiting ? ShownCursor::kUnderline : ShownCursor::kHidden;
-  // Hidden before the new text shows, shown once it stands at its place.
-  if (wanted == ShownCursor::kHidden) show_cursor(wanted);
   ::WriteConsoleOutputW(g_console.ours, cells.data(), {Screen::kColumns, Screen::kRows}, {0, 0}, &region);
-  const COORD at{static_cast<SHORT>(left + std::min(cursor.column, static_cast<int>(Screen::kColumns)) - 1),
-                 static_cast<SHORT>(top + cursor.row - 1)};
+  const COORD at{static_cast<SHORT>(left + column - 1), static_cast<SHORT>(top + row - 1)};
   ::SetConsoleCursorPosition(g_console.ours, at);
-  show_cursor(wanted);
-  drawn_version_ = screen_.version();
-  redraw_all_ = false;
-  notice_shown_ = false;
 }
 
-void Terminal::show_cursor(ShownCursor wanted) {
-  if (wanted == shown_cursor_) return;
+void Terminal::set_cursor(bool underline) {
   // An underline: the lowest fifth of the cell.
-  CONSOLE_CURSOR_INFO info{20, wanted == ShownCursor::kHidden ? FALSE : TRUE};
+  CONSOLE_CURSOR_INFO info{20, underline ? TRUE : FALSE};
   ::SetConsoleCursorInfo(g_console.ours, &info);
-  shown_cursor_ = wanted;
 }
 
-void Terminal::ring_new_bells() {
-  long long fresh = screen_.bells() - bells_rung_;
-  if (fresh <= 0) return;
-  const std::wstring bells(static_cast<std::size_t>(fresh), L'\a');
+void Terminal::ring(std::size_t bells) {
+  const std::wstring text(bells, L'\a');
   DWORD written = 0;
-  ::WriteConsoleW(g_console.ours, bells.data(), static_cast<DWORD>(bells.size()), &written, nullptr);
-  bells_rung_ = screen_.bells();
+  ::WriteConsoleW(g_console.ours, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
-void Terminal::note_resize() {
-  redraw_all_ = true;
-  notice_shown_ = false;
-}
-
-void Terminal::read_keys(bool wait) {
-  std::vector<TerminalKey> burst;
+void Terminal::read_burst(bool wait, std::vector<TerminalKey>& burst) {
   for (;;) {
     DWORD waiting = 0;
     if (!::GetNumberOfConsoleInputEvents(g_console.input, &waiting)) break;
@@ -323,46 +280,14 @@ void Terminal::read_keys(bool wait) {
     // Whatever came with these keys is waiting now: taken without waiting.
     if (!burst.empty()) wait = false;
   }
-  // Keys typed while the window is too small act on a screen the user
-  // cannot see: they are dropped.
-  if (!fits_model(g_console.ours)) return;
-  for (std::uint8_t code : translate_keys(burst)) queued_.push_back(code);
 }
 
-std::uint8_t Terminal::wait_key() {
-  present();
-  while (queued_.empty()) {
-    if (!interrupts_deferred()) {
-      read_keys(true);
-      continue;
-    }
-    // A wait whose key cleans up (a message's): a console event ends it as
-    // the key would; the wait looks ten times a second.
-    if (pending_interrupt() != 0) return key::kEsc;
-    if (::WaitForSingleObject(g_console.input, 100) != WAIT_OBJECT_0) continue;
-    read_keys(false);
-    present();
-  }
-  std::uint8_t code = queued_.front();
-  queued_.pop_front();
-  return code;
-}
-
-std::optional<std::uint8_t> Terminal::poll_key() {
-  if (queued_.empty()) {
-    // A conversion asks before every line: the clock is read only every
-    // few asks, far more often than the look interval still.
-    if (polls_since_look_++ % kPollsPerClockRead != 0) return std::nullopt;
-    Clock::time_point now = Clock::now();
-    if (now - last_look_ < kLookInterval) return std::nullopt;
-    last_look_ = now;
-    if (now - last_present_ >= kPresentInterval) present();
-    read_keys(false);
-    if (queued_.empty()) return std::nullopt;
-  }
-  std::uint8_t code = queued_.front();
-  queued_.pop_front();
-  return code;
+// The console's end comes to the handler as an event, which it notes:
+// nothing to tell here.
+bool Terminal::await_keys(std::chrono::milliseconds timeout) {
+  if (::WaitForSingleObject(g_console.input, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) return false;
+  read_keys(false);
+  return true;
 }
 
 }  // namespace lum

@@ -32,17 +32,7 @@
 namespace lum {
 namespace {
 
-using namespace std::chrono_literals;
-
-// How often a non-waiting read looks at the terminal, and how often drawing
-// happens while the program runs. A look costs a curses refresh, and the
-// conversions read once per line.
-constexpr auto kLookInterval = 5ms;
-constexpr auto kPresentInterval = 30ms;
-constexpr unsigned kPollsPerClockRead = 64;
 constexpr int kEscDelayMs = 25;
-
-constexpr std::string_view kSizeNotice = "Please make the window at least 80 x 25";
 
 // Keys that some terminal descriptions lack, in the forms that common
 // terminals and tmux send: without these they would arrive as loose bytes.
@@ -158,8 +148,6 @@ short curses_base_colour(int pc_colour) {
 
 short pair_of(std::uint8_t pc_colour) { return static_cast<short>((pc_colour & 15) + 1); }
 
-bool fits_model() { return LINES >= Screen::kRows && COLS >= Screen::kColumns; }
-
 // False for a known terminal type without cursor addressing ("dumb"), where
 // the screen would come out as one long line. An unknown type is left to
 // newterm, which refuses it.
@@ -198,7 +186,7 @@ std::unique_ptr<Terminal> Terminal::open(const Screen& screen) {
 }
 
 Terminal::Terminal(const Screen& screen, ::screen* curses_screen)
-    : screen_(screen), curses_screen_(curses_screen) {
+    : ScreenTerminal(screen), curses_screen_(curses_screen) {
   set_term(curses_screen_);
   cbreak();  // not raw: Ctrl-C stays an interrupt
   noecho();
@@ -220,7 +208,6 @@ Terminal::Terminal(const Screen& screen, ::screen* curses_screen)
   default_cursor_ = capability("Se");
   prepare_restore_bytes(default_cursor_);
   show_cursor(ShownCursor::kHidden);
-  bells_rung_ = screen_.bells();
 }
 
 Terminal::~Terminal() {
@@ -243,82 +230,47 @@ void Terminal::set_up_colours() {
   bkgdset(COLOR_PAIR(pair_of(7)));
 }
 
-void Terminal::present() {
-  last_present_ = Clock::now();
-  if (!fits_model()) {
-    if (!notice_shown_) draw_size_notice();
-    ring_new_bells();
-    return;
-  }
-  if (!redraw_all_ && screen_.version() == drawn_version_) return;
-  draw_model();
-  ring_new_bells();
-}
+bool Terminal::fits_model() { return LINES >= Screen::kRows && COLS >= Screen::kColumns; }
 
-void Terminal::draw_size_notice() {
+void Terminal::write_size_notice(std::string_view notice) {
   erase();
   attrset(A_NORMAL);
-  mvaddnstr(0, 0, kSizeNotice.data(), std::min(static_cast<int>(kSizeNotice.size()), COLS));
-  show_cursor(ShownCursor::kHidden);
+  mvaddnstr(0, 0, notice.data(), std::min(static_cast<int>(notice.size()), COLS));
   refresh();
-  notice_shown_ = true;
-  redraw_all_ = true;
 }
 
-void Terminal::draw_model() {
-  if (redraw_all_) {
+void Terminal::write_model(bool all, int row, int column) {
+  if (all) {
     erase();
     clearok(curscr, TRUE);
   }
-  for (int row = 1; row <= Screen::kRows; ++row) {
-    for (int column = 1; column <= Screen::kColumns; ++column) {
-      const Screen::Cell& cell = screen_.cell(row, column);
+  for (int r = 1; r <= Screen::kRows; ++r) {
+    for (int c = 1; c <= Screen::kColumns; ++c) {
+      const Screen::Cell& cell = screen().cell(r, c);
       wchar_t glyph[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.ch)), 0};
       attr_t attributes = cell.colour >= 8 && !bright_colours_ ? A_BOLD : A_NORMAL;
       cchar_t cc;
       setcchar(&cc, glyph, attributes, has_colors() ? pair_of(cell.colour) : 0, nullptr);
       // The bottom-right cell draws but reports that it cannot move on.
-      mvadd_wch(row - 1, column - 1, &cc);
+      mvadd_wch(r - 1, c - 1, &cc);
     }
   }
-  const Screen::Cursor& cursor = screen_.cursor();
-  bool waiting = cursor.start_line > cursor.stop_line;
-  ShownCursor wanted = cursor.visible && !waiting ? ShownCursor::kUnderline : ShownCursor::kHidden;
-  // Hidden before the new text shows, shown once it stands at its place.
-  if (wanted == ShownCursor::kHidden) show_cursor(wanted);
-  move(cursor.row - 1, std::min(cursor.column, Screen::kColumns) - 1);
+  move(row - 1, column - 1);
   refresh();
-  show_cursor(wanted);
-  drawn_version_ = screen_.version();
-  redraw_all_ = false;
-  notice_shown_ = false;
 }
 
-void Terminal::show_cursor(ShownCursor wanted) {
-  if (wanted == shown_cursor_) return;
-  if (wanted == ShownCursor::kHidden) {
+void Terminal::set_cursor(bool underline) {
+  if (!underline) {
     curs_set(0);
   } else {
     curs_set(1);
     if (!underline_cursor_.empty()) emit(underline_cursor_);
   }
-  shown_cursor_ = wanted;
 }
 
-void Terminal::ring_new_bells() {
-  long long fresh = screen_.bells() - bells_rung_;
-  if (fresh <= 0) return;
-  emit(std::string(static_cast<std::size_t>(fresh), '\a'));
-  bells_rung_ = screen_.bells();
-}
+void Terminal::ring(std::size_t bells) { emit(std::string(bells, '\a')); }
 
-void Terminal::note_resize() {
-  redraw_all_ = true;
-  notice_shown_ = false;
-}
-
-void Terminal::read_keys(bool wait) {
-  std::vector<TerminalKey> burst;
+void Terminal::read_burst(bool wait, std::vector<TerminalKey>& burst) {
   nodelay(stdscr, wait ? FALSE : TRUE);
   for (;;) {
     wint_t wc = 0;
@@ -352,54 +304,18 @@ void Terminal::read_keys(bool wait) {
       wait = false;
     }
   }
-  // Keys typed while the window is too small act on a screen the user
-  // cannot see: they are dropped.
-  if (!fits_model()) return;
-  for (std::uint8_t code : translate_keys(burst)) queued_.push_back(code);
 }
 
-std::uint8_t Terminal::wait_key() {
-  present();
-  while (queued_.empty()) {
-    if (!interrupts_deferred()) {
-      read_keys(true);
-      continue;
-    }
-    // A wait whose key cleans up (a message's): a signal ends it as the key
-    // would, and so does a terminal that is gone (the window closed), as
-    // its hang-up. The reads restart after a noted signal, so the wait
-    // looks again ten times a second.
-    if (pending_interrupt() != 0) return key::kEsc;
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    const int ready = ::poll(&input, 1, 100);
-    if (ready <= 0) continue;
-    read_keys(false);
-    if (queued_.empty() && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-      note_interrupt(SIGHUP);
-      return key::kEsc;
-    }
-    present();
+bool Terminal::await_keys(std::chrono::milliseconds timeout) {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  const int ready = ::poll(&input, 1, static_cast<int>(timeout.count()));
+  if (ready <= 0) return false;
+  read_keys(false);
+  if (!has_queued_keys() && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    note_interrupt(SIGHUP);
+    return false;
   }
-  std::uint8_t code = queued_.front();
-  queued_.pop_front();
-  return code;
-}
-
-std::optional<std::uint8_t> Terminal::poll_key() {
-  if (queued_.empty()) {
-    // A conversion asks before every line: the clock is read only every
-    // few asks, far more often than the look interval still.
-    if (polls_since_look_++ % kPollsPerClockRead != 0) return std::nullopt;
-    Clock::time_point now = Clock::now();
-    if (now - last_look_ < kLookInterval) return std::nullopt;
-    last_look_ = now;
-    if (now - last_present_ >= kPresentInterval) present();
-    read_keys(false);
-    if (queued_.empty()) return std::nullopt;
-  }
-  std::uint8_t code = queued_.front();
-  queued_.pop_front();
-  return code;
+  return true;
 }
 
 }  // namespace lum

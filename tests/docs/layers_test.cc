@@ -33,7 +33,7 @@ const std::set<std::string> kMainFiles = {"app/main.cc", "app/program.h", "app/p
 
 // What only the menu may know of: the screen, the keys and the terminal.
 const std::set<std::string> kScreenHeaders = {"platform/screen.h", "platform/keyboard.h", "platform/terminal.h",
-                                              "platform/key_translation.h"};
+                                              "platform/screen_terminal.h", "platform/key_translation.h"};
 const std::set<std::string> kMayUseTheScreen = {"platform", "shell", "main"};
 
 TEST(Layers, NoFolderIncludesOneAboveIt) {

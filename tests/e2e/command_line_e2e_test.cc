@@ -967,6 +967,8 @@ TEST_F(WholeOutputs, NamesAreShownSafelyAndSmallFailuresSaySo) {
     std::string err;
   };
   fs::create_directory(at("folder.DAT"));
+  ASSERT_EQ(::mkfifo(at("fifo.DAT").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo(at("fifo.GED").c_str(), 0644), 0);
   for (const Case& c : std::initializer_list<Case>{
            {{"import", "a\x1b[31mb", "out"}, 1, "lumconvert: a\\e[31mb.ged: cannot open: No such file or directory\n"},
            {{"export", "new\nline\x7f\xff", "out"}, 1, "lumconvert: new\\nline\\x7f\\xff.DAT: cannot open: No such file or directory\n"},
@@ -977,6 +979,13 @@ TEST_F(WholeOutputs, NamesAreShownSafelyAndSmallFailuresSaySo) {
             "lumconvert: out/: names a folder; nothing was changed; Unrecoverable error # 81 on line 301\n"},
            {{"import", "big", "folder"}, 1,
             "lumconvert: folder.DAT: names a folder; nothing was changed; Unrecoverable error # 81 on line 301\n"},
+           // Publishing would have put a file in the FIFO's (or a device's) place.
+           {{"import", "big", "fifo"}, 1,
+            "lumconvert: fifo.DAT: is no regular file (a device or a FIFO); nothing was changed; "
+            "Unrecoverable error # 81 on line 301\n"},
+           {{"export", "big", "fifo"}, 1,
+            "lumconvert: fifo.GED: is no regular file (a device or a FIFO); nothing was changed; "
+            "Unrecoverable error # 81 on line 603\n"},
            {{"import", "big", "Ærø"}, 0, "big.ged -> Ærø.DAT: 200,000 names, 100,000 families, 500,000 records\n"},
        }) {
     ChildResult r = lumconvert(folder_.path(), c.arguments);
@@ -984,6 +993,10 @@ TEST_F(WholeOutputs, NamesAreShownSafelyAndSmallFailuresSaySo) {
     EXPECT_EQ(r.err, c.err);
   }
   EXPECT_FALSE(fs::exists(at("out/.DAT")));
+  for (const char* name : {"fifo.DAT", "fifo.GED"}) {
+    EXPECT_TRUE(fs::is_fifo(at(name))) << name;
+    EXPECT_FALSE(fs::exists(at(std::string(name) + "~"))) << name;
+  }
   for (const char* option : {"--help", "--version"}) {
     ChildResult r = in_shell(shell_quoted(LUM_BINARY) + " " + option + " >/dev/full");
     EXPECT_EQ(r.status, 1) << option;

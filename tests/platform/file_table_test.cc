@@ -236,7 +236,7 @@ TEST_F(PosixFilesTest, OutputsAreCreatedAnewAndNeverThroughWhatIsAtTheirName) {
   struct Case {
     std::string what;
     std::function<void()> plant;
-    stdfs::file_type backed_up;  // what the backup is; none: it stays at the name
+    stdfs::file_type backed_up;  // what the backup is; none: refused, it stays at the name
   };
   for (const Case& c : std::initializer_list<Case>{
            {"a link to a file outside", [&] { stdfs::create_symlink(outside / "notes.txt", out); },
@@ -244,17 +244,19 @@ TEST_F(PosixFilesTest, OutputsAreCreatedAnewAndNeverThroughWhatIsAtTheirName) {
            {"a dangling link", [&] { stdfs::create_symlink(outside / "gone.txt", out); }, stdfs::file_type::symlink},
            {"a hard link to a file outside", [&] { stdfs::create_hard_link(outside / "notes.txt", out); },
             stdfs::file_type::regular},
-           {"a FIFO", [&] { ASSERT_EQ(mkfifo(out.c_str(), 0600), 0); }, stdfs::file_type::fifo},
+           {"a FIFO", [&] { ASSERT_EQ(mkfifo(out.c_str(), 0600), 0); }, stdfs::file_type::none},
            {"a folder", [&] { stdfs::create_directory(out); }, stdfs::file_type::none},
        }) {
     c.plant();
     EXPECT_EQ(code_of([&] { files->open_output(1, "OUT.GED", kAt); }), error_code::kPathFileAccessError) << c.what;
     // A staged output takes the name only when published, what was there
-    // moved to the backup (a link itself, never its target); a folder there
-    // is refused before anything is written.
+    // moved to the backup (a link itself, never its target); a folder or a
+    // FIFO there is refused before anything is written.
     if (c.backed_up == stdfs::file_type::none) {
+      const stdfs::file_type planted = stdfs::symlink_status(out).type();
       EXPECT_EQ(code_of([&] { files->open_staged_output(1, "OUT.GED", kAt); }), error_code::kOutputIsInput) << c.what;
-      EXPECT_TRUE(stdfs::is_directory(out)) << c.what;
+      EXPECT_EQ(stdfs::symlink_status(out).type(), planted) << c.what;
+      EXPECT_FALSE(stdfs::exists(backup)) << c.what;
       stdfs::remove(out);
     } else {
       files->open_staged_output(1, "OUT.GED", kAt);
