@@ -1,5 +1,7 @@
 #include "app/account_report.h"
 
+#include <charconv>
+
 #include "app/command_line.h"
 #include "app/data_file_csv.h"
 #include "common/locations.h"
@@ -32,7 +34,9 @@ void CsvAccountReport::rows_start() {
 }
 
 void CsvAccountReport::row(const AccountItem& item) {
-  row_ = std::to_string(item.line);
+  // The row's room is kept from row to row: no allocation for most rows.
+  char digits[24];
+  row_.assign(digits, std::to_chars(digits, digits + sizeof digits, item.line).ptr);
   for (std::string_view value : {std::string_view(item.record), account_kind_word(item.kind),
                                  std::string_view(item.tag), std::string_view(item.text),
                                  std::string_view(item.stored)}) {

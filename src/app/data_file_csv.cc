@@ -6,7 +6,16 @@ namespace lum {
 namespace {
 
 bool could_be_a_formula(std::string_view value) {
-  return !value.empty() && std::string_view("=+-@\t\r").find(value.front()) != std::string_view::npos;
+  if (value.empty()) return false;
+  switch (value.front()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r': return true;
+    default: return false;
+  }
 }
 
 // The bytes that make a value quoted, looked up rather than searched for

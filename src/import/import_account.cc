@@ -75,6 +75,13 @@ constexpr std::array<TagEntry, kTagSlots> kTagTable = [] {
   return table;
 }();
 
+AccountTag tag_of_key(std::uint64_t key) {
+  for (std::size_t slot = tag_slot(key);; slot = (slot + 1) % kTagSlots) {
+    if (kTagTable[slot].key == key) return kTagTable[slot].tag;
+    if (kTagTable[slot].key == 0) return T::kOther;
+  }
+}
+
 AccountTag tag_of(std::string_view tag) {
   // The key as tag_key() makes it, its bytes copied at once (a little-endian
   // machine's order, as the table's keys are made).
@@ -90,11 +97,30 @@ AccountTag tag_of(std::string_view tag) {
     default: return tag == "_GRAMPS_ID" ? T::kBookkeeping : T::kOther;
   }
   if constexpr (std::endian::native != std::endian::little) key = tag_key(tag) & ((1ull << 56) - 1);
-  key |= static_cast<std::uint64_t>(tag.size()) << 56;
-  for (std::size_t slot = tag_slot(key);; slot = (slot + 1) % kTagSlots) {
-    if (kTagTable[slot].key == key) return kTagTable[slot].tag;
-    if (kTagTable[slot].key == 0) return T::kOther;
+  return tag_of_key(key | static_cast<std::uint64_t>(tag.size()) << 56);
+}
+
+// The tag from the line's third byte to its first blank or its end, its
+// bytes read as one word on a little-endian machine: the tag's length, and
+// its kind in `kind`. 8 where the tag is longer than a key, or the machine
+// reads words otherwise: tag_of() then.
+std::size_t tag_at_two(std::string_view line, AccountTag& kind) {
+  if constexpr (std::endian::native != std::endian::little) return 8;
+  const std::size_t rest = line.size() - 2;
+  std::uint64_t word = 0;
+  if (rest >= 8) {
+    std::memcpy(&word, line.data() + 2, 8);
+  } else {
+    for (std::size_t i = 0; i < rest; ++i) word |= static_cast<std::uint64_t>(static_cast<unsigned char>(line[2 + i])) << (8 * i);
   }
+  // The blanks' bytes made 0 and found at once; the lowest one found is exact.
+  const std::uint64_t x = word ^ 0x2020202020202020ull;
+  const std::uint64_t blanks = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+  std::size_t length = blanks != 0 ? static_cast<std::size_t>(std::countr_zero(blanks)) / 8 : 8;
+  if (length > rest) length = rest;
+  if (length > 7) return 8;
+  kind = tag_of_key((word & ((1ull << (8 * length)) - 1)) | static_cast<std::uint64_t>(length) << 56);
+  return length;
 }
 
 // The held events' places in the record's list: birth, christening, death
@@ -168,22 +194,27 @@ std::uint64_t AccountPreview::pair_hash(std::string_view child, std::string_view
   return hash == 0 ? 1 : hash;  // 0 marks a free slot
 }
 
+// Where `hash` is, or the free slot it would take.
+std::size_t AccountPreview::slot_of(std::uint64_t hash) const {
+  const std::size_t mask = pairs_.size() - 1;
+  std::size_t slot = hash & mask;
+  while (pairs_[slot] != hash && pairs_[slot] != 0) slot = (slot + 1) & mask;
+  return slot;
+}
+
 void AccountPreview::insert_pair(std::uint64_t hash) {
   if (2 * (pairs_used_ + 1) > pairs_.size()) {
-    std::vector<std::uint64_t> old(std::max<std::size_t>(1024, 2 * pairs_.size()), 0);
+    // Four times the room: a large file's pairs are moved fewer times.
+    std::vector<std::uint64_t> old(std::max<std::size_t>(4096, 4 * pairs_.size()), 0);
     old.swap(pairs_);
-    pairs_used_ = 0;
-    for (std::uint64_t h : old) {
-      if (h != 0) insert_pair(h);
+    for (const std::uint64_t h : old) {
+      if (h != 0) pairs_[slot_of(h)] = h;
     }
   }
-  for (std::size_t slot = hash & (pairs_.size() - 1);; slot = (slot + 1) & (pairs_.size() - 1)) {
-    if (pairs_[slot] == hash) return;
-    if (pairs_[slot] == 0) {
-      pairs_[slot] = hash;
-      ++pairs_used_;
-      return;
-    }
+  std::uint64_t& slot = pairs_[slot_of(hash)];
+  if (slot == 0) {
+    slot = hash;
+    ++pairs_used_;
   }
 }
 
@@ -204,8 +235,16 @@ void AccountPreview::scan_line(std::string_view line) {
   auto tagged = [&](std::string_view head) {
     return begins_with(line, head) && (line.size() == head.size() || line[head.size()] == ' ');
   };
-  if (tagged("1 NOTE")) last_note_.assign(cut_after(line, 7));
-  if (tagged("1 SNOTE")) last_note_.assign(cut_after(line, 8));
+  // Only a pointer is kept: a note's own text can be long, and points to no record.
+  auto keep_note = [&](std::string_view value) {
+    if (value.empty() || value.front() != '@') {
+      last_note_.clear();
+    } else {
+      last_note_.assign(value);
+    }
+  };
+  if (tagged("1 NOTE")) keep_note(cut_after(line, 7));
+  if (tagged("1 SNOTE")) keep_note(cut_after(line, 8));
   if (individual_ && tagged("1 FAMC")) insert_pair(pair_hash(xref_, cut_after(line, 7)));
 }
 
@@ -222,33 +261,42 @@ bool AccountPreview::note_is_held(std::string_view cross_reference) const {
 bool AccountPreview::child_links_back(std::string_view child, std::string_view family) const {
   if (pairs_.empty()) return false;
   const std::uint64_t hash = pair_hash(child, family);
-  for (std::size_t slot = hash & (pairs_.size() - 1);; slot = (slot + 1) & (pairs_.size() - 1)) {
-    if (pairs_[slot] == hash) return true;
-    if (pairs_[slot] == 0) return false;
-  }
+  return pairs_[slot_of(hash)] == hash;
 }
 
 // --- pass 3 ---
 
-void ImportAccount::take(std::string_view line) {
+bool ImportAccount::passes_over_by_tag(int level, RawLine raw) {
+  if (rows_ != nullptr) return false;
+  const std::string_view tag = raw.plain_word();
+  if (tag.empty()) return false;
   ++line_number_;
-  lookup_ = Lookup::kNone;
+  // As take() has it: a line under an item is part of it; another ends the
+  // item before it, and is one itself where its tag makes it one.
+  if (level > skip_level_) return true;
+  end_item();
+  switch (tag_of(tag)) {
+    case T::kSource: open_item(level, AccountKind::kCitation, tag, {}); break;
+    case T::kMedia: open_item(level, AccountKind::kMedia, tag, {}); break;
+    case T::kNote: open_item(level, AccountKind::kNote, tag, {}); break;
+    default: break;
+  }
+  return true;
+}
+
+void ImportAccount::take_line(std::string_view line) {
   // Most lines: of level 1 or 2 in a record, and no header.
   if (in_record_ && line.size() >= 3 && (line[0] == '1' || line[0] == '2') && line[1] == ' ' &&
       line.back() != 'I' && line.back() != 'M') {
-    // Counting only, a date's or place's line tells nothing but where a
-    // program's own tag is an event, and ends an item of its level.
-    if (rows_ == nullptr && line[0] == '2' && (line[2] == 'D' || line[2] == 'P') &&
-        level_one_ != LevelOne::kUnderscore && level_one_ != LevelOne::kFamc) {
-      if (skip_level_ >= 2) end_item();
-      return;
-    }
     const int level = line[0] - '0';
-    std::size_t end = 2;
-    while (end < line.size() && line[end] != ' ') ++end;
+    AccountTag kind = T::kOther;
+    std::size_t end = 2 + tag_at_two(line, kind);
+    if (end == 10) {
+      while (end < line.size() && line[end] != ' ') ++end;
+      kind = tag_of(line.substr(2, end - 2));
+    }
     const std::string_view tag = line.substr(2, end - 2);
     const std::string_view value = end < line.size() ? line.substr(end + 1) : std::string_view{};
-    const AccountTag kind = tag_of(tag);
     if (level > skip_level_) {
       take_under_item(level, kind, value);
     } else {
@@ -306,14 +354,14 @@ void ImportAccount::take_level_zero(std::string_view line, bool header, std::str
     // As the builder cuts it: "0 @I12@ INDI" gives "@I12@".
     individual_ = ends_with(line, "@ INDI");
     xref_.assign(individual_ ? cut_between(line, 2, 5) : cut_between(line, 2, 4));
-    record_.assign(without_at_signs(xref_));
+    if (rows_ != nullptr) record_.assign(without_at_signs(xref_));
     in_record_ = true;
     if (!individual_) lookup_ = Lookup::kFamily;
     return;
   }
   if (kind == T::kHeld) return;
   if (kind == T::kNote && !xref.empty() && preview_.note_is_held(xref)) return;
-  record_.assign(without_at_signs(xref));
+  if (rows_ != nullptr) record_.assign(without_at_signs(xref));
   level_zero_item_ = true;
   open_item(0, AccountKind::kRecord, tag, value);
 }
@@ -576,6 +624,7 @@ void ImportAccount::close_record() {
     }
   }
   for (auto* spouses : {&husbands_, &wives_}) {
+    if (spouses->empty()) continue;
     const std::string& found = spouses == &husbands_ ? father_xref_ : mother_xref_;
     const Provisional* standing = nullptr;
     for (const Provisional& spouse : *spouses) {
@@ -597,8 +646,12 @@ void ImportAccount::close_record() {
     if (!event.seen) continue;
     const EventValues& values = i < 4 ? values_.of(static_cast<PersonEvent>(i)) : values_.marriage;
     if (values.date.size() > event_field::kEventDate.width) {
-      check_cut(event.date, CutField::kDate, "DATE", values.date,
-                stored_text(fit_date(values.date, date_room_).text, event_field::kEventDate), values.date);
+      // Longer than its field, the date is never held as it is: counting
+      // only, what the field holds need not be made.
+      const std::string_view stored =
+          rows_ != nullptr ? stored_text(fit_date(values.date, date_room_).text, event_field::kEventDate)
+                           : std::string_view{};
+      check_cut(event.date, CutField::kDate, "DATE", values.date, stored, values.date);
     }
     if (values.place.size() > event_field::kEventPlace.width) {
       check_cut(event.place, CutField::kPlace, "PLAC", values.place,
@@ -643,27 +696,34 @@ void ImportAccount::close_level_zero() {
   mother_xref_.clear();
 }
 
+bool ImportAccount::count(const AccountItem& item) {
+  if (item.dropped) return false;
+  if (item.kind == AccountKind::kCut) {
+    ++counts_.cut[static_cast<std::size_t>(item.field)];
+  } else {
+    ++counts_.not_held[static_cast<std::size_t>(item.kind)];
+  }
+  return true;
+}
+
 void ImportAccount::flush() {
+  if (rows_ == nullptr) {  // counts have no order
+    for (const AccountItem& item : items_) count(item);
+    items_.clear();
+    return;
+  }
   if (items_.empty()) return;
   // In line order: the items decided when the record closed come last, so
-  // the order is sorted by insertion, and only where a report wants it.
+  // the order is sorted by insertion.
   order_.resize(items_.size());
   for (std::size_t i = 0; i < items_.size(); ++i) {
     std::size_t at = i;
-    if (rows_ != nullptr) {
-      for (; at > 0 && items_[order_[at - 1]].line > items_[i].line; --at) order_[at] = order_[at - 1];
-    }
+    for (; at > 0 && items_[order_[at - 1]].line > items_[i].line; --at) order_[at] = order_[at - 1];
     order_[at] = static_cast<std::uint32_t>(i);
   }
   for (const std::uint32_t index : order_) {
     const AccountItem& item = items_[index];
-    if (item.dropped) continue;
-    if (item.kind == AccountKind::kCut) {
-      ++counts_.cut[static_cast<std::size_t>(item.field)];
-    } else {
-      ++counts_.not_held[static_cast<std::size_t>(item.kind)];
-    }
-    if (rows_ != nullptr) rows_->row(item);
+    if (count(item)) rows_->row(item);
   }
   items_.clear();
 }

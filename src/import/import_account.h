@@ -76,7 +76,10 @@ class AccountPreview {
   void scan(std::string_view line) {
     if (line[0] == '1') {
       if (!(individual_ || family_) || line.size() < 6) return;
-      if (line[2] != 'N' && line[2] != 'S' && line[2] != 'F') return;
+      // "1 NOTE", "1 SNOTE", "1 FAMC", or a line that may end as a record's header.
+      const bool wanted = (line[2] == 'N' && line[3] == 'O') || (line[2] == 'S' && line[3] == 'N') ||
+                          (line[2] == 'F' && line[5] == 'C') || line.back() == 'I' || line.back() == 'M';
+      if (!wanted) return;
     }
     scan_line(line);
   }
@@ -88,6 +91,7 @@ class AccountPreview {
  private:
   void scan_line(std::string_view line);
   static std::uint64_t pair_hash(std::string_view child, std::string_view family);
+  std::size_t slot_of(std::uint64_t hash) const;
   void insert_pair(std::uint64_t hash);
   void close_record();
   bool individual_ = false;
@@ -134,7 +138,7 @@ class ImportAccount {
       if (level == children_wanted_) return false;
       if (in_record_) {
         const char initial = raw.word_initial();
-        if (initial == 'S' || initial == 'N' || initial == 'O') return false;
+        if (initial == 'S' || initial == 'N' || initial == 'O') return passes_over_by_tag(level, raw);
       }
       if (level <= skip_level_) {
         end_item();
@@ -145,10 +149,28 @@ class ImportAccount {
     ++line_number_;
     return true;
   }
+  // Counting only, a line of a record that may be an item (level 2 or deeper,
+  // a tag of initial "S", "N" or "O") is decided by its tag in the file's
+  // bytes where they are plain: true when it was, and is counted; false
+  // when the line is wanted whole.
+  bool passes_over_by_tag(int level, RawLine raw);
   // A line read whole, before the record assembly takes it; before it, the
   // blanks the reader trimmed from its end (GedcomLineReader::trimmed_end).
   void line_ends_in(std::string_view trimmed_end) { trimmed_end_ = trimmed_end; }
-  void take(std::string_view line);
+  // Inline: counting only, most lines are a record's dates and places, which
+  // tell nothing but where a program's own tag is an event, and end an item
+  // of their level.
+  void take(std::string_view line) {
+    ++line_number_;
+    lookup_ = Lookup::kNone;
+    if (rows_ == nullptr && in_record_ && line.size() >= 3 && line[0] == '2' && line[1] == ' ' &&
+        (line[2] == 'D' || line[2] == 'P') && line.back() != 'I' && line.back() != 'M' &&
+        level_one_ != LevelOne::kUnderscore && level_one_ != LevelOne::kFamc) {
+      if (skip_level_ >= 2) end_item();
+      return;
+    }
+    take_line(line);
+  }
   // Whether the assembly's look-up for the line just taken is wanted, and
   // what it found: whether the family has a husband or a wife, and for a
   // family's own line its parents.
@@ -181,6 +203,7 @@ class ImportAccount {
     bool pedi_seen = false, pedi_birth = false;
   };
 
+  void take_line(std::string_view line);
   void take_level_zero(std::string_view line, bool header, std::string_view tag, AccountTag kind,
                        std::string_view xref, std::string_view value);
   void take_level_one(std::string_view tag, AccountTag kind, std::string_view value);
@@ -201,6 +224,7 @@ class ImportAccount {
   void close_level_zero();
   void check_cut(std::uint64_t line, CutField field, std::string_view tag, std::string_view given,
                  std::string_view stored, std::string_view shown);
+  bool count(const AccountItem& item);  // false for a dropped one
   void flush();
 
   const RecordValues& values_;

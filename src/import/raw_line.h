@@ -39,6 +39,17 @@ class RawLine {
     return bytes_[2];
   }
 
+  // The word after a one-digit level and one blank, when its bytes are
+  // printable ASCII up to a blank, a tab or the line's end: the line read
+  // has it as its tag (or cross-reference). Empty when the bytes are not so.
+  std::string_view plain_word() const {
+    if (word_initial() == '\0') return {};
+    std::size_t end = 2;
+    while (end < bytes_.size() && printable(bytes_[end])) ++end;
+    if (end < bytes_.size() && bytes_[end] != ' ' && bytes_[end] != '\t') return {};
+    return bytes_.substr(2, end - 2);
+  }
+
   // False only when the line read cannot end "@ INDI" or "@ FAM", which
   // mark the headers of the records the import takes: its last byte is
   // neither "M" nor "I", or comes after an ASCII byte other than "A" or "D"

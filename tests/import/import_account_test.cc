@@ -53,11 +53,16 @@ struct AccountCase {
   std::vector<std::string> rows;
 };
 
+// Each case also counted without rows, as the summary line is: the counts
+// are found on shorter paths then, and must be the same.
 void expect_rows(const std::vector<AccountCase>& cases) {
   for (const AccountCase& c : cases) {
     AccountRun run(c.body);
     EXPECT_TRUE(run.heard.started) << c.what;
     EXPECT_EQ(run.heard.rows, c.rows) << c.what;
+    AccountRun counts_only(c.body, false);
+    EXPECT_EQ(counts_only.job.account_counts().not_held, run.job.account_counts().not_held) << c.what;
+    EXPECT_EQ(counts_only.job.account_counts().cut, run.job.account_counts().cut) << c.what;
   }
 }
 
@@ -112,6 +117,10 @@ TEST(ImportAccount, EventsNamesNotesCitationsMediaAndOtherLines) {
         "3 SOUR @S3@", "1 RESI", "2 SOUR @S4@", "1 FAMS @F9@", "2 SOUR @S5@"},
        {"4|I1|citation|SOUR|@S1@|", "8|I1|citation|SOUR|@S2@|", "10|I1|citation|SOUR|@S3@|",
         "11|I1|event|RESI|@S4@|", "14|I1|citation|SOUR|@S5@|"}},
+      {"deeper lines are items by their whole tags only, and lines under an item are part of it",
+       {"0 @I1@ INDI", "1 BIRT", "2 SNOTE @N1@", "2 SOURCE x", "2 OBJE", "3 FILE a.jpg", "3 NOTE of the medium",
+        "2 NOTES y", "3 SOUR @S1@", "0 @N1@ NOTE n"},
+       {"5|I1|note|SNOTE|n|", "7|I1|media|OBJE|a.jpg|", "11|I1|citation|SOUR|@S1@|", "12|N1|record|NOTE|n|"}},
       {"media, a file's name as text",
        {"0 @I1@ INDI", "1 OBJE", "2 FILE photo.jpg", "2 FORM jpg", "0 @F1@ FAM", "1 OBJE @O1@"},
        {"4|I1|media|OBJE|photo.jpg|", "8|F1|media|OBJE|@O1@|"}},
