@@ -63,7 +63,10 @@ std::uint64_t read_lines_once(const std::string& path) {
       }
       after_cr = false;
       const char* stop = ends.find(p, end);
-      if (pending) line.append(p, stop); else line.assign(p, stop);
+      if (pending)
+        line.append(p, stop);
+      else
+        line.assign(p, stop);
       pending = true;
       p = stop;
       if (p == end) break;
@@ -88,8 +91,7 @@ std::uint64_t read_lines(const std::string& path, int passes) {
   return lines;
 }
 
-std::uint64_t copy_records(const std::string& data_file, const std::string& output,
-                           std::uint64_t output_bytes) {
+std::uint64_t copy_records(const std::string& data_file, const std::string& output, std::uint64_t output_bytes) {
   std::ifstream in(data_file, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open " + data_file);
   in.seekg(0, std::ios::end);

@@ -16,7 +16,6 @@ std::uint64_t read_lines(const std::string& path, int passes);
 // Reads the data file in 256-byte records with std::ifstream and writes
 // `output_bytes` bytes in as many pieces as there are records with
 // std::ofstream. Gives the number of records read.
-std::uint64_t copy_records(const std::string& data_file, const std::string& output,
-                           std::uint64_t output_bytes);
+std::uint64_t copy_records(const std::string& data_file, const std::string& output, std::uint64_t output_bytes);
 
 }  // namespace lum::bench

@@ -32,31 +32,30 @@ class Random {
 };
 
 constexpr std::array<std::string_view, 24> kMaleNames = {
-    "John",   "William", "James",  "George", "Thomas",  "Henry",  "Charles", "Joseph",
+    "John",   "William", "James",  "George", "Thomas",  "Henry",  "Charles",   "Joseph",
     "Robert", "Edward",  "Samuel", "Walter", "Richard", "Arthur", "Frederick", "Albert",
-    "Peter",  "Hugh",    "Isaac",  "Daniel", "Matthew", "Owen",   "Silas",   "Ezra"};
+    "Peter",  "Hugh",    "Isaac",  "Daniel", "Matthew", "Owen",   "Silas",     "Ezra"};
 constexpr std::array<std::string_view, 24> kFemaleNames = {
-    "Mary",    "Elizabeth", "Sarah",   "Ann",     "Margaret", "Jane",   "Emma",  "Alice",
-    "Ellen",   "Martha",    "Hannah",  "Catherine", "Eliza",  "Susan",  "Agnes", "Frances",
-    "Harriet", "Louisa",    "Rebecca", "Clara",   "Edith",    "Esther", "Ruth",  "Lydia"};
+    "Mary",    "Elizabeth", "Sarah",   "Ann",       "Margaret", "Jane",   "Emma",  "Alice",
+    "Ellen",   "Martha",    "Hannah",  "Catherine", "Eliza",    "Susan",  "Agnes", "Frances",
+    "Harriet", "Louisa",    "Rebecca", "Clara",     "Edith",    "Esther", "Ruth",  "Lydia"};
 constexpr std::array<std::string_view, 32> kSurnames = {
-    "Smith",  "Jones",   "Taylor",  "Brown",   "Williams", "Wilson", "Johnson", "Davies",
-    "Robinson", "Wright", "Thompson", "Evans", "Walker",   "White",  "Roberts", "Green",
-    "Hall",   "Wood",    "Jackson", "Clarke",  "Harrison", "Lewis",  "Morgan",  "Turner",
-    "Hughes", "Edwards", "Baker",   "Fletcher", "Marsh",   "Ashdown", "Pennington", "Oakley"};
+    "Smith",    "Jones",   "Taylor",   "Brown",    "Williams", "Wilson",  "Johnson",    "Davies",
+    "Robinson", "Wright",  "Thompson", "Evans",    "Walker",   "White",   "Roberts",    "Green",
+    "Hall",     "Wood",    "Jackson",  "Clarke",   "Harrison", "Lewis",   "Morgan",     "Turner",
+    "Hughes",   "Edwards", "Baker",    "Fletcher", "Marsh",    "Ashdown", "Pennington", "Oakley"};
 constexpr std::array<std::string_view, 16> kTowns = {
-    "Ashford", "Bramley", "Carlow",   "Dunmore",  "Elmstead", "Fairhaven", "Glenrock", "Harrow",
-    "Ivybridge", "Kelso", "Langford", "Millbrook", "Northwick", "Oxley",   "Penrith",  "Redcliff"};
-constexpr std::array<std::string_view, 8> kCounties = {
-    "Kent", "Essex", "Devon", "Yorkshire", "Cork", "Fife", "Ohio", "Ontario"};
-constexpr std::array<std::string_view, 6> kCountries = {
-    "England", "Ireland", "Scotland", "Wales", "USA", "Canada"};
-constexpr std::array<std::string_view, 12> kMonths = {
-    "JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-constexpr std::array<std::string_view, 8> kOccupations = {
-    "Farmer", "Labourer", "Blacksmith", "Weaver", "Miner", "Clerk", "Carpenter", "Servant"};
-constexpr std::array<std::string_view, 8> kNoteWords = {
-    "emigrated", "family", "records", "parish", "letter", "mentions", "brother", "inherited"};
+    "Ashford",   "Bramley", "Carlow",   "Dunmore",   "Elmstead",  "Fairhaven", "Glenrock", "Harrow",
+    "Ivybridge", "Kelso",   "Langford", "Millbrook", "Northwick", "Oxley",     "Penrith",  "Redcliff"};
+constexpr std::array<std::string_view, 8> kCounties = {"Kent", "Essex", "Devon", "Yorkshire",
+                                                       "Cork", "Fife",  "Ohio",  "Ontario"};
+constexpr std::array<std::string_view, 6> kCountries = {"England", "Ireland", "Scotland", "Wales", "USA", "Canada"};
+constexpr std::array<std::string_view, 12> kMonths = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                      "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+constexpr std::array<std::string_view, 8> kOccupations = {"Farmer", "Labourer", "Blacksmith", "Weaver",
+                                                          "Miner",  "Clerk",    "Carpenter",  "Servant"};
+constexpr std::array<std::string_view, 8> kNoteWords = {"emigrated", "family",   "records", "parish",
+                                                        "letter",    "mentions", "brother", "inherited"};
 
 // Buffers the text and writes it in large blocks.
 class Writer {
@@ -220,8 +219,7 @@ class Generator {
   }
 
   void place(Random& random) {
-    out_ << "2 PLAC " << random.pick(kTowns) << ", " << random.pick(kCounties) << ", "
-         << random.pick(kCountries);
+    out_ << "2 PLAC " << random.pick(kTowns) << ", " << random.pick(kCounties) << ", " << random.pick(kCountries);
     out_.end_line();
   }
 
@@ -342,9 +340,7 @@ class Generator {
 
 }  // namespace
 
-GeneratedFile generate_gedcom(const GeneratorOptions& options, std::FILE* out) {
-  return Generator(options, out).run();
-}
+GeneratedFile generate_gedcom(const GeneratorOptions& options, std::FILE* out) { return Generator(options, out).run(); }
 
 GeneratedFile generate_long_lines_gedcom(std::uint64_t count, std::size_t length, std::FILE* out,
                                          std::uint64_t& long_lines) {

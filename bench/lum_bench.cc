@@ -66,9 +66,7 @@ struct Figures {
   std::uint64_t output_bytes = 0;
 };
 
-double elapsed(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
+double elapsed(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 std::uint64_t size_of(const fs::path& path) {
   std::error_code error;
@@ -78,8 +76,8 @@ std::uint64_t size_of(const fs::path& path) {
 
 // The program as a script runs it, in `folder`, its outputs to /dev/null:
 // the wall time and its peak memory.
-bool run_program(const std::string& binary, const std::vector<std::string>& arguments,
-                 const std::string& folder, Figures& f) {
+bool run_program(const std::string& binary, const std::vector<std::string>& arguments, const std::string& folder,
+                 Figures& f) {
   std::vector<std::string> words{binary};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -111,9 +109,10 @@ int child(const std::string& what, const std::string& folder, const std::string&
   if (what == "cli-import" || what == "cli-export" || what == "cli-linked") {
     // The peak is the program's, not this child's.
     bool import = what == "cli-import";
-    f.ok = import                   ? run_program(argument, {"-q", "import", "bench", "cli"}, folder, f)
-           : what == "cli-export" ? run_program(argument, {"-q", "export", "bench", "cli"}, folder, f)
-                                  : run_program(argument, {"-q", "export", "--linked", "bench", "cli-linked"}, folder, f);
+    f.ok = import ? run_program(argument, {"-q", "import", "bench", "cli"}, folder, f)
+           : what == "cli-export"
+               ? run_program(argument, {"-q", "export", "bench", "cli"}, folder, f)
+               : run_program(argument, {"-q", "export", "--linked", "bench", "cli-linked"}, folder, f);
     if (!f.ok) {
       std::fprintf(stderr, "lum_bench: %s %s failed\n", argument.c_str(), what.c_str());
       return 3;
@@ -159,8 +158,8 @@ int child(const std::string& what, const std::string& folder, const std::string&
       bool cancel_requested() override { return false; }
     } progress;
     auto start = Clock::now();
-    const lum::LinkedExportResult result = lum::run_linked_export(
-        (dir / "bench.DAT").string(), (dir / "linked.GED").string(), {}, files, clock, progress);
+    const lum::LinkedExportResult result =
+        lum::run_linked_export((dir / "bench.DAT").string(), (dir / "linked.GED").string(), {}, files, clock, progress);
     f.seconds = elapsed(start);
     if (!result.done()) {
       std::fprintf(stderr, "lum_bench: the linked export failed: error %d at %d\n", result.failure.code.value,
@@ -171,9 +170,9 @@ int child(const std::string& what, const std::string& folder, const std::string&
     f.output_bytes = size_of(dir / "linked.GED");
   } else if (what == "import" || what == "export" || what == "export-pc") {
     bool import = what == "import";
-    lum::bench::ConversionRun run = import                ? lum::bench::run_conversion(folder, '1', "bench", "bench")
-                                    : what == "export"    ? lum::bench::run_conversion(folder, '2', "bench", "out")
-                                                          : lum::bench::run_conversion(folder, '2', "pc", "pcout");
+    lum::bench::ConversionRun run = import             ? lum::bench::run_conversion(folder, '1', "bench", "bench")
+                                    : what == "export" ? lum::bench::run_conversion(folder, '2', "bench", "out")
+                                                       : lum::bench::run_conversion(folder, '2', "pc", "pcout");
     if (!run.completed) {
       std::fprintf(stderr, "lum_bench: the %s did not complete; the screen shows:\n%s", what.c_str(),
                    run.screen.c_str());
@@ -233,7 +232,7 @@ struct Options {
   std::string folder;
   bool keep = false;
   std::string binary;
-  double endless_gb = 0;  // > 0: only the endless-line measurement
+  double endless_gb = 0;         // > 0: only the endless-line measurement
   std::uint64_t long_lines = 0;  // > 0: only the long-lines measurement
 };
 
@@ -277,16 +276,15 @@ void row(const char* name, double seconds, double bytes, std::uint64_t records, 
     return;
   }
   std::printf("  %-24s %10.4f %9.1f %12s %9.1f  %s\n", name, seconds, bytes / kMiB / seconds,
-              grouped(static_cast<std::uint64_t>(static_cast<double>(records) / seconds)).c_str(),
-              peak_mib, ratio.c_str());
+              grouped(static_cast<std::uint64_t>(static_cast<double>(records) / seconds)).c_str(), peak_mib,
+              ratio.c_str());
 }
 
 std::string ratio_text(double value, double baseline, const char* against, double goal) {
   if (value <= 0 || baseline <= 0) return "";
   char text[96];
   double r = value / baseline;
-  std::snprintf(text, sizeof text, "%5.2f x %-12s (goal < %g: %s)", r, against, goal,
-                r < goal ? "met" : "MISSED");
+  std::snprintf(text, sizeof text, "%5.2f x %-12s (goal < %g: %s)", r, against, goal, r < goal ? "met" : "MISSED");
   return text;
 }
 
@@ -352,33 +350,28 @@ SizeResult run_size(const Options& options, const std::string& folder, std::uint
 }
 
 void print_size(std::uint64_t n, const SizeResult& r) {
-  std::printf("\nN = %s individuals, %s families, %s sources\n", grouped(n).c_str(),
-              grouped(r.file.families).c_str(), grouped(r.file.sources).c_str());
+  std::printf("\nN = %s individuals, %s families, %s sources\n", grouped(n).c_str(), grouped(r.file.families).c_str(),
+              grouped(r.file.sources).c_str());
   std::printf("  bench.ged %.1f MB, %s lines; bench.DAT %s event records (%.1f MB); out.GED %.1f MB\n",
-              static_cast<double>(r.file.bytes) / kMiB, grouped(r.file.lines).c_str(),
-              grouped(r.records).c_str(), static_cast<double>(r.data_bytes) / kMiB,
-              static_cast<double>(r.gedcom_out_bytes) / kMiB);
-  std::printf("  %-24s %10s %9s %12s %9s  %s\n", "measurement", "wall s", "MB/s", "records/s",
-              "peak MB", "ratio to its baseline");
+              static_cast<double>(r.file.bytes) / kMiB, grouped(r.file.lines).c_str(), grouped(r.records).c_str(),
+              static_cast<double>(r.data_bytes) / kMiB, static_cast<double>(r.gedcom_out_bytes) / kMiB);
+  std::printf("  %-24s %10s %9s %12s %9s  %s\n", "measurement", "wall s", "MB/s", "records/s", "peak MB",
+              "ratio to its baseline");
   const double ged = static_cast<double>(r.file.bytes);
   const double dat = static_cast<double>(r.data_bytes);
-  const Figures &r2 = r.reads2.f, &r3 = r.reads3.f, &im = r.import.f, &ex = r.exporting.f,
-                &cp = r.copy.f;
+  const Figures &r2 = r.reads2.f, &r3 = r.reads3.f, &im = r.import.f, &ex = r.exporting.f, &cp = r.copy.f;
   row("two reads (baseline)", r2.seconds, ged, r.records, r2.peak_mib, "");
   row("import passes 1-2", im.index_passes_seconds, ged, r.records, im.index_passes_peak_mib,
       ratio_text(im.index_passes_seconds, r2.seconds, "two reads", 2));
   row("three reads (baseline)", r3.seconds, ged, r.records, r3.peak_mib, "");
-  row("whole import", im.seconds, ged, r.records, im.peak_mib,
-      ratio_text(im.seconds, r3.seconds, "three reads", 2));
+  row("whole import", im.seconds, ged, r.records, im.peak_mib, ratio_text(im.seconds, r3.seconds, "three reads", 2));
   row("record copy (baseline)", cp.seconds, dat, r.records, cp.peak_mib, "");
-  row("whole export", ex.seconds, dat, r.records, ex.peak_mib,
-      ratio_text(ex.seconds, cp.seconds, "record copy", 1.5));
+  row("whole export", ex.seconds, dat, r.records, ex.peak_mib, ratio_text(ex.seconds, cp.seconds, "record copy", 1.5));
   const Figures& pc = r.exporting_pc.f;
   row("export, PC characters", pc.seconds, dat, r.records, pc.peak_mib,
       ratio_text(pc.seconds, cp.seconds, "record copy", 1.5));
   const Figures& li = r.linked.f;
-  row("linked export", li.seconds, dat, r.records, li.peak_mib,
-      ratio_text(li.seconds, ex.seconds, "whole export", 2));
+  row("linked export", li.seconds, dat, r.records, li.peak_mib, ratio_text(li.seconds, ex.seconds, "whole export", 2));
   if (r.cli_import.f.ok || r.cli_export.f.ok) {
     const Figures &ci = r.cli_import.f, &ce = r.cli_export.f, &cl = r.cli_linked.f;
     row("command-line import", ci.seconds, ged, r.records, ci.peak_mib,
@@ -390,10 +383,11 @@ void print_size(std::uint64_t n, const SizeResult& r) {
     std::printf("  command line: the program started as a child; its outputs %s the in-process run's\n",
                 r.cli_same ? "have the sizes of" : "DIFFER IN SIZE FROM");
   }
-  std::printf("  memory: passes 1-2 %.1f MB (limit 150 MB at 1,000,000), whole import %.1f MB "
-              "(limit 150 MB at 1,000,000), export %.1f MB (constant), linked export %.1f MB "
-              "(limit 300 MB at 1,000,000)\n",
-              im.index_passes_peak_mib, im.peak_mib, ex.peak_mib, li.peak_mib);
+  std::printf(
+      "  memory: passes 1-2 %.1f MB (limit 150 MB at 1,000,000), whole import %.1f MB "
+      "(limit 150 MB at 1,000,000), export %.1f MB (constant), linked export %.1f MB "
+      "(limit 300 MB at 1,000,000)\n",
+      im.index_passes_peak_mib, im.peak_mib, ex.peak_mib, li.peak_mib);
 }
 
 void print_growth(const std::vector<std::uint64_t>& sizes, const std::vector<SizeResult>& results) {
@@ -409,8 +403,7 @@ void print_growth(const std::vector<std::uint64_t>& sizes, const std::vector<Siz
     for (std::size_t i = 1; i < sizes.size(); ++i) {
       double a = seconds_of(results[i - 1]), b = seconds_of(results[i]);
       if (a > 0 && b > 0) {
-        std::printf(" %8.1f (size %4.1f)", b / a,
-                    static_cast<double>(sizes[i]) / static_cast<double>(sizes[i - 1]));
+        std::printf(" %8.1f (size %4.1f)", b / a, static_cast<double>(sizes[i]) / static_cast<double>(sizes[i - 1]));
       } else {
         std::printf(" %18s", "n/a");
       }
@@ -441,9 +434,10 @@ void measure_endless_line(const std::string& folder, double gb) {
   Figures f = measure("endless", folder);
   fs::remove(file);
   if (!f.ok) throw std::runtime_error("the endless-line import failed");
-  std::printf("lum_bench: an import of %.1f GB of zero bytes without a line end ends with error 14 "
-              "after %.4f s; peak memory %.1f MB\n",
-              static_cast<double>(bytes) / 1e9, f.seconds, f.peak_mib);
+  std::printf(
+      "lum_bench: an import of %.1f GB of zero bytes without a line end ends with error 14 "
+      "after %.4f s; peak memory %.1f MB\n",
+      static_cast<double>(bytes) / 1e9, f.seconds, f.peak_mib);
 }
 
 void measure_long_lines(const std::string& folder, std::uint64_t count) {
@@ -457,10 +451,11 @@ void measure_long_lines(const std::string& folder, std::uint64_t count) {
   Figures f = measure("long-lines", folder);
   for (const char* name : {"long.ged", "long.DAT"}) fs::remove(fs::path(folder) / name);
   if (!f.ok) throw std::runtime_error("the import of long lines failed");
-  std::printf("lum_bench: an import of %" PRIu64 " lines of 1 MiB (%.1f MB, %" PRIu64 " individuals) took %.3f s; "
+  std::printf("lum_bench: an import of %" PRIu64 " lines of 1 MiB (%.1f MB, %" PRIu64
+              " individuals) took %.3f s; "
               "peak memory %.1f MB (passes 1-2: %.1f MB)\n",
-              long_lines, static_cast<double>(generated.bytes) / 1e6, generated.individuals, f.seconds,
-              f.peak_mib, f.index_passes_peak_mib);
+              long_lines, static_cast<double>(generated.bytes) / 1e6, generated.individuals, f.seconds, f.peak_mib,
+              f.index_passes_peak_mib);
 }
 
 [[noreturn]] void usage() {
@@ -542,11 +537,11 @@ int main(int argc, char** argv) {
       if (options.folder.empty()) fs::remove_all(folder);
       return 0;
     }
-    std::printf("lum_bench: %u cores; records in %s order, CR LF, every 200th individual a record of "
-                "over 100 lines; best of %d runs; MB/s of the GEDCOM file (import rows) or the data "
-                "file (export rows), records/s of event records; folder %s\n",
-                std::thread::hardware_concurrency(), options.random_order ? "random" : "file",
-                options.repeat, folder.c_str());
+    std::printf(
+        "lum_bench: %u cores; records in %s order, CR LF, every 200th individual a record of "
+        "over 100 lines; best of %d runs; MB/s of the GEDCOM file (import rows) or the data "
+        "file (export rows), records/s of event records; folder %s\n",
+        std::thread::hardware_concurrency(), options.random_order ? "random" : "file", options.repeat, folder.c_str());
     std::fflush(stdout);
     std::vector<SizeResult> results;
     for (std::uint64_t n : options.sizes) {

@@ -55,10 +55,14 @@ int main(int argc, char** argv) {
       options.random_order = order == "random";
     } else if (arg == "--line-end") {
       std::string end = value();
-      if (end == "crlf") options.line_end = "\r\n";
-      else if (end == "lf") options.line_end = "\n";
-      else if (end == "cr") options.line_end = "\r";
-      else usage();
+      if (end == "crlf")
+        options.line_end = "\r\n";
+      else if (end == "lf")
+        options.line_end = "\n";
+      else if (end == "cr")
+        options.line_end = "\r";
+      else
+        usage();
     } else if (arg == "--long-every") {
       options.long_record_every = number(value());
     } else if (arg == "--long-lines") {
@@ -82,10 +86,8 @@ int main(int argc, char** argv) {
                        : lum::bench::generate_gedcom(options, out);
     if (out != stdout && std::fclose(out) != 0) throw std::runtime_error("cannot close the file");
     std::fprintf(stderr, "%llu individuals, %llu families, %llu sources: %llu lines, %llu bytes\n",
-                 static_cast<unsigned long long>(file.individuals),
-                 static_cast<unsigned long long>(file.families),
-                 static_cast<unsigned long long>(file.sources),
-                 static_cast<unsigned long long>(file.lines),
+                 static_cast<unsigned long long>(file.individuals), static_cast<unsigned long long>(file.families),
+                 static_cast<unsigned long long>(file.sources), static_cast<unsigned long long>(file.lines),
                  static_cast<unsigned long long>(file.bytes));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "lum_gedgen: %s\n", e.what());

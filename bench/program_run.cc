@@ -6,11 +6,11 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/program.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/posix_file_system.h"
 #include "platform/screen.h"
-#include "app/program.h"
 #include "shell/session.h"
 
 namespace lum::bench {
@@ -93,7 +93,6 @@ class BenchKeyboard : public Keyboard {
   std::uint64_t index_passes_peak_ = 0;
   std::string last_screen_ = "(the menu choice started nothing)\n";
 };
-
 
 }  // namespace
 

@@ -5,9 +5,9 @@
 #include <deque>
 #include <optional>
 
+#include "app/program.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
-#include "app/program.h"
 #include "shell/session.h"
 
 namespace lum::fuzz {
@@ -84,8 +84,7 @@ void broken(const char* what, const std::string& detail) {
 }
 
 Outcome run_program_once(testing::MemoryFileSystem& files, char choice, std::string_view first_name,
-                         std::string_view second_name,
-                         const std::function<void(const Outcome&)>& at_menu) {
+                         std::string_view second_name, const std::function<void(const Outcome&)>& at_menu) {
   std::string keys = std::string(" ") + choice;
   keys.append(first_name).append("\r").append(second_name).append("\r");
   Screen screen;

@@ -15,7 +15,7 @@ struct Outcome {
   bool unrecoverable = false;  // "Unrecoverable error # ..."
   bool disk_full = false;
   bool no_such_file = false;
-  std::string error_row;       // row 15 at the unrecoverable message
+  std::string error_row;                       // row 15 at the unrecoverable message
   std::string rows_at_end[Screen::kRows + 1];  // the screen at the operation's last wait
 };
 

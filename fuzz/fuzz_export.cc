@@ -21,8 +21,8 @@
 #include "datafile/family_data_file.h"
 #include "datafile/record.h"
 #include "export/gedcom_writers.h"
-#include "platform/utf8.h"
 #include "fuzz_driver.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -33,10 +33,9 @@ enum class Kind { kNone, kIndividual, kMarriage };
 // The classification table: the first three letters of EventType (four
 // for "BORN") in three spellings each.
 Kind kind_of(std::string_view type) {
-  static const char* const kIndividual[] = {"BIR", "Bir", "bir", "BORN", "Born", "born",
-                                            "CHR", "Chr", "chr", "BLE",  "Ble",  "ble",
-                                            "DEA", "Dea", "dea", "DIE",  "Die",  "die",
-                                            "BUR", "Bur", "bur"};
+  static const char* const kIndividual[] = {"BIR", "Bir", "bir", "BORN", "Born", "born", "CHR",
+                                            "Chr", "chr", "BLE", "Ble",  "ble",  "DEA",  "Dea",
+                                            "dea", "DIE", "Die", "die",  "BUR",  "Bur",  "bur"};
   for (const char* prefix : kIndividual) {
     if (type.substr(0, std::string_view(prefix).size()) == prefix) return Kind::kIndividual;
   }
@@ -56,9 +55,7 @@ std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
+bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 bool ends_with(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
@@ -72,19 +69,17 @@ void check_records(const std::string& data, const std::vector<std::string>& line
 
   std::uint64_t individuals = 0, marriages = 0;
   const std::uint64_t in_file = data.size() / lum::kRecordLength;
-  for (std::uint64_t n = 2; count > 0 && n <= in_file && n <= static_cast<std::uint64_t>(count) + 1;
-       ++n) {
+  for (std::uint64_t n = 2; count > 0 && n <= in_file && n <= static_cast<std::uint64_t>(count) + 1; ++n) {
     lum::Record record;
-    std::copy(data.data() + (n - 1) * lum::kRecordLength, data.data() + n * lum::kRecordLength,
-              record.data());
+    std::copy(data.data() + (n - 1) * lum::kRecordLength, data.data() + n * lum::kRecordLength, record.data());
     Kind kind = kind_of(record.get(lum::event_field::kEventType));
     if (kind == Kind::kIndividual) ++individuals;
     if (kind == Kind::kMarriage) ++marriages;
   }
   // A record cut short by the end of the file reads as zero bytes after its
   // last byte: its type may still be whole.
-  if (count > 0 && data.size() % lum::kRecordLength != 0 &&
-      in_file + 1 <= static_cast<std::uint64_t>(count) + 1 && in_file + 1 >= 2) {
+  if (count > 0 && data.size() % lum::kRecordLength != 0 && in_file + 1 <= static_cast<std::uint64_t>(count) + 1 &&
+      in_file + 1 >= 2) {
     lum::Record record;
     std::fill(record.data(), record.data() + lum::kRecordLength, '\0');
     std::copy(data.data() + in_file * lum::kRecordLength, data.data() + data.size(), record.data());

@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       return;
     }
     // 14: a line longer than the reader hands out.
-    const bool too_long = input.size() > lum::kMaxLineLength &&
-                          outcome.error_row.substr(0, 25) == "Unrecoverable error # 14 ";
+    const bool too_long =
+        input.size() > lum::kMaxLineLength && outcome.error_row.substr(0, 25) == "Unrecoverable error # 14 ";
     if (outcome.error_row.substr(0, 25) != "Unrecoverable error # 62 " && !too_long) {
       broken("an unrecoverable error other than 62 (or 14 for a line over 1 MiB)", outcome.error_row);
     }

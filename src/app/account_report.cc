@@ -37,9 +37,9 @@ void CsvAccountReport::row(const AccountItem& item) {
   // The row's room is kept from row to row: no allocation for most rows.
   char digits[24];
   row_.assign(digits, std::to_chars(digits, digits + sizeof digits, item.line).ptr);
-  for (std::string_view value : {std::string_view(item.record), account_kind_word(item.kind),
-                                 std::string_view(item.tag), std::string_view(item.text),
-                                 std::string_view(item.stored)}) {
+  for (std::string_view value :
+       {std::string_view(item.record), account_kind_word(item.kind), std::string_view(item.tag),
+        std::string_view(item.text), std::string_view(item.stored)}) {
     row_.push_back(',');
     append_csv_value(row_, value);
   }

@@ -33,9 +33,7 @@ CommandLine usage_error(std::string problem) {
 
 }  // namespace
 
-std::string error_line(std::string_view text) {
-  return std::string(kProgram) + ": " + std::string(text) + "\n";
-}
+std::string error_line(std::string_view text) { return std::string(kProgram) + ": " + std::string(text) + "\n"; }
 
 std::string folder_in_use_text(std::string_view output_shown) {
   const std::size_t slash = output_shown.find_last_of('/');
@@ -132,14 +130,10 @@ enum OptionCode : int {
 };
 constexpr char kShortOptions[] = "-:qh";  // "-": names in order; ":": a missing value is told apart
 const struct option kLongOptions[] = {
-    {"quiet", no_argument, nullptr, kQuietOption},
-    {"help", no_argument, nullptr, kHelpOption},
-    {"version", no_argument, nullptr, kVersionOption},
-    {"wait", no_argument, nullptr, kWaitOption},
-    {"linked", no_argument, nullptr, kLinkedOption},
-    {"encoding", required_argument, nullptr, kEncodingOption},
-    {"report", required_argument, nullptr, kReportOption},
-    {nullptr, 0, nullptr, 0},
+    {"quiet", no_argument, nullptr, kQuietOption},         {"help", no_argument, nullptr, kHelpOption},
+    {"version", no_argument, nullptr, kVersionOption},     {"wait", no_argument, nullptr, kWaitOption},
+    {"linked", no_argument, nullptr, kLinkedOption},       {"encoding", required_argument, nullptr, kEncodingOption},
+    {"report", required_argument, nullptr, kReportOption}, {nullptr, 0, nullptr, 0},
 };
 
 constexpr std::string_view kEncodingNames = "(cp437, cp1252, ansel or utf-8)";
@@ -181,24 +175,12 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     const int code = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
     if (code == -1) break;
     switch (code) {
-      case 1:
-        take_name(optarg);
-        break;
-      case kQuietOption:
-        command.quiet = true;
-        break;
-      case kHelpOption:
-        command.action = Action::kHelp;
-        return command;
-      case kVersionOption:
-        command.action = Action::kVersion;
-        return command;
-      case kWaitOption:
-        command.wait = true;
-        break;
-      case kLinkedOption:
-        command.linked = true;
-        break;
+      case 1: take_name(optarg); break;
+      case kQuietOption: command.quiet = true; break;
+      case kHelpOption: command.action = Action::kHelp; return command;
+      case kVersionOption: command.action = Action::kVersion; return command;
+      case kWaitOption: command.wait = true; break;
+      case kLinkedOption: command.linked = true; break;
       case kEncodingOption:
         command.encoding = encoding_of_option(optarg);
         if (!command.encoding) {
@@ -291,12 +273,9 @@ int run_conversion(const CommandLine& command, const CommandPlatform& platform) 
 
 int run_command(const CommandLine& command) {
   switch (command.action) {
-    case Action::kHelp:
-      return run_help_command();
-    case Action::kVersion:
-      return run_version_command();
-    case Action::kUsageError:
-      return run_usage_error_command(command);
+    case Action::kHelp: return run_help_command();
+    case Action::kVersion: return run_version_command();
+    case Action::kUsageError: return run_usage_error_command(command);
     case Action::kImport:
     case Action::kExport:
     case Action::kShow: {
@@ -306,8 +285,7 @@ int run_command(const CommandLine& command) {
       CommandPlatform platform{files, clock, stderr, isatty(STDERR_FILENO) == 1, stdout, stdin};
       return command.action == Action::kShow ? run_show(command, platform) : run_conversion(command, platform);
     }
-    case Action::kMenu:
-      break;
+    case Action::kMenu: break;
   }
   return 2;
 }

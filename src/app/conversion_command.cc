@@ -152,8 +152,8 @@ class CommandProgress : public ConversionProgress {
           text += with_thousands(records_) + " records, " + with_thousands(individuals_) + " individuals, " +
                   with_thousands(families_) + " families, " + with_thousands(child_links_) + " children";
         } else {
-          text += (read_ == 2 ? "writing " : "reading ") + with_thousands(records_) + " of " +
-                  with_thousands(total_) + " records";
+          text += (read_ == 2 ? "writing " : "reading ") + with_thousands(records_) + " of " + with_thousands(total_) +
+                  " records";
         }
         break;
     }
@@ -216,19 +216,13 @@ bool drive(Conversion& job, const CommandLine& command, const ConversionNames& n
   }
   if (result.done()) result = job.convert();
   switch (result.end) {
-    case JobEnd::kDone:
-      progress.completed(job.counts());
-      return true;
-    case JobEnd::kCancelled:
-      return false;
+    case JobEnd::kDone: progress.completed(job.counts()); return true;
+    case JobEnd::kCancelled: return false;
     case JobEnd::kFolderBusy:
       if (pending_interrupt() == 0) progress.error(folder_in_use_text(names.second_shown));
       return false;
-    case JobEnd::kRefused:
-      progress.error(shown_safely(result.refusal));
-      return false;
-    case JobEnd::kFailed:
-      break;
+    case JobEnd::kRefused: progress.error(shown_safely(result.refusal)); return false;
+    case JobEnd::kFailed: break;
   }
   const Recovery recovery = recovery_for(result.failure.code, result.failure.stage);
   progress.error(failure_text(result.failure, recovery, names));
@@ -259,8 +253,8 @@ std::string report_problem(const std::string& report, const ConversionNames& nam
            "; nothing was changed";
   }
   if (names_file(names.second) || names_backup(names.second)) {
-    return shown + ": is the data file " + names.second_shown +
-           (names_file(names.second) ? " itself" : "'s backup") + "; nothing was changed";
+    return shown + ": is the data file " + names.second_shown + (names_file(names.second) ? " itself" : "'s backup") +
+           "; nothing was changed";
   }
   if (report.back() == '/' || files.kind(report) == PathKind::kDirectory) {
     return shown + ": is a folder; the report needs a file name";
@@ -296,12 +290,8 @@ std::string failure_text(const JobFailure& failure, Recovery recovery, const Con
       // The reason says it all; the screens' message only asks again.
       if (text.empty()) words = kNoSuchFileText;
       break;
-    case Recovery::kDiskFull:
-      words = cleanup_message_text(failure.code);
-      break;
-    case Recovery::kUnrecoverable:
-      words = unrecoverable_error_text(failure.code, failure.location);
-      break;
+    case Recovery::kDiskFull: words = cleanup_message_text(failure.code); break;
+    case Recovery::kUnrecoverable: words = unrecoverable_error_text(failure.code, failure.location); break;
   }
   if (words.empty()) return text;
   return text.empty() ? words : text + "; " + words;
@@ -312,8 +302,10 @@ ConversionNames conversion_names(const CommandLine& command, const ConversionDes
   ConversionNames names;
   const bool from_input = conversion.input.may_be_stream && command.names[0] == kStandardStreamName;
   const bool to_output = conversion.output.may_be_stream && command.names[1] == kStandardStreamName;
-  names.first = from_input ? std::string(kStandardStreamName) : input_file_name(files, command.names[0], conversion.input.extension);
-  names.second = to_output ? std::string(kStandardStreamName) : with_extension(command.names[1], conversion.output.extension);
+  names.first = from_input ? std::string(kStandardStreamName)
+                           : input_file_name(files, command.names[0], conversion.input.extension);
+  names.second =
+      to_output ? std::string(kStandardStreamName) : with_extension(command.names[1], conversion.output.extension);
   names.first_shown = from_input ? "standard input" : shown_safely(names.first);
   names.second_shown = to_output ? "standard output" : shown_safely(names.second);
   return names;
@@ -359,9 +351,9 @@ int run_conversion_command(const CommandLine& command, const CommandPlatform& pl
     }
     names.first = input_copy->path();
   }
-  StandardOutputFileSystem file_system(platform.files, platform.out,
-                                       to_output || report == kStandardStreamName ? std::string(kStandardStreamName)
-                                                                                  : std::string());
+  StandardOutputFileSystem file_system(
+      platform.files, platform.out,
+      to_output || report == kStandardStreamName ? std::string(kStandardStreamName) : std::string());
   FileTable files(file_system);
   files.use_system_paths();
   progress.quiet_once_closed(file_system);

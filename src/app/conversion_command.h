@@ -31,8 +31,7 @@ struct ConversionNames {
 // for the output a name without an extension given the file's default one;
 // "-" where the file may be a stream ("standard input", "standard output"
 // as shown).
-ConversionNames conversion_names(const CommandLine& command, const ConversionDescriptor& conversion,
-                                 FileSystem& files);
+ConversionNames conversion_names(const CommandLine& command, const ConversionDescriptor& conversion, FileSystem& files);
 
 // Runs the conversion that the command asks for once; gives the exit status.
 int run_conversion_command(const CommandLine& command, const CommandPlatform& platform);

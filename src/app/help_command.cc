@@ -78,14 +78,16 @@ std::string usage_text() {
          "standard output was closed (a pipe whose reader ended).\n"
          "\n"
          "Report problems to " +
-         std::string(settings::kReportAddress) + ", with the command, its output and\n"
+         std::string(settings::kReportAddress) +
+         ", with the command, its output and\n"
          "the file it was given where you may share it.\n";
 }
 
 std::string version_text() {
-  return "lumconvert " LUM_VERSION "\n" + std::string(settings::kCopyrightLine) + "\nLicence: " +
-         std::string(settings::kLicenceName) +
-         "; its text is installed as " LUM_LICENCE_FILE ".\n"
+  return "lumconvert " LUM_VERSION "\n" + std::string(settings::kCopyrightLine) +
+         "\nLicence: " + std::string(settings::kLicenceName) +
+         "; its text is installed as " LUM_LICENCE_FILE
+         ".\n"
          "This is free software: you may change it and pass it on.\n"
          "There is NO WARRANTY, to the extent permitted by law.\n";
 }

@@ -33,8 +33,7 @@ int main(int argc, char** argv) {
     return status;
   } catch (const lum::ProgramError& error) {
     terminal.reset();
-    std::fprintf(stderr, "lumconvert: unrecoverable error # %d on line %d\n", error.code.value,
-                 error.location.value);
+    std::fprintf(stderr, "lumconvert: unrecoverable error # %d on line %d\n", error.code.value, error.location.value);
   } catch (const std::exception& error) {
     terminal.reset();
     std::fprintf(stderr, "lumconvert: %s\n", error.what());

@@ -78,8 +78,7 @@ int run_show_command(const CommandLine& command, const CommandPlatform& platform
       if (std::string problem = partial_record_problem(size); !problem.empty()) {
         warn(problem);
       }
-      const std::uint64_t expected_size =
-          counted < 0 ? 0 : (static_cast<std::uint64_t>(counted) + 1) * kRecordLength;
+      const std::uint64_t expected_size = counted < 0 ? 0 : (static_cast<std::uint64_t>(counted) + 1) * kRecordLength;
       if (size != expected_size) {
         warn("the header counts " + with_thousands(counted) + " event records, which take " +
              with_thousands(static_cast<std::int64_t>(expected_size)) + " bytes; the file has " +

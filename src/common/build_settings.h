@@ -9,22 +9,15 @@ namespace lum::settings {
 
 // Title screen, rows 16 to 20: notice, maker, street, town, telephone.
 inline constexpr std::array<std::string_view, 5> kMakerLines = {
-    "Copyright (C) 1991",
-    "Lumenvale Genealogy Works",
-    "100 Example Street",
-    "Springfield, XX 00000",
-    "Telephone (555) 010-0100",
+    "Copyright (C) 1991",    "Lumenvale Genealogy Works", "100 Example Street",
+    "Springfield, XX 00000", "Telephone (555) 010-0100",
 };
 
 // The exported GEDCOM header: the note, then its five continuation lines
 // (maker, street, town, telephone, notice).
 inline constexpr std::string_view kHeaderNote = "Created by Lumenvale Convert";
 inline constexpr std::array<std::string_view, 5> kHeaderContinuations = {
-    "Lumenvale Genealogy Works",
-    "100 Example Street",
-    "Springfield, XX 00000",
-    "(555) 010-0100",
-    "Copyright (C) 1991",
+    "Lumenvale Genealogy Works", "100 Example Street", "Springfield, XX 00000", "(555) 010-0100", "Copyright (C) 1991",
 };
 
 // The program's licence, as LICENSE states it: the About screen and

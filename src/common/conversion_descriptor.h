@@ -22,7 +22,7 @@ namespace lum {
 struct ConversionFile {
   std::string_view what;         // "GEDCOM file", "data file"
   std::string_view placeholder;  // its name in the usage: "GEDCOM", "DATA"
-  std::string_view extension;  // given to a name without one of its own
+  std::string_view extension;    // given to a name without one of its own
   // "-" may name it: standard input for the input, standard output for an
   // output (a GEDCOM file only: a data file is read and written out of
   // order).
@@ -58,7 +58,7 @@ struct ConversionDescriptor {
   std::string_view option;   // the option that picks it among the word's, or ""
   std::string_view summary;  // what it does, in the usage
   ConversionFile input;
-  ConversionFile output;     // the one the user names; others are named from it
+  ConversionFile output;  // the one the user names; others are named from it
   // The stage of each step (its file operation, which chooses a failure's
   // recovery): opening the input and creating the named output.
   Stage input_stage = Stage::kNone;

@@ -34,8 +34,7 @@ Recovery recovery_for(ErrorCode code, Stage error_stage) {
         return Recovery::kDiskFull;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return Recovery::kUnrecoverable;
 }

@@ -58,7 +58,8 @@ std::string FamilyDataFile::refusal(std::string_view name, Location length_at, s
   if (std::string problem = data_file_problem(current_, size); !problem.empty()) {
     return std::string(name) + ": " + problem;
   }
-  if (std::string problem = partial_record_problem(size); !problem.empty()) warning = std::string(name) + ": " + problem;
+  if (std::string problem = partial_record_problem(size); !problem.empty())
+    warning = std::string(name) + ": " + problem;
   return {};
 }
 
@@ -70,9 +71,9 @@ std::string data_file_problem(const Record& header, std::uint64_t size) {
   const std::string_view count = header.get(header_field::kRecordCount);
   const std::size_t digits = count.find_first_not_of(' ');
   const std::size_t after = digits == std::string_view::npos ? digits : count.find_first_not_of("0123456789", digits);
-  const bool has_count = header.get(header_field::kSpare) == " " && digits != std::string_view::npos &&
-                         after != digits &&
-                         (after == std::string_view::npos || count.find_first_not_of(' ', after) == std::string_view::npos);
+  const bool has_count =
+      header.get(header_field::kSpare) == " " && digits != std::string_view::npos && after != digits &&
+      (after == std::string_view::npos || count.find_first_not_of(' ', after) == std::string_view::npos);
   if (has_count) return {};
   return "not a family data file: its first record does not begin with a blank and a record count";
 }

@@ -83,9 +83,7 @@ class Record {
   // (kept_length).
   void set(Field field, std::string_view value);
   // Always exactly the field's width, trailing blanks included.
-  std::string_view get(Field field) const {
-    return std::string_view(bytes_.data() + field.offset, field.width);
-  }
+  std::string_view get(Field field) const { return std::string_view(bytes_.data() + field.offset, field.width); }
   char* data() { return bytes_.data(); }
   const char* data() const { return bytes_.data(); }
 

@@ -8,9 +8,7 @@
 
 namespace lum {
 
-std::string_view character_set_name(CharacterSet set) {
-  return set == CharacterSet::kAscii ? "ASCII" : "UTF-8";
-}
+std::string_view character_set_name(CharacterSet set) { return set == CharacterSet::kAscii ? "ASCII" : "UTF-8"; }
 
 void CharacterSetFinder::add(std::string_view line) {
   if (settled() || all_ascii(line)) return;
@@ -33,7 +31,6 @@ DataFileText CharacterSetFinder::result() const {
   text.written = beyond ? CharacterSet::kUtf8 : CharacterSet::kAscii;
   return text;
 }
-
 
 std::string_view LineTranscoder::transcoded(std::string_view line) {
   // ASCII reads the same in every set, and nothing before it changes that.

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "common/locations.h"
 #include "common/build_settings.h"
+#include "common/locations.h"
 
 namespace lum {
 namespace {

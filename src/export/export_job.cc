@@ -108,7 +108,8 @@ void ExportJob::write_all() {
     read_event_record(current_record_number_, loc::kExportReadEventRecord);
     // Those beyond the file's end, read as zero bytes, convert nothing.
     counts_.records =
-        static_cast<std::int64_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(current_record_number_), held)) - 1;
+        static_cast<std::int64_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(current_record_number_), held)) -
+        1;
     progress_.records_converted(current_record_number_ - 1, last_record_number_ - 1);
     classify();
     ++current_record_number_;
@@ -159,9 +160,7 @@ void ExportJob::read_event_record(std::int64_t n, Location at) {
 }
 
 // Through the writer, so that the build texts are read as the records' text is.
-void ExportJob::write_header(CharacterSet character_set) {
-  writer_.write_header(clock_.today(), character_set);
-}
+void ExportJob::write_header(CharacterSet character_set) { writer_.write_header(clock_.today(), character_set); }
 
 // The eight tests, each made on its own.
 void ExportJob::classify() {

@@ -8,9 +8,7 @@ namespace {
 // How far ahead of its turn a claim's couple is fetched.
 constexpr std::size_t kClaimsAhead = 16;
 
-std::uint64_t pair_key(FamilyLinks::Id husband, FamilyLinks::Id wife) {
-  return (std::uint64_t{husband} << 32) | wife;
-}
+std::uint64_t pair_key(FamilyLinks::Id husband, FamilyLinks::Id wife) { return (std::uint64_t{husband} << 32) | wife; }
 
 }  // namespace
 

@@ -101,11 +101,10 @@ bool fields_written_are_utf8(const Record& record) {
   // spouse's name begins 2 bytes into Relatives and ends 45 bytes later.
   const std::size_t first = kName.offset;
   if (!valid_utf8(std::string_view(record.data() + first, kRecordLength - first))) return false;
-  constexpr std::size_t kStarts[] = {kSex.offset,        kPersonNumber.offset,
-                                     kEventType.offset,  kEventDate.offset,
-                                     kEventPlace.offset, kRelatives.offset,
-                                     kRelatives.offset + 2, kRelatives.offset + 2 + kName.width,
-                                     kFatherNumber.offset, kNote.offset};
+  constexpr std::size_t kStarts[] = {
+      kSex.offset,          kPersonNumber.offset, kEventType.offset,     kEventDate.offset,
+      kEventPlace.offset,   kRelatives.offset,    kRelatives.offset + 2, kRelatives.offset + 2 + kName.width,
+      kFatherNumber.offset, kNote.offset};
   for (std::size_t at : kStarts) {
     if (is_utf8_continuation(static_cast<unsigned char>(record.data()[at]))) return false;
   }
@@ -135,8 +134,8 @@ void GedcomWriter::write_tagged(std::string_view tag, std::string_view value, Lo
   lines_.write(at);
 }
 
-void GedcomWriter::write_pointer(std::string_view head, std::string_view number_text,
-                                 std::string_view tail, Location at) {
+void GedcomWriter::write_pointer(std::string_view head, std::string_view number_text, std::string_view tail,
+                                 Location at) {
   lines_.start(head);
   lines_.add(number_text);
   lines_.add(tail);
@@ -148,9 +147,7 @@ void GedcomWriter::write_individual_head(Location head_at, Location name_at) {
   write_tagged("1 NAME ", gedcom_name_, name_at);
 }
 
-void GedcomWriter::write_family_link(Location at) {
-  write_pointer("1 FAMS @F", family_number_text_, "@", at);
-}
+void GedcomWriter::write_family_link(Location at) { write_pointer("1 FAMS @F", family_number_text_, "@", at); }
 
 void GedcomWriter::write_event_individual(std::string_view event_line) {
   to_gedcom_name();

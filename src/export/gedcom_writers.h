@@ -83,8 +83,7 @@ class GedcomWriter {
   void write_individual_head(Location head_at, Location name_at);
   void write_family_link(Location at);
   void write_tagged(std::string_view tag, std::string_view value, Location at);
-  void write_pointer(std::string_view head, std::string_view number_text, std::string_view tail,
-                     Location at);
+  void write_pointer(std::string_view head, std::string_view number_text, std::string_view tail, Location at);
   void to_gedcom_name() { lum::to_gedcom_name(record_.get(event_field::kName), gedcom_name_); }
   void set_husband() { husband_number_text_ = individual_number_text_; }
   void set_wife() { wife_number_text_ = individual_number_text_; }

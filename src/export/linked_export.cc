@@ -37,8 +37,8 @@ constexpr Id kWriteAhead = 16;
 // The fields whose text the linked export writes. A field is taken apart
 // only at ASCII bytes ("F-", "  M-", "S-", ", "), so a field that is UTF-8
 // gives UTF-8 pieces.
-constexpr Field kWrittenFields[] = {event_field::kName,       event_field::kSex,          event_field::kPersonNumber,
-                                    event_field::kEventDate,  event_field::kEventPlace,   event_field::kRelatives,
+constexpr Field kWrittenFields[] = {event_field::kName,         event_field::kSex,          event_field::kPersonNumber,
+                                    event_field::kEventDate,    event_field::kEventPlace,   event_field::kRelatives,
                                     event_field::kFatherNumber, event_field::kMotherNumber, event_field::kNote};
 
 // The records of the writing read, in order, with a person's later own

@@ -131,8 +131,8 @@ void LinkedTables::add(const Record& record) {
   // leaves room for "  M" only: the field ends there, and names no mother.
   const bool father_part = relatives.starts_with("F-");
   const std::size_t mother_at = relatives.starts_with("  M-") ? 0
-                                : father_part                ? relatives.find("  M-", 2)
-                                                             : std::string_view::npos;
+                                : father_part                 ? relatives.find("  M-", 2)
+                                                              : std::string_view::npos;
   const bool mother_cut_off = father_part && mother_at == std::string_view::npos && relatives.ends_with("  M");
   if (father != kNone && father_part) {
     if (mother_cut_off) {

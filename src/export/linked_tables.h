@@ -12,9 +12,9 @@
 #include "datafile/record.h"
 #include "export/event_classification.h"
 #include "export/family_links.h"
-#include "platform/open_table.h"
 #include "export/name_choice.h"
 #include "export/people_by_number.h"
+#include "platform/open_table.h"
 
 namespace lum {
 
@@ -128,7 +128,6 @@ class LinkedTables {
     char sex = 0;
   };
 
-
   void order_for_writing();
   Id person_for_number(std::string_view number_field);
   void prefetch_person(Id id) const;
@@ -152,7 +151,6 @@ class LinkedTables {
   NameChoice choice_;
   // Once finished: the chosen names end to end, in the order written.
   std::string names_;
-
 };
 
 // "<given>/<surname>/" of a "Surname, Given" text, so that the import's

@@ -8,11 +8,11 @@ namespace lum {
 // How a date came to fit EventDate, by the step that made it fit: the steps
 // are tried in this order, each on what the one before made.
 enum class DateFit {
-  kWhole,           // it fitted as it stands, a dual year included
-  kMonthsShortened, // English month names written in full became JAN ... DEC
-  kDualYearCut,     // the text before its first "/" (the later form of a dual year dropped)
-  kCalendarPhrase,  // "@#DJULIAN@ 24 APR 1827" became "(24 APR 1827)"
-  kCutPhrase,       // a phrase of its first characters: "(BET 1899 AND)"
+  kWhole,            // it fitted as it stands, a dual year included
+  kMonthsShortened,  // English month names written in full became JAN ... DEC
+  kDualYearCut,      // the text before its first "/" (the later form of a dual year dropped)
+  kCalendarPhrase,   // "@#DJULIAN@ 24 APR 1827" became "(24 APR 1827)"
+  kCutPhrase,        // a phrase of its first characters: "(BET 1899 AND)"
 };
 
 struct FittedDate {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "common/locations.h"
 #include "import/date_fitting.h"
 #include "import/gedcom_text.h"
-#include "common/locations.h"
 
 namespace lum {
 namespace {
@@ -288,15 +288,9 @@ void EventRecordBuilder::assign_person_number(std::string& out, std::string_view
   if (numbers_ != nullptr && numbers_->renumbered()) {
     std::uint32_t order = 0;
     switch (by) {
-      case Numbered::kByText:
-        order = numbers_->order_of(cross_reference);
-        break;
-      case Numbered::kNextIndividual:
-        order = numbers_->order_of_next_individual(cross_reference);
-        break;
-      case Numbered::kParent:
-        order = numbers_->order_of_parent(cross_reference, parent_line_);
-        break;
+      case Numbered::kByText: order = numbers_->order_of(cross_reference); break;
+      case Numbered::kNextIndividual: order = numbers_->order_of_next_individual(cross_reference); break;
+      case Numbered::kParent: order = numbers_->order_of_parent(cross_reference, parent_line_); break;
     }
     if (order != 0) {
       assign_padded_number(out, std::to_string(order));

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "datafile/family_data_file.h"
 #include "common/conversion_progress.h"
+#include "datafile/family_data_file.h"
 #include "import/note_records.h"
 #include "import/person_numbers.h"
 

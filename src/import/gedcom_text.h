@@ -38,8 +38,7 @@ inline bool begins_with(std::string_view line, std::string_view head) {
 }
 
 inline bool ends_with(std::string_view line, std::string_view tail) {
-  return line.size() >= tail.size() &&
-         same_bytes(line.data() + line.size() - tail.size(), tail.data(), tail.size());
+  return line.size() >= tail.size() && same_bytes(line.data() + line.size() - tail.size(), tail.data(), tail.size());
 }
 
 // The line's tag is exactly the one that ends `head` ("1 BIRT"): the line is
@@ -69,9 +68,7 @@ inline std::string_view cut_between(std::string_view line, std::size_t head, std
 }
 
 // The line without its first `head` characters.
-inline std::string_view cut_after(std::string_view line, std::size_t head) {
-  return cut_between(line, head, 0);
-}
+inline std::string_view cut_after(std::string_view line, std::size_t head) { return cut_between(line, head, 0); }
 
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 

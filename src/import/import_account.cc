@@ -26,45 +26,47 @@ struct TagEntry {
   AccountTag tag;
 };
 
-
 using T = AccountTag;
-#define LUM_TAG(text, kind) TagEntry{tag_key(text), T::kind}
-constexpr auto kTags = std::array{
-    // The event and attribute tags of individuals and families.
-    LUM_TAG("ADOP", kEvent), LUM_TAG("ANUL", kEvent), LUM_TAG("BAPL", kEvent), LUM_TAG("BAPM", kEvent),
-    LUM_TAG("BARM", kEvent), LUM_TAG("BASM", kEvent), LUM_TAG("BIRT", kBirth), LUM_TAG("BLES", kEvent),
-    LUM_TAG("BURI", kBurial), LUM_TAG("CAST", kEvent), LUM_TAG("CENS", kEvent), LUM_TAG("CHR", kChristening),
-    LUM_TAG("CHRA", kEvent), LUM_TAG("CONF", kEvent), LUM_TAG("CONL", kEvent), LUM_TAG("CREM", kEvent),
-    LUM_TAG("DEAT", kDeath), LUM_TAG("DIV", kEvent), LUM_TAG("DIVF", kEvent), LUM_TAG("DSCR", kEvent),
-    LUM_TAG("EDUC", kEvent), LUM_TAG("EMIG", kEvent), LUM_TAG("ENDL", kEvent), LUM_TAG("ENGA", kEvent),
-    LUM_TAG("EVEN", kEvent), LUM_TAG("FACT", kEvent), LUM_TAG("FCOM", kEvent), LUM_TAG("GRAD", kEvent),
-    LUM_TAG("IDNO", kEvent), LUM_TAG("IMMI", kEvent), LUM_TAG("INIL", kEvent), LUM_TAG("MARB", kEvent),
-    LUM_TAG("MARC", kEvent), LUM_TAG("MARL", kEvent), LUM_TAG("MARR", kMarriage), LUM_TAG("MARS", kEvent),
-    LUM_TAG("NATI", kEvent), LUM_TAG("NATU", kEvent), LUM_TAG("NCHI", kEvent), LUM_TAG("NMR", kEvent),
-    LUM_TAG("NO", kEvent), LUM_TAG("OCCU", kEvent), LUM_TAG("ORDN", kEvent), LUM_TAG("PROB", kEvent),
-    LUM_TAG("PROP", kEvent), LUM_TAG("RELI", kEvent), LUM_TAG("RESI", kEvent), LUM_TAG("RETI", kEvent),
-    LUM_TAG("SLGC", kEvent), LUM_TAG("SLGS", kEvent), LUM_TAG("SSN", kEvent), LUM_TAG("TITL", kEvent),
-    LUM_TAG("WILL", kEvent),
-    // Lines that only keep a program's books, with everything under them
-    // (and "_GRAMPS_ID", longer than a key).
-    LUM_TAG("AFN", kBookkeeping), LUM_TAG("CHAN", kBookkeeping), LUM_TAG("CREA", kBookkeeping),
-    LUM_TAG("EXID", kBookkeeping), LUM_TAG("FSID", kBookkeeping), LUM_TAG("REFN", kBookkeeping),
-    LUM_TAG("RESN", kBookkeeping), LUM_TAG("RFN", kBookkeeping), LUM_TAG("RIN", kBookkeeping),
-    LUM_TAG("UID", kBookkeeping), LUM_TAG("_FSFTID", kBookkeeping), LUM_TAG("_HASH", kBookkeeping),
-    LUM_TAG("_LHASH", kBookkeeping), LUM_TAG("_MHID", kBookkeeping), LUM_TAG("_UID", kBookkeeping),
-    LUM_TAG("_UPD", kBookkeeping),
-    // The tags the account looks at otherwise.
-    LUM_TAG("NAME", kName), LUM_TAG("SEX", kSex), LUM_TAG("NOTE", kNote), LUM_TAG("SNOTE", kNote),
-    LUM_TAG("SOUR", kSource), LUM_TAG("OBJE", kMedia), LUM_TAG("FAMC", kFamc), LUM_TAG("FAMS", kFams),
-    LUM_TAG("HUSB", kHusband), LUM_TAG("WIFE", kWife), LUM_TAG("CHIL", kChild), LUM_TAG("DATE", kDate),
-    LUM_TAG("PLAC", kPlace), LUM_TAG("PEDI", kPedigree), LUM_TAG("CONC", kConc), LUM_TAG("CONT", kCont),
-    LUM_TAG("HEAD", kHeld), LUM_TAG("TRLR", kHeld), LUM_TAG("SUBM", kHeld), LUM_TAG("SUBN", kHeld)};
+#define LUM_TAG(text, kind) \
+  TagEntry { tag_key(text), T::kind }
+constexpr auto kTags =
+    std::array{// The event and attribute tags of individuals and families.
+               LUM_TAG("ADOP", kEvent), LUM_TAG("ANUL", kEvent), LUM_TAG("BAPL", kEvent), LUM_TAG("BAPM", kEvent),
+               LUM_TAG("BARM", kEvent), LUM_TAG("BASM", kEvent), LUM_TAG("BIRT", kBirth), LUM_TAG("BLES", kEvent),
+               LUM_TAG("BURI", kBurial), LUM_TAG("CAST", kEvent), LUM_TAG("CENS", kEvent), LUM_TAG("CHR", kChristening),
+               LUM_TAG("CHRA", kEvent), LUM_TAG("CONF", kEvent), LUM_TAG("CONL", kEvent), LUM_TAG("CREM", kEvent),
+               LUM_TAG("DEAT", kDeath), LUM_TAG("DIV", kEvent), LUM_TAG("DIVF", kEvent), LUM_TAG("DSCR", kEvent),
+               LUM_TAG("EDUC", kEvent), LUM_TAG("EMIG", kEvent), LUM_TAG("ENDL", kEvent), LUM_TAG("ENGA", kEvent),
+               LUM_TAG("EVEN", kEvent), LUM_TAG("FACT", kEvent), LUM_TAG("FCOM", kEvent), LUM_TAG("GRAD", kEvent),
+               LUM_TAG("IDNO", kEvent), LUM_TAG("IMMI", kEvent), LUM_TAG("INIL", kEvent), LUM_TAG("MARB", kEvent),
+               LUM_TAG("MARC", kEvent), LUM_TAG("MARL", kEvent), LUM_TAG("MARR", kMarriage), LUM_TAG("MARS", kEvent),
+               LUM_TAG("NATI", kEvent), LUM_TAG("NATU", kEvent), LUM_TAG("NCHI", kEvent), LUM_TAG("NMR", kEvent),
+               LUM_TAG("NO", kEvent), LUM_TAG("OCCU", kEvent), LUM_TAG("ORDN", kEvent), LUM_TAG("PROB", kEvent),
+               LUM_TAG("PROP", kEvent), LUM_TAG("RELI", kEvent), LUM_TAG("RESI", kEvent), LUM_TAG("RETI", kEvent),
+               LUM_TAG("SLGC", kEvent), LUM_TAG("SLGS", kEvent), LUM_TAG("SSN", kEvent), LUM_TAG("TITL", kEvent),
+               LUM_TAG("WILL", kEvent),
+               // Lines that only keep a program's books, with everything under them
+               // (and "_GRAMPS_ID", longer than a key).
+               LUM_TAG("AFN", kBookkeeping), LUM_TAG("CHAN", kBookkeeping), LUM_TAG("CREA", kBookkeeping),
+               LUM_TAG("EXID", kBookkeeping), LUM_TAG("FSID", kBookkeeping), LUM_TAG("REFN", kBookkeeping),
+               LUM_TAG("RESN", kBookkeeping), LUM_TAG("RFN", kBookkeeping), LUM_TAG("RIN", kBookkeeping),
+               LUM_TAG("UID", kBookkeeping), LUM_TAG("_FSFTID", kBookkeeping), LUM_TAG("_HASH", kBookkeeping),
+               LUM_TAG("_LHASH", kBookkeeping), LUM_TAG("_MHID", kBookkeeping), LUM_TAG("_UID", kBookkeeping),
+               LUM_TAG("_UPD", kBookkeeping),
+               // The tags the account looks at otherwise.
+               LUM_TAG("NAME", kName), LUM_TAG("SEX", kSex), LUM_TAG("NOTE", kNote), LUM_TAG("SNOTE", kNote),
+               LUM_TAG("SOUR", kSource), LUM_TAG("OBJE", kMedia), LUM_TAG("FAMC", kFamc), LUM_TAG("FAMS", kFams),
+               LUM_TAG("HUSB", kHusband), LUM_TAG("WIFE", kWife), LUM_TAG("CHIL", kChild), LUM_TAG("DATE", kDate),
+               LUM_TAG("PLAC", kPlace), LUM_TAG("PEDI", kPedigree), LUM_TAG("CONC", kConc), LUM_TAG("CONT", kCont),
+               LUM_TAG("HEAD", kHeld), LUM_TAG("TRLR", kHeld), LUM_TAG("SUBM", kHeld), LUM_TAG("SUBN", kHeld)};
 #undef LUM_TAG
 
 // The tags by their keys in an open-addressing table of 256 slots, built
 // when the program is: a look-up is a multiplication and a probe or two.
 constexpr std::size_t kTagSlots = 256;
-constexpr std::size_t tag_slot(std::uint64_t key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 56); }
+constexpr std::size_t tag_slot(std::uint64_t key) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 56);
+}
 constexpr std::array<TagEntry, kTagSlots> kTagTable = [] {
   std::array<TagEntry, kTagSlots> table{};
   for (const TagEntry& entry : kTags) {
@@ -111,7 +113,8 @@ std::size_t tag_at_two(std::string_view line, AccountTag& kind) {
   if (rest >= 8) {
     std::memcpy(&word, line.data() + 2, 8);
   } else {
-    for (std::size_t i = 0; i < rest; ++i) word |= static_cast<std::uint64_t>(static_cast<unsigned char>(line[2 + i])) << (8 * i);
+    for (std::size_t i = 0; i < rest; ++i)
+      word |= static_cast<std::uint64_t>(static_cast<unsigned char>(line[2 + i])) << (8 * i);
   }
   // The blanks' bytes made 0 and found at once; the lowest one found is exact.
   const std::uint64_t x = word ^ 0x2020202020202020ull;
@@ -286,8 +289,8 @@ bool ImportAccount::passes_over_by_tag(int level, RawLine raw) {
 
 void ImportAccount::take_line(std::string_view line) {
   // Most lines: of level 1 or 2 in a record, and no header.
-  if (in_record_ && line.size() >= 3 && (line[0] == '1' || line[0] == '2') && line[1] == ' ' &&
-      line.back() != 'I' && line.back() != 'M') {
+  if (in_record_ && line.size() >= 3 && (line[0] == '1' || line[0] == '2') && line[1] == ' ' && line.back() != 'I' &&
+      line.back() != 'M') {
     const int level = line[0] - '0';
     AccountTag kind = T::kOther;
     std::size_t end = 2 + tag_at_two(line, kind);
@@ -430,7 +433,7 @@ void ImportAccount::skip_lines_under(int level) {
 }
 
 ImportAccount::Provisional& ImportAccount::open_provisional(std::vector<Provisional>& list, LevelOne kind,
-                                                             std::string_view tag, std::string_view value) {
+                                                            std::string_view tag, std::string_view value) {
   Provisional& line = list.emplace_back();
   line.line = line_number_;
   if (rows_ != nullptr) line.tag = tag;
@@ -460,9 +463,7 @@ void ImportAccount::take_level_one(std::string_view tag, AccountTag kind, std::s
   event_ = nullptr;
   children_wanted_ = kNoLevel;
   switch (kind) {
-    case T::kBookkeeping:
-      skip_lines_under(1);
-      return;
+    case T::kBookkeeping: skip_lines_under(1); return;
     case T::kName:
       if (named_) {
         open_item(1, AccountKind::kName, tag, value);
@@ -473,8 +474,7 @@ void ImportAccount::take_level_one(std::string_view tag, AccountTag kind, std::s
       }
       return;
     case T::kSex:
-    case T::kFams:
-      return;
+    case T::kFams: return;
     case T::kBirth:
     case T::kChristening:
     case T::kDeath:
@@ -503,12 +503,8 @@ void ImportAccount::take_level_one(std::string_view tag, AccountTag kind, std::s
         children_wanted_ = 2;  // its CONC and CONT lines, for its text
       }
       return;
-    case T::kSource:
-      open_item(1, AccountKind::kCitation, tag, value);
-      return;
-    case T::kMedia:
-      open_item(1, AccountKind::kMedia, tag, value);
-      return;
+    case T::kSource: open_item(1, AccountKind::kCitation, tag, value); return;
+    case T::kMedia: open_item(1, AccountKind::kMedia, tag, value); return;
     case T::kFamc:
       if (individual_) {
         open_provisional(famc_, LevelOne::kFamc, tag, value);
@@ -525,8 +521,7 @@ void ImportAccount::take_level_one(std::string_view tag, AccountTag kind, std::s
       // A child whose record does not name this family: the link is lost.
       if (!individual_ && !preview_.child_links_back(value, xref_)) open_item(1, AccountKind::kLink, tag, value);
       return;
-    default:
-      break;
+    default: break;
   }
   open_item(1, AccountKind::kOther, tag, value);
   if (!tag.empty() && tag.front() == '_') level_one_ = LevelOne::kUnderscore;
@@ -535,17 +530,10 @@ void ImportAccount::take_level_one(std::string_view tag, AccountTag kind, std::s
 // A line of level 2 or deeper under a held (or not yet decided) line.
 void ImportAccount::take_deeper(int level, std::string_view tag, AccountTag kind, std::string_view value) {
   switch (kind) {
-    case T::kSource:
-      open_item(level, AccountKind::kCitation, tag, value);
-      return;
-    case T::kMedia:
-      open_item(level, AccountKind::kMedia, tag, value);
-      return;
-    case T::kNote:
-      open_item(level, AccountKind::kNote, tag, value);
-      return;
-    default:
-      break;
+    case T::kSource: open_item(level, AccountKind::kCitation, tag, value); return;
+    case T::kMedia: open_item(level, AccountKind::kMedia, tag, value); return;
+    case T::kNote: open_item(level, AccountKind::kNote, tag, value); return;
+    default: break;
   }
   if (level != 2) return;
   switch (level_one_) {
@@ -576,8 +564,7 @@ void ImportAccount::take_deeper(int level, std::string_view tag, AccountTag kind
         provisional_->pedi_birth = equals_ignoring_case(value, "birth");
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -648,9 +635,9 @@ void ImportAccount::close_record() {
     if (values.date.size() > event_field::kEventDate.width) {
       // Longer than its field, the date is never held as it is: counting
       // only, what the field holds need not be made.
-      const std::string_view stored =
-          rows_ != nullptr ? stored_text(fit_date(values.date, date_room_).text, event_field::kEventDate)
-                           : std::string_view{};
+      const std::string_view stored = rows_ != nullptr
+                                          ? stored_text(fit_date(values.date, date_room_).text, event_field::kEventDate)
+                                          : std::string_view{};
       check_cut(event.date, CutField::kDate, "DATE", values.date, stored, values.date);
     }
     if (values.place.size() > event_field::kEventPlace.width) {

@@ -49,13 +49,35 @@ struct AccountItem {
   std::string text;
   std::string stored;
   CutField field = CutField::kName;  // of a cut
-  bool dropped = false;  // found to belong to an item after all
+  bool dropped = false;              // found to belong to an item after all
 };
 
 // What the account makes of a tag.
 enum class AccountTag : std::uint8_t {
-  kOther, kEvent, kBookkeeping, kHeld, kName, kSex, kBirth, kChristening, kDeath, kBurial, kMarriage, kNote,
-  kSource, kMedia, kFamc, kFams, kHusband, kWife, kChild, kDate, kPlace, kPedigree, kConc, kCont
+  kOther,
+  kEvent,
+  kBookkeeping,
+  kHeld,
+  kName,
+  kSex,
+  kBirth,
+  kChristening,
+  kDeath,
+  kBurial,
+  kMarriage,
+  kNote,
+  kSource,
+  kMedia,
+  kFamc,
+  kFams,
+  kHusband,
+  kWife,
+  kChild,
+  kDate,
+  kPlace,
+  kPedigree,
+  kConc,
+  kCont
 };
 
 // Where the rows go, record by record in the file's line order.
@@ -120,8 +142,7 @@ class ImportAccount {
  public:
   // `values`: the builder's values of the record that closes, read before
   // its records are written. `rows` null: counts only.
-  ImportAccount(const RecordValues& values, const AccountPreview& preview, NoteRecords& notes,
-                AccountRows* rows)
+  ImportAccount(const RecordValues& values, const AccountPreview& preview, NoteRecords& notes, AccountRows* rows)
       : values_(values), preview_(preview), notes_(notes), rows_(rows) {}
 
   void start() {
@@ -204,8 +225,8 @@ class ImportAccount {
   };
 
   void take_line(std::string_view line);
-  void take_level_zero(std::string_view line, bool header, std::string_view tag, AccountTag kind,
-                       std::string_view xref, std::string_view value);
+  void take_level_zero(std::string_view line, bool header, std::string_view tag, AccountTag kind, std::string_view xref,
+                       std::string_view value);
   void take_level_one(std::string_view tag, AccountTag kind, std::string_view value);
   void take_deeper(int level, std::string_view tag, AccountTag kind, std::string_view value);
   void take_under_item(int level, AccountTag kind, std::string_view value);

@@ -102,17 +102,14 @@ JobResult ImportJob::convert() {
 
 std::vector<std::string> ImportJob::files_after_disk_full(Stage stage) const {
   switch (stage) {
-    case stage::kImportNameIndex:
-      return {state_.index_file(kNameIndexFile)};
-    case stage::kImportFamilyIndex:
-      return {state_.index_file(kFamilyIndexFile), state_.index_file(kNameIndexFile)};
+    case stage::kImportNameIndex: return {state_.index_file(kNameIndexFile)};
+    case stage::kImportFamilyIndex: return {state_.index_file(kFamilyIndexFile), state_.index_file(kNameIndexFile)};
     case stage::kImportDataFile:
     case stage::kImportAssembly:
       // The data file's temporary file goes when the files are discarded;
       // its name still is the user's earlier file, which stays.
       return {state_.index_file(kFamilyIndexFile), state_.index_file(kNameIndexFile)};
-    default:
-      return {};
+    default: return {};
   }
 }
 

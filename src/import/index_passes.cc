@@ -143,8 +143,7 @@ void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findi
 
 }  // namespace
 
-void build_name_index(ImportState& state, const std::string& gedcom_file, NameIndex& names,
-                      GedcomFindings& findings) {
+void build_name_index(ImportState& state, const std::string& gedcom_file, NameIndex& names, GedcomFindings& findings) {
   read_name_index(state, names, findings);
   while (findings.decoding.read_again()) {
     // Lines beyond ASCII were read in a character set other than the
@@ -158,8 +157,7 @@ void build_name_index(ImportState& state, const std::string& gedcom_file, NameIn
     findings.spouses = LookupsAhead();
     findings.children = LookupsAhead();
     names = NameIndex();
-    state.gedcom =
-        state.files.open_input(state.gedcom.value().number(), gedcom_file, loc::kNameIndexReopenGedcom);
+    state.gedcom = state.files.open_input(state.gedcom.value().number(), gedcom_file, loc::kNameIndexReopenGedcom);
     read_name_index(state, names, findings);
   }
   findings.decoding = LineDecoding::found_by(findings.decoding);

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "import/import_account.h"
-#include "import/line_decoding.h"
-#include "import/name_index.h"
 #include "import/import_state.h"
-#include "import/note_records.h"
+#include "import/line_decoding.h"
 #include "import/lookups_ahead.h"
+#include "import/name_index.h"
+#include "import/note_records.h"
 #include "import/person_numbers.h"
 #include "import/raw_line.h"
 
@@ -41,14 +41,12 @@ struct GedcomFindings {
 // that the whole file then rules out, it starts again from the file's first
 // line in the set found. Ends with every file closed. Cancelled: NAME.TMP
 // is deleted, then JobCancelled is thrown.
-void build_name_index(ImportState& state, const std::string& gedcom_file, NameIndex& names,
-                      GedcomFindings& findings);
+void build_name_index(ImportState& state, const std::string& gedcom_file, NameIndex& names, GedcomFindings& findings);
 
 // Pass 2: writes FAM.TMP, each husband and wife found in `names`, and
 // tells the count of families. Ends with every file closed. Cancelled:
 // FAM.TMP is deleted (NAME.TMP kept), then JobCancelled is thrown.
-void build_family_index(ImportState& state, NameIndex& names, const std::string& gedcom_file,
-                        GedcomFindings& findings);
+void build_family_index(ImportState& state, NameIndex& names, const std::string& gedcom_file, GedcomFindings& findings);
 
 // True for a line that pass 2 can pass over unread: its tests look for a
 // line that begins "0 TRLR", "1 HUSB", "1 WIFE" or "1 FAMC", or ends

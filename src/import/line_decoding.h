@@ -88,8 +88,8 @@ class LineDecoding {
 
   bool finding_ = true;
   bool abandoned_ = false;
-  bool identity_ = false;       // every line is handed on as it is
-  bool header_open_ = true;     // before the header's end and its "1 CHAR" line
+  bool identity_ = false;    // every line is handed on as it is
+  bool header_open_ = true;  // before the header's end and its "1 CHAR" line
   int level_zero_lines_ = 0;
   std::optional<TextEncoding> declared_;
   TextEncoding reading_ = TextEncoding::kUtf8;  // the set lines are read in now

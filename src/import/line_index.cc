@@ -72,13 +72,13 @@ class SpareBlocks {
         return block;
       }
     }
-    char* block = static_cast<char*>(::operator new(kWholeBlock, std::align_val_t{kWholeBlock}));
+    char* block = static_cast<char*>(::operator new (kWholeBlock, std::align_val_t{kWholeBlock}));
     advise_random_access_table(block, kWholeBlock);
     return block;
   }
 
  private:
-  static void release(char* block) noexcept { ::operator delete(block, std::align_val_t{kWholeBlock}); }
+  static void release(char* block) noexcept { ::operator delete (block, std::align_val_t{kWholeBlock}); }
   std::mutex mutex_;
   std::size_t holders_ = 0;
   std::vector<char*> spare_;
@@ -171,8 +171,7 @@ void LineIndex::Blocks::grow(std::size_t end) {
 void LineIndex::add_line(std::string_view line) {
   if (built_) throw std::logic_error("LineIndex: a line added after the first look-up");
   if (line_count() + 1 >= std::numeric_limits<std::uint32_t>::max() ||
-      line.size() > std::numeric_limits<std::uint32_t>::max() ||
-      end_ + 2 * kBlock >= kMaxOffset) {
+      line.size() > std::numeric_limits<std::uint32_t>::max() || end_ + 2 * kBlock >= kMaxOffset) {
     throw std::bad_alloc();
   }
   if (is_long(line.size())) {
@@ -270,8 +269,8 @@ void LineIndex::build() {
     if (n + kAhead < lines) fetch_ahead(n + kAhead);
     const std::size_t offset = offset_of(n);
     const std::uint32_t length = header_at(offset).length;
-    const Sought sought = is_long(length) ? Sought{{}, length, hash, offset}
-                                          : Sought{text_at(offset), length, hash, kNone};
+    const Sought sought =
+        is_long(length) ? Sought{{}, length, hash, offset} : Sought{text_at(offset), length, hash, kNone};
     std::uint64_t& slot = slots_[slot_of(sought)];
     if (slot == 0) {
       slot = (static_cast<std::uint64_t>(offset) + 1) << kTagBits | tag_of(hash);

@@ -205,8 +205,8 @@ class LineIndex {
   // its LongLine); a line that does not fit in the rest of a block begins
   // the next one, a header of kEndOfBlock lines left where that rest holds one.
   Blocks text_;
-  std::size_t end_ = 0;  // of the lines stored
-  Blocks offsets_;       // where line n is stored: the low 32 bits, 4 bytes a line
+  std::size_t end_ = 0;                   // of the lines stored
+  Blocks offsets_;                        // where line n is stored: the low 32 bits, 4 bytes a line
   std::vector<std::size_t> high_starts_;  // [k]: the first line stored at (k + 1) << 32 or beyond
   std::size_t lines_ = 0;
   bool built_ = false;

@@ -21,9 +21,7 @@ namespace lum {
 class LookupsAhead {
  public:
   // The pass before: a text that will be sought.
-  void note(std::string_view sought) {
-    hashes_.push_back(static_cast<std::uint32_t>(LineIndex::hash_of(sought)));
-  }
+  void note(std::string_view sought) { hashes_.push_back(static_cast<std::uint32_t>(LineIndex::hash_of(sought))); }
 
   // Before each look-up in `index`, in the order noted.
   void before_lookup(const LineIndex& index) {

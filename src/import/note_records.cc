@@ -36,8 +36,6 @@ void NoteRecords::open_record(std::string_view line, std::string_view trimmed_en
   keep_note_end_blanks(end_blanks_, value, trimmed_end);
 }
 
-
-
 void NoteRecords::continue_record(std::string_view line, std::string_view trimmed_end) {
   bool conc = false;
   std::string_view text = value_of(line, "1 CONC", conc);

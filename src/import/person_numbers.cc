@@ -187,9 +187,8 @@ std::uint32_t PersonNumbers::line_order(std::size_t line) const {
 void PersonNumbers::parent_found(std::size_t family_index_line, std::size_t name_index_line) {
   if (!collecting_) return;
   parent_lines_.add(family_index_line);
-  parent_orders_.push_back(noted_lines_.has(name_index_line)
-                               ? static_cast<std::uint32_t>(noted_lines_.rank(name_index_line))
-                               : kUnknown);
+  parent_orders_.push_back(
+      noted_lines_.has(name_index_line) ? static_cast<std::uint32_t>(noted_lines_.rank(name_index_line)) : kUnknown);
 }
 
 void PersonNumbers::finish_collecting(std::size_t family_index_lines) {

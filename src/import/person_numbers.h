@@ -126,10 +126,10 @@ class PersonNumbers {
   void mark_number(std::string_view cross_reference);
   bool marked_a_repeat();
 
-  std::size_t noted_ = 0;                    // pass 1's lines
-  std::size_t longest_ = 0;                  // and their longest cross-reference
-  std::vector<std::uint64_t> seen_digits_;   // a bit per six-digit number
-  std::vector<std::uint64_t> other_keys_;    // numbers that are not six digits
+  std::size_t noted_ = 0;                   // pass 1's lines
+  std::size_t longest_ = 0;                 // and their longest cross-reference
+  std::vector<std::uint64_t> seen_digits_;  // a bit per six-digit number
+  std::vector<std::uint64_t> other_keys_;   // numbers that are not six digits
   bool repeated_ = false;
   bool looked_up_by_text_ = false;
   bool texts_forgotten_ = false;
@@ -142,8 +142,8 @@ class PersonNumbers {
   std::array<ShortKey, 16> pending_;  // collected, not yet added
   std::size_t pending_count_ = 0;
   std::uint32_t distinct_ = 0;
-  LineIndex cross_references_;               // pass 2's, repeats included
-  std::vector<std::uint32_t> xref_orders_;   // per line of it: the number of its text's first line
+  LineIndex cross_references_;              // pass 2's, repeats included
+  std::vector<std::uint32_t> xref_orders_;  // per line of it: the number of its text's first line
   // Where the short table turned long: pass 2's lines and distinct texts then.
   std::size_t lines_before_long_ = 0;
   std::size_t distinct_before_long_ = 0;
@@ -152,7 +152,7 @@ class PersonNumbers {
   std::size_t collected_ = 0;
   bool in_sequence_ = true;
   std::vector<std::uint32_t> line_orders_;
-  std::size_t next_line_ = 0;                // pass 3: the next of them to meet
+  std::size_t next_line_ = 0;  // pass 3: the next of them to meet
   // Pass 1's lines of NAME.TMP, pass 2's FAM.TMP lines of parents found
   // there, and per such FAM.TMP line: the pass-1 line found (at finish, its
   // number), kUnknown for a NAME.TMP line that no individual's line gave.

@@ -27,9 +27,7 @@ class RawLine {
   explicit RawLine(std::string_view bytes) : bytes_(bytes) {}
 
   // The digit the line read begins with, or 0.
-  char first_digit() const {
-    return !bytes_.empty() && bytes_[0] >= '0' && bytes_[0] <= '9' ? bytes_[0] : '\0';
-  }
+  char first_digit() const { return !bytes_.empty() && bytes_[0] >= '0' && bytes_[0] <= '9' ? bytes_[0] : '\0'; }
 
   // The first byte of the word after the level, a tag's or a cross-
   // reference's, when the level is one digit followed by one blank: the line

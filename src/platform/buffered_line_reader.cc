@@ -13,8 +13,8 @@ namespace {
 // One bit for each CR or LF among the 16 bytes at `at`.
 inline unsigned line_end_bits(const char* at) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
-                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+  const __m128i ends =
+      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
   return static_cast<unsigned>(_mm_movemask_epi8(ends));
 }
 #endif

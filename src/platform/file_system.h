@@ -180,7 +180,6 @@ class FileSystem {
   // own has its own.
   virtual bool make_private_folder(std::string& path, std::string& problem);
   virtual void remove_private_folder(const std::string& path);
-
 };
 
 }  // namespace lum

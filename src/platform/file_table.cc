@@ -25,8 +25,8 @@ void check(ErrorCode code, Location at, const char* action, std::string_view nam
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
   auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace
@@ -69,8 +69,7 @@ PathKind FileTable::kind(std::string_view pc_name) {
   return path.empty() ? PathKind::kMissing : fs_.kind(path);
 }
 
-std::string FileTable::resolve_for_reading(std::string_view pc_name, std::string& found_pc_name,
-                                           Location at) {
+std::string FileTable::resolve_for_reading(std::string_view pc_name, std::string& found_pc_name, Location at) {
   std::string path = host_path(pc_name, at);
   found_pc_name = std::string(pc_name);
   if (system_paths_ || fs_.kind(path) != PathKind::kMissing) return path;
@@ -132,8 +131,8 @@ void FileTable::check_not_an_input(const std::string& path, bool staged, Locatio
   if (is_an_input(path)) fail(error_code::kOutputIsInput, at);
   // Publishing moves an earlier file of the name to NAME~, over what is there.
   if (staged && is_an_input(path + "~")) {
-    throw FileError{{error_code::kOutputIsInput, at}, path, "create",
-                    "its backup name (the name with \"~\") is the input's"};
+    throw FileError{
+        {error_code::kOutputIsInput, at}, path, "create", "its backup name (the name with \"~\") is the input's"};
   }
 }
 
@@ -162,7 +161,11 @@ std::unique_ptr<FolderLock> FileTable::lock_folders(const std::vector<std::strin
     }
   }
   if (reason.empty()) reason = error_code_name(code);
-  throw FileError{{code, at}, failed.empty() ? std::string(".") : failed == "/" ? failed : failed + "/", "lock",
+  throw FileError{{code, at},
+                  failed.empty()  ? std::string(".")
+                  : failed == "/" ? failed
+                                  : failed + "/",
+                  "lock",
                   std::move(reason)};
 }
 
@@ -198,8 +201,7 @@ OutputHandle FileTable::open_staged_output(int number, std::string_view pc_name,
   return OutputHandle(number);
 }
 
-std::string FileTable::open_records(int number, std::string_view pc_name, bool writable,
-                                    Location at) {
+std::string FileTable::open_records(int number, std::string_view pc_name, bool writable, Location at) {
   Slot& slot = free_slot(number, at);
   std::string found(pc_name);
   if (writable) {
@@ -318,8 +320,8 @@ void FileTable::close_all(Location at) {
     }
   }
   if (first == error_code::kNone) return;
-  throw FileError{{first, at}, first_name, "close",
-                  first_reason.empty() ? std::string(error_code_name(first)) : first_reason};
+  throw FileError{
+      {first, at}, first_name, "close", first_reason.empty() ? std::string(error_code_name(first)) : first_reason};
 }
 
 void FileTable::flush_all(Location at) {

@@ -84,8 +84,8 @@ class FileTable {
   // Inline: every line of every pass comes through here, and nearly every
   // one is read without a failure.
   void read_line(int number, std::string_view& line, Location at) {
-    InputFile* input = number >= 1 && number <= kMaxFiles ? slots_[static_cast<std::size_t>(number)].input.get()
-                                                          : nullptr;
+    InputFile* input =
+        number >= 1 && number <= kMaxFiles ? slots_[static_cast<std::size_t>(number)].input.get() : nullptr;
     if (input == nullptr) fail_reading(number, error_code::kNone, at);
     const ErrorCode code = input->read_line(line);
     if (code != error_code::kNone) fail_reading(number, code, at);
@@ -105,7 +105,9 @@ class FileTable {
 
   void close(int number, Location at);
   template <typename Kind>
-  void close(FileHandle<Kind> file, Location at) { close(file.number(), at); }
+  void close(FileHandle<Kind> file, Location at) {
+    close(file.number(), at);
+  }
   // Closes every file; the first failure is raised once all are closed.
   void close_all(Location at);
   // Puts everything written so far on the disk.
@@ -115,7 +117,9 @@ class FileTable {
   // Closes without writing what is still buffered: for files about to go.
   void discard(int number);
   template <typename Kind>
-  void discard(FileHandle<Kind> file) { discard(file.number()); }
+  void discard(FileHandle<Kind> file) {
+    discard(file.number());
+  }
   void discard_all();
 
   // A file this run created in place is removed only while the name is
@@ -155,8 +159,7 @@ class FileTable {
   // under it, else `code`.
   [[noreturn]] void fail_reading(int number, ErrorCode code, Location at);
   // The host path to read a PC name from, and its PC form as found.
-  std::string resolve_for_reading(std::string_view pc_name, std::string& found_pc_name,
-                                  Location at);
+  std::string resolve_for_reading(std::string_view pc_name, std::string& found_pc_name, Location at);
   std::string host_path(std::string_view pc_name, Location at);
   static ErrorCode close_slot(Slot& slot);
   // The run's source for the path, opened on first use.
@@ -176,8 +179,8 @@ class FileTable {
   FileSystem& fs_;
   std::array<Slot, kMaxFiles + 1> slots_{};
   bool system_paths_ = false;
-  std::map<std::string, OpenedInput> inputs_;        // by host path
-  std::map<std::string, FileIdentity> created_;      // by host path
+  std::map<std::string, OpenedInput> inputs_;    // by host path
+  std::map<std::string, FileIdentity> created_;  // by host path
 };
 
 }  // namespace lum

@@ -15,9 +15,9 @@ constexpr char32_t kEscChar = 27;
 constexpr char32_t kDelChar = 127;
 
 // Scan codes of the letter keys, row by row as on the PC keyboard.
-constexpr std::string_view kTopRow = "qwertyuiop";     // 16..25
-constexpr std::string_view kMiddleRow = "asdfghjkl";   // 30..38
-constexpr std::string_view kBottomRow = "zxcvbnm";     // 44..50
+constexpr std::string_view kTopRow = "qwertyuiop";    // 16..25
+constexpr std::string_view kMiddleRow = "asdfghjkl";  // 30..38
+constexpr std::string_view kBottomRow = "zxcvbnm";    // 44..50
 
 struct Named {
   std::string_view name;
@@ -27,30 +27,52 @@ struct Named {
 // Keys that give 0 and a scan code. The keypad's own names read as the PC
 // keypad with Num Lock off.
 constexpr std::array<Named, 35> kNamedKeys = {{
-    {"KEY_UP", key::scan::kUp},       {"KEY_DOWN", key::scan::kDown},
-    {"KEY_LEFT", key::scan::kLeft},   {"KEY_RIGHT", key::scan::kRight},
-    {"KEY_HOME", key::scan::kHome},   {"KEY_END", key::scan::kEnd},
-    {"KEY_PPAGE", key::scan::kPgUp},  {"KEY_NPAGE", key::scan::kPgDn},
-    {"KEY_IC", key::scan::kIns},      {"KEY_DC", key::scan::kDel},
-    {"KEY_BTAB", 15},                 {"KEY_F(11)", key::scan::kF11},
-    {"KEY_F(12)", key::scan::kF12},   {"KEY_F(23)", 135},  // Shift+F11
-    {"KEY_F(24)", 136},                                    // Shift+F12
-    {"KEY_A1", key::scan::kHome},     {"ka2", key::scan::kUp},
-    {"KEY_A3", key::scan::kPgUp},     {"kb1", key::scan::kLeft},
-    {"KEY_B2", 76},                   {"kb3", key::scan::kRight},
-    {"KEY_C1", key::scan::kEnd},      {"kc2", key::scan::kDown},
-    {"KEY_C3", key::scan::kPgDn},     {"kpZRO", key::scan::kIns},
-    {"kpDOT", key::scan::kDel},       {"kp5", 76},
-    {"KEY_BEG", 76},                  {"KEY_FIND", key::scan::kHome},
-    {"KEY_SELECT", key::scan::kEnd},  {"KEY_SHOME", key::scan::kHome},
-    {"KEY_SEND", key::scan::kEnd},    {"KEY_SLEFT", key::scan::kLeft},
-    {"KEY_SRIGHT", key::scan::kRight}, {"KEY_SDC", key::scan::kDel},
+    {"KEY_UP", key::scan::kUp},
+    {"KEY_DOWN", key::scan::kDown},
+    {"KEY_LEFT", key::scan::kLeft},
+    {"KEY_RIGHT", key::scan::kRight},
+    {"KEY_HOME", key::scan::kHome},
+    {"KEY_END", key::scan::kEnd},
+    {"KEY_PPAGE", key::scan::kPgUp},
+    {"KEY_NPAGE", key::scan::kPgDn},
+    {"KEY_IC", key::scan::kIns},
+    {"KEY_DC", key::scan::kDel},
+    {"KEY_BTAB", 15},
+    {"KEY_F(11)", key::scan::kF11},
+    {"KEY_F(12)", key::scan::kF12},
+    {"KEY_F(23)", 135},  // Shift+F11
+    {"KEY_F(24)", 136},  // Shift+F12
+    {"KEY_A1", key::scan::kHome},
+    {"ka2", key::scan::kUp},
+    {"KEY_A3", key::scan::kPgUp},
+    {"kb1", key::scan::kLeft},
+    {"KEY_B2", 76},
+    {"kb3", key::scan::kRight},
+    {"KEY_C1", key::scan::kEnd},
+    {"kc2", key::scan::kDown},
+    {"KEY_C3", key::scan::kPgDn},
+    {"kpZRO", key::scan::kIns},
+    {"kpDOT", key::scan::kDel},
+    {"kp5", 76},
+    {"KEY_BEG", 76},
+    {"KEY_FIND", key::scan::kHome},
+    {"KEY_SELECT", key::scan::kEnd},
+    {"KEY_SHOME", key::scan::kHome},
+    {"KEY_SEND", key::scan::kEnd},
+    {"KEY_SLEFT", key::scan::kLeft},
+    {"KEY_SRIGHT", key::scan::kRight},
+    {"KEY_SDC", key::scan::kDel},
 }};
 
 // Keys of the keypad that give a character.
 constexpr std::array<std::pair<std::string_view, char32_t>, 7> kCharacterKeys = {{
-    {"KEY_ENTER", 13}, {"KEY_BACKSPACE", 8}, {"kpADD", '+'}, {"kpSUB", '-'},
-    {"kpMUL", '*'},    {"kpDIV", '/'},       {"kpCMA", ','},
+    {"KEY_ENTER", 13},
+    {"KEY_BACKSPACE", 8},
+    {"kpADD", '+'},
+    {"kpSUB", '-'},
+    {"kpMUL", '*'},
+    {"kpDIV", '/'},
+    {"kpCMA", ','},
 }};
 
 // Cursor keys with a modifier, as terminfo's extended names spell them
@@ -62,11 +84,16 @@ struct Modified {
   std::uint8_t with_ctrl;
 };
 constexpr std::array<Modified, 10> kModifiedKeys = {{
-    {"kUP", key::scan::kUp, 141},     {"kDN", key::scan::kDown, 145},
-    {"kLFT", key::scan::kLeft, 115},  {"kRIT", key::scan::kRight, 116},
-    {"kHOM", key::scan::kHome, 119},  {"kEND", key::scan::kEnd, 117},
-    {"kPRV", key::scan::kPgUp, 132},  {"kNXT", key::scan::kPgDn, 118},
-    {"kIC", key::scan::kIns, 146},    {"kDC", key::scan::kDel, 147},
+    {"kUP", key::scan::kUp, 141},
+    {"kDN", key::scan::kDown, 145},
+    {"kLFT", key::scan::kLeft, 115},
+    {"kRIT", key::scan::kRight, 116},
+    {"kHOM", key::scan::kHome, 119},
+    {"kEND", key::scan::kEnd, 117},
+    {"kPRV", key::scan::kPgUp, 132},
+    {"kNXT", key::scan::kPgDn, 118},
+    {"kIC", key::scan::kIns, 146},
+    {"kDC", key::scan::kDel, 147},
 }};
 
 // "KEY_F(n)": F1..F10 and Shift+F1..F10 (F13..F22 in curses).
@@ -139,7 +166,7 @@ std::size_t unknown_sequence_length(std::span<const TerminalKey> burst, std::siz
   for (std::size_t k = i + 2; plain(k); ++k) {
     char32_t c = burst[k].ch;
     if (c >= 0x40 && c <= 0x7E) return k - i + 1;  // the final byte
-    if (c < 0x20 || c > 0x3F) return 0;             // not a parameter or intermediate
+    if (c < 0x20 || c > 0x3F) return 0;            // not a parameter or intermediate
   }
   return 0;
 }

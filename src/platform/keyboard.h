@@ -14,8 +14,8 @@ inline constexpr std::uint8_t kEnter = 13;
 inline constexpr std::uint8_t kEsc = 27;
 inline constexpr std::uint8_t kExtended = 0;
 namespace scan {
-inline constexpr std::uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77,
-                              kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
+inline constexpr std::uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
+                              kPgDn = 81, kIns = 82, kDel = 83;
 inline constexpr std::uint8_t kF1 = 59, kF10 = 68, kF11 = 133, kF12 = 134;
 }  // namespace scan
 }  // namespace key

@@ -63,7 +63,10 @@ class OpenTable {
     }
   }
   // Lets go of the room.
-  void clear() { std::vector<Slot>().swap(slots_); held_ = 0; }
+  void clear() {
+    std::vector<Slot>().swap(slots_);
+    held_ = 0;
+  }
 
  private:
   struct Slot {

@@ -26,8 +26,8 @@ bool is_drive_prefix(std::string_view name) {
 }
 
 bool is_forbidden(unsigned char c) {
-  return c < 32 || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' ||
-         c == '|' || (c == '/' && !kSystemDrives);
+  return c < 32 || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|' ||
+         (c == '/' && !kSystemDrives);
 }
 
 }  // namespace

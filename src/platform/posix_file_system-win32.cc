@@ -101,8 +101,7 @@ std::int64_t nanoseconds(const FILETIME& time) {
 
 FileState state_of(const BY_HANDLE_FILE_INFORMATION& info) {
   FileState state;
-  state.identity = {info.dwVolumeSerialNumber,
-                    (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  state.identity = {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
   state.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
   state.modified_ns = nanoseconds(info.ftLastWriteTime);
   state.links = info.nNumberOfLinks;
@@ -148,9 +147,7 @@ bool is_directory(const std::wstring& name) {
 }
 
 // A name that is no valid UTF-8 names no file on Windows.
-ErrorCode bad_name() {
-  return with_windows_error(error_code::kBadFileName, ERROR_NO_UNICODE_TRANSLATION);
-}
+ErrorCode bad_name() { return with_windows_error(error_code::kBadFileName, ERROR_NO_UNICODE_TRANSLATION); }
 
 // Opens what is at the name for its information only.
 Handle open_for_information(const std::wstring& name, bool follow_link) {
@@ -401,7 +398,8 @@ class WindowsOutput : public OutputFile {
 // source.
 class WindowsRecords : public RecordFile {
  public:
-  WindowsRecords(Handle file, Staging staging) : owned_(std::move(file)), h_(owned_.get()), staging_(std::move(staging)) {}
+  WindowsRecords(Handle file, Staging staging)
+      : owned_(std::move(file)), h_(owned_.get()), staging_(std::move(staging)) {}
   explicit WindowsRecords(std::shared_ptr<OpenFile> source) : source_(std::move(source)), h_(source_->h.get()) {}
   ~WindowsRecords() override { discard(); }
 
@@ -489,7 +487,8 @@ class WindowsRecords : public RecordFile {
     const std::uint64_t offset = (n - 1) * kRecordLength;
     while (cache_bytes_ < cache_.size()) {
       std::size_t got = 0;
-      if (ErrorCode e = read_at(h_, offset + cache_bytes_, cache_.data() + cache_bytes_, cache_.size() - cache_bytes_, got)) {
+      if (ErrorCode e =
+              read_at(h_, offset + cache_bytes_, cache_.data() + cache_bytes_, cache_.size() - cache_bytes_, got)) {
         cache_count_ = 0;
         return e;
       }
@@ -536,8 +535,8 @@ class WindowsFolderLock : public FolderLock {
 
 bool is_absolute(const std::string& path) {
   if (!path.empty() && (path.front() == '/' || path.front() == '\\')) return true;
-  const bool drive = path.size() >= 2 && path[1] == ':' &&
-                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  const bool drive =
+      path.size() >= 2 && path[1] == ':' && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
   return drive;
 }
 
@@ -682,8 +681,8 @@ bool no_such_folder(DWORD error) {
 Handle open_lock_file(const std::wstring& name, ErrorCode& code) {
   code = error_code::kNone;
   constexpr DWORD kFlags = FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT;
-  Handle file(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS, kFlags,
-                            nullptr));
+  Handle file(
+      ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS, kFlags, nullptr));
   DWORD error = file.valid() ? 0 : ::GetLastError();
   if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
     file = Handle(::CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, kFlags, nullptr));
@@ -726,9 +725,9 @@ ErrorCode PosixFileSystem::lock_folders(const std::vector<std::string>& folders,
   std::vector<Held> files;
   for (const std::string& folder : folders) {
     const char last = folder.empty() ? '/' : folder.back();
-    const std::string path =
-        folder.empty() ? std::string(kLockFileName)
-                       : (last == '/' || last == '\\' || last == ':' ? folder : folder + "/") + kLockFileName;
+    const std::string path = folder.empty()
+                                 ? std::string(kLockFileName)
+                                 : (last == '/' || last == '\\' || last == ':' ? folder : folder + "/") + kLockFileName;
     std::wstring name;
     if (!system_name(full(path), name)) return bad_name();
     ErrorCode code = error_code::kNone;

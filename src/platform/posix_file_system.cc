@@ -497,7 +497,8 @@ class PosixRecords : public RecordFile {
       offset += n;
     }
     pending_.clear();
-    if (result == error_code::kNone && staging_.pending()) write_behind_.written(fd_, static_cast<std::uint64_t>(offset));
+    if (result == error_code::kNone && staging_.pending())
+      write_behind_.written(fd_, static_cast<std::uint64_t>(offset));
     return result;
   }
 

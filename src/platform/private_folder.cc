@@ -135,8 +135,8 @@ bool FileSystem::make_private_folder(std::string& path, std::string& problem) {
     path.assign(utf8.begin(), utf8.end());
     return true;
   }
-  problem = (base / "lumconvert-XXXXXXXXXX").string() + ": cannot create: " +
-            (error ? error.message() : std::string("every name tried is taken"));
+  problem = (base / "lumconvert-XXXXXXXXXX").string() +
+            ": cannot create: " + (error ? error.message() : std::string("every name tried is taken"));
   return false;
 }
 

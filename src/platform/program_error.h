@@ -14,8 +14,8 @@ namespace lum {
 // comparing codes.
 struct ErrorCode {
   int value = 0;
-  int system_error = 0;           // the system's error number (a Windows one negated), where one came
-  const char* words = nullptr;    // else words of the program's own, a literal
+  int system_error = 0;         // the system's error number (a Windows one negated), where one came
+  const char* words = nullptr;  // else words of the program's own, a literal
   constexpr ErrorCode() = default;
   constexpr explicit ErrorCode(int code) : value(code) {}
   // True for a failure, so that `if (ErrorCode e = step()) return e;` reads.

@@ -56,7 +56,10 @@ class Screen {
   const Cursor& cursor() const { return cursor_; }
   CursorStyle cursor_style() const;
 
-  void beep() { ++bells_; ++version_; }
+  void beep() {
+    ++bells_;
+    ++version_;
+  }
   long long bells() const { return bells_; }
 
   const Cell& cell(int row, int column) const { return cells_[index(row, column)]; }

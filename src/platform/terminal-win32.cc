@@ -124,8 +124,8 @@ void add_keys(const KEY_EVENT_RECORD& key, std::vector<TerminalKey>& burst) {
   if (name.empty() && ch == 0) return;  // Shift, Ctrl, Alt alone
   // Alt Gr is Ctrl and Alt together, and types a character of its own.
   const DWORD state = key.dwControlKeyState;
-  const bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0 &&
-                   (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) == 0;
+  const bool alt =
+      (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0 && (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) == 0;
   for (WORD i = 0; i < std::max<WORD>(key.wRepeatCount, 1); ++i) {
     if (!name.empty()) {
       burst.push_back(TerminalKey::named(name));
@@ -147,8 +147,8 @@ std::unique_ptr<Terminal> Terminal::open(const Screen& screen) {
   }
   // A buffer of the program's own: the user's console comes back as it
   // was, as from a terminal's alternate screen.
-  HANDLE ours = ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                            nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  HANDLE ours = ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            CONSOLE_TEXTMODE_BUFFER, nullptr);
   if (ours == INVALID_HANDLE_VALUE) {
     std::fputs("lumconvert: cannot use the console\n", stderr);
     return nullptr;
@@ -159,8 +159,8 @@ std::unique_ptr<Terminal> Terminal::open(const Screen& screen) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (::GetConsoleScreenBufferInfo(ours, &info) &&
       (info.dwSize.X < Screen::kColumns || info.dwSize.Y < Screen::kRows)) {
-    ::SetConsoleScreenBufferSize(ours, {std::max<SHORT>(info.dwSize.X, Screen::kColumns),
-                                        std::max<SHORT>(info.dwSize.Y, Screen::kRows)});
+    ::SetConsoleScreenBufferSize(
+        ours, {std::max<SHORT>(info.dwSize.X, Screen::kColumns), std::max<SHORT>(info.dwSize.Y, Screen::kRows)});
   }
   g_console.input = input;
   g_console.output = output;

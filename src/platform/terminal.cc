@@ -43,11 +43,21 @@ struct ExtraKey {
   const char* name;  // the key's name for key_translation
 };
 constexpr std::array<ExtraKey, 15> kExtraKeys = {{
-    {"\033OM", KEY_ENTER, "KEY_ENTER"}, {"\033[1~", KEY_HOME, "KEY_HOME"}, {"\033[4~", KEY_END, "KEY_END"},
-    {"\033[7~", KEY_HOME, "KEY_HOME"},  {"\033[8~", KEY_END, "KEY_END"},   {"\033[H", KEY_HOME, "KEY_HOME"},
-    {"\033[F", KEY_END, "KEY_END"},     {"\033OH", KEY_HOME, "KEY_HOME"},  {"\033OF", KEY_END, "KEY_END"},
-    {"\033Ok", 0, "kpADD"},             {"\033Om", 0, "kpSUB"},            {"\033Oj", 0, "kpMUL"},
-    {"\033Oo", 0, "kpDIV"},             {"\033Ol", 0, "kpCMA"},            {"\033On", 0, "kpDOT"},
+    {"\033OM", KEY_ENTER, "KEY_ENTER"},
+    {"\033[1~", KEY_HOME, "KEY_HOME"},
+    {"\033[4~", KEY_END, "KEY_END"},
+    {"\033[7~", KEY_HOME, "KEY_HOME"},
+    {"\033[8~", KEY_END, "KEY_END"},
+    {"\033[H", KEY_HOME, "KEY_HOME"},
+    {"\033[F", KEY_END, "KEY_END"},
+    {"\033OH", KEY_HOME, "KEY_HOME"},
+    {"\033OF", KEY_END, "KEY_END"},
+    {"\033Ok", 0, "kpADD"},
+    {"\033Om", 0, "kpSUB"},
+    {"\033Oj", 0, "kpMUL"},
+    {"\033Oo", 0, "kpDIV"},
+    {"\033Ol", 0, "kpCMA"},
+    {"\033On", 0, "kpDOT"},
 }};
 constexpr int kOwnCodeBase = 0x6000;
 
@@ -117,8 +127,8 @@ std::string capability(const char* name) {
 }
 
 void prepare_restore_bytes(const std::string& default_cursor) {
-  std::string bytes = capability("sgr0") + default_cursor + capability("cnorm") +
-                      capability("rmkx") + capability("rmcup");
+  std::string bytes =
+      capability("sgr0") + default_cursor + capability("cnorm") + capability("rmkx") + capability("rmcup");
   g_restore_length = std::min(bytes.size(), sizeof g_restore_bytes);
   std::memcpy(g_restore_bytes, bytes.data(), g_restore_length);
 }
@@ -190,7 +200,7 @@ Terminal::Terminal(const Screen& screen, ::screen* curses_screen)
   set_term(curses_screen_);
   cbreak();  // not raw: Ctrl-C stays an interrupt
   noecho();
-  nonl();    // Enter reads 13
+  nonl();  // Enter reads 13
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
   set_escdelay(kEscDelayMs);

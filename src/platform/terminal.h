@@ -40,7 +40,7 @@ class Terminal : public ScreenTerminal {
   bool await_keys(std::chrono::milliseconds timeout) override;
 
   ::screen* curses_screen_;
-  bool bright_colours_ = false;  // 16 colours: no bold needed for 8 to 15
+  bool bright_colours_ = false;   // 16 colours: no bold needed for 8 to 15
   std::string underline_cursor_;  // the terminal's cursor-shape controls,
   std::string default_cursor_;    // empty when it has none
 };

@@ -34,10 +34,9 @@ constexpr std::uint8_t kMark = 2;
 
 // Windows-1252's 0x80-0x9F; 0xA0-0xFF are U+00A0-U+00FF.
 constexpr std::array<char32_t, 32> kCp1252Low = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
 };
 
 char32_t cp1252_code_point(unsigned char byte) {
@@ -222,12 +221,8 @@ void append_as_utf8(std::string_view bytes, TextEncoding from, std::string& out)
     return;
   }
   switch (from) {
-    case TextEncoding::kUtf8:
-      append_utf8_or_cp1252(bytes, out);
-      return;
-    case TextEncoding::kAnsel:
-      append_ansel(bytes, out);
-      return;
+    case TextEncoding::kUtf8: append_utf8_or_cp1252(bytes, out); return;
+    case TextEncoding::kAnsel: append_ansel(bytes, out); return;
     case TextEncoding::kCp1252:
       for (char c : bytes) append_code_point(cp1252_code_point(static_cast<unsigned char>(c)), out);
       return;

@@ -12,8 +12,8 @@ bool all_ascii(std::string_view bytes) {
   std::uint64_t high = 0;
   std::size_t at = 0;
   for (; at + 32 <= bytes.size(); at += 32) {
-    high |= load_word(bytes.data() + at) | load_word(bytes.data() + at + 8) |
-            load_word(bytes.data() + at + 16) | load_word(bytes.data() + at + 24);
+    high |= load_word(bytes.data() + at) | load_word(bytes.data() + at + 8) | load_word(bytes.data() + at + 16) |
+            load_word(bytes.data() + at + 24);
   }
   for (; at + 8 <= bytes.size(); at += 8) high |= load_word(bytes.data() + at);
   for (; at < bytes.size(); ++at) high |= static_cast<unsigned char>(bytes[at]);

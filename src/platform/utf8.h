@@ -50,7 +50,8 @@ inline std::size_t encode_utf8(char32_t code_point, char* out) {
 inline char32_t utf8_code_point(std::string_view character) {
   const auto lead = static_cast<unsigned char>(character.front());
   char32_t code = character.size() == 1 ? lead : lead & (0x7F >> character.size());
-  for (std::size_t k = 1; k < character.size(); ++k) code = code << 6 | (static_cast<unsigned char>(character[k]) & 0x3F);
+  for (std::size_t k = 1; k < character.size(); ++k)
+    code = code << 6 | (static_cast<unsigned char>(character[k]) & 0x3F);
   return code;
 }
 

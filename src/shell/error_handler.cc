@@ -74,8 +74,7 @@ ResumePoint handle_error(Session& session, Operation* operation, const ProgramEr
       }
       return_to_menu();
     }
-    case Recovery::kUnrecoverable:
-      break;
+    case Recovery::kUnrecoverable: break;
   }
   // The job has settled the failure: a changed input told instead, the
   // partial data file given its name.
@@ -86,16 +85,12 @@ ResumePoint handle_error(Session& session, Operation* operation, const ProgramEr
 void follow_job_result(Session& session, const JobResult& result, Stage stage) {
   session.error_stage = stage;
   switch (result.end) {
-    case JobEnd::kDone:
-      return;
+    case JobEnd::kDone: return;
     case JobEnd::kCancelled:
     case JobEnd::kRefused:  // only the command line asks for refusals
       return_to_menu();
-    case JobEnd::kFolderBusy:
-      show_folder_in_use(session);
-      return_to_menu();
-    case JobEnd::kFailed:
-      throw ProgramError{result.failure.code, result.failure.location};
+    case JobEnd::kFolderBusy: show_folder_in_use(session); return_to_menu();
+    case JobEnd::kFailed: throw ProgramError{result.failure.code, result.failure.location};
   }
 }
 

@@ -15,11 +15,8 @@ class ExportOperation : public ConversionOperation<ExportJob> {
 
   void run(ResumePoint from) override {
     switch (from) {
-      case ResumePoint::kExportGedcomFilePrompt:
-        break;
-      case ResumePoint::kExportDataFilePrompt:
-        ask_for_data_file();
-        break;
+      case ResumePoint::kExportGedcomFilePrompt: break;
+      case ResumePoint::kExportDataFilePrompt: ask_for_data_file(); break;
       default:
         draw_title();
         ask_for_data_file();

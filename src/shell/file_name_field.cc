@@ -24,8 +24,7 @@ std::string file_name_field(Session& session) {
     } else {
       component_length += 1;
     }
-    if (current == key::kBackspace && screen.cursor_row() == start_row &&
-        screen.cursor_column() == start_column) {
+    if (current == key::kBackspace && screen.cursor_row() == start_row && screen.cursor_column() == start_column) {
       screen.beep();
       current = kNone;
       component_length -= 1;

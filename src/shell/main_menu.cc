@@ -4,9 +4,9 @@
 #include <string>
 
 #include "common/build_settings.h"
-#include "shell/error_handler.h"
 #include "common/locations.h"
 #include "platform/interruption.h"
+#include "shell/error_handler.h"
 #include "shell/product_information.h"
 
 namespace lum {

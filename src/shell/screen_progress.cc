@@ -22,9 +22,7 @@ void show_count(Session& session, int row, std::int64_t count, std::string_view 
 }
 
 // What follows the count of written records; the same for every record.
-std::string records_written_tail(std::int64_t expected) {
-  return " of " + number_text(expected) + "  Records Written";
-}
+std::string records_written_tail(std::int64_t expected) { return " of " + number_text(expected) + "  Records Written"; }
 
 void show_records_written(Screen& screen, std::int64_t written, std::string_view tail) {
   screen.set_colour(Screen::kCyan);
@@ -55,9 +53,7 @@ void ScreenProgress::names_found(std::int64_t count) { show_count(session_, 7, c
 
 void ScreenProgress::family_index_started() { session_.print_at(8, 1, "Finding Families"); }
 
-void ScreenProgress::families_found(std::int64_t count) {
-  show_count(session_, 8, count, " Families Found", false);
-}
+void ScreenProgress::families_found(std::int64_t count) { show_count(session_, 8, count, " Families Found", false); }
 
 void ScreenProgress::data_file_started(std::string_view data_file) {
   session_.screen.set_colour(Screen::kYellow);

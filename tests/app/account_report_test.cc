@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "support/harness.h"
 #include "support/command_in_memory.h"
+#include "support/harness.h"
 #include "support/memory_file_system.h"
 
 // The account on the command line: the line after the summary, the report

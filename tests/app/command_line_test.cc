@@ -14,8 +14,8 @@
 #include "common/locations.h"
 #include "export/export_fixtures.h"
 #include "platform/interruption.h"
-#include "support/harness.h"
 #include "support/command_in_memory.h"
+#include "support/harness.h"
 #include "support/memory_file_system.h"
 
 namespace lum {
@@ -99,11 +99,14 @@ TEST(ParseCommandLine, TheEncodingOfExportAndShow) {
       {{"show", "a", "--encoding=CP1252"}, TextEncoding::kCp1252, ""},
       {{"--encoding", "ansel", "show", "a"}, TextEncoding::kAnsel, ""},
       {{"export", "a", "b", "--encoding", "utf-8"}, TextEncoding::kUtf8, ""},
-      {{"show", "a", "--encoding", "latin1"}, std::nullopt, "unknown encoding 'latin1' (cp437, cp1252, ansel or utf-8)"},
+      {{"show", "a", "--encoding", "latin1"},
+       std::nullopt,
+       "unknown encoding 'latin1' (cp437, cp1252, ansel or utf-8)"},
       {{"show", "a", "--encoding"}, std::nullopt, "'--encoding' wants a character set (cp437, cp1252, ansel or utf-8)"},
       {{"show", "a", "--enc=ansel"}, TextEncoding::kAnsel, ""},
       {{"show", "--enc", "cp437", "a"}, TextEncoding::kCp437, ""},
-      {{"import", "--encoding", "cp437", "a", "b"}, std::nullopt,
+      {{"import", "--encoding", "cp437", "a", "b"},
+       std::nullopt,
        "'--encoding' is for export and show: the import reads a GEDCOM file's own CHAR line"},
   };
   for (const EncodingCase& c : cases) {
@@ -125,9 +128,14 @@ TEST(CommandLineTexts, ExtensionsThousandsAndCsvValues) {
     const char* path;
     bool has;
   };
-  for (Extension e : {Extension{"family", false}, {"family.ged", true}, {"tree.v2", true},
-                      {"a.b/family", false}, {".profile", false}, {"dir/.hidden", false},
-                      {"trailing.", true}, {"../up/smith_family_2024", false}}) {
+  for (Extension e : {Extension{"family", false},
+                      {"family.ged", true},
+                      {"tree.v2", true},
+                      {"a.b/family", false},
+                      {".profile", false},
+                      {"dir/.hidden", false},
+                      {"trailing.", true},
+                      {"../up/smith_family_2024", false}}) {
     EXPECT_EQ(has_extension(e.path), e.has) << e.path;
   }
   // An input is the name given when a file stands under it; otherwise the
@@ -136,8 +144,8 @@ TEST(CommandLineTexts, ExtensionsThousandsAndCsvValues) {
   files.set_file("notes", "x");
   files.set_file("notes.DAT", "x");
   files.add_directory("family");
-  for (auto [given, read] : {std::pair{"notes", "notes"}, {"family", "family.DAT"}, {"out", "out.DAT"},
-                             {"tree.v2", "tree.v2"}}) {
+  for (auto [given, read] :
+       {std::pair{"notes", "notes"}, {"family", "family.DAT"}, {"out", "out.DAT"}, {"tree.v2", "tree.v2"}}) {
     EXPECT_EQ(input_file_name(files, given, ".DAT"), read) << given;
   }
   EXPECT_EQ(with_thousands(0), "0");
@@ -150,12 +158,25 @@ TEST(CommandLineTexts, ExtensionsThousandsAndCsvValues) {
     const char* raw;
     const char* csv;
   };
-  for (Value v : {Value{"Hartley     ", "Hartley"}, {"   ", ""}, {"  lead", "  lead"},
-                  {"Leeds, England ", "\"Leeds, England\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""},
-                  {"a\rb", "\"a\rb\""}, {"a\nb  ", "\"a\nb\""}, {"tab\there", "tab\there"},
+  for (Value v : {Value{"Hartley     ", "Hartley"},
+                  {"   ", ""},
+                  {"  lead", "  lead"},
+                  {"Leeds, England ", "\"Leeds, England\""},
+                  {"say \"hi\"", "\"say \"\"hi\"\"\""},
+                  {"a\rb", "\"a\rb\""},
+                  {"a\nb  ", "\"a\nb\""},
+                  {"tab\there", "tab\there"},
                   // What a spreadsheet would run as a formula gets an apostrophe in front.
-                  {"=SUM(A1)", "'=SUM(A1)"}, {"+1", "'+1"}, {"-2 ", "'-2"}, {"@x", "'@x"}, {"\tx", "'\tx"},
-                  {"\rx", "\"'\rx\""}, {"=a,b", "\"'=a,b\""}, {" =1", " =1"}, {"a=b", "a=b"}, {"=", "'="}}) {
+                  {"=SUM(A1)", "'=SUM(A1)"},
+                  {"+1", "'+1"},
+                  {"-2 ", "'-2"},
+                  {"@x", "'@x"},
+                  {"\tx", "'\tx"},
+                  {"\rx", "\"'\rx\""},
+                  {"=a,b", "\"'=a,b\""},
+                  {" =1", " =1"},
+                  {"a=b", "a=b"},
+                  {"=", "'="}}) {
     std::string row;
     append_csv_value(row, v.raw);
     EXPECT_EQ(row, v.csv) << v.raw;
@@ -184,8 +205,8 @@ TEST(CommandLineTexts, VersionAndUsage) {
 using testing::FsOperation;
 using testing::MemoryFileSystem;
 
-using testing::Converted;
 using testing::convert;
+using testing::Converted;
 
 const std::string kSmallGedcom = testing::gedcom({"0 HEAD", "0 @I1@ INDI", "1 NAME Ann /Lee/", "1 BIRT",
                                                   "2 DATE 1 JAN 1900", "0 @F1@ FAM", "1 WIFE @I1@", "0 TRLR"});
@@ -236,8 +257,9 @@ TEST(CommandLineConversion, TheLinkedExportSaysWhatItWroteAndWhatWentWrong) {
   files.set_file("family.DAT", kSmallGedcom + std::string(300, ' '));
   c = convert(files, {"export", "--linked", "family.DAT", "other"});
   EXPECT_EQ(c.status, 1);
-  EXPECT_EQ(c.err, "lumconvert: family.DAT: not a family data file: its first record does not begin with a blank "
-                   "and a record count\n");
+  EXPECT_EQ(c.err,
+            "lumconvert: family.DAT: not a family data file: its first record does not begin with a blank "
+            "and a record count\n");
   EXPECT_FALSE(files.has_file("other.GED"));
 }
 
@@ -309,7 +331,12 @@ TEST(CommandLineConversion, AnOutputIsWholeOrNothingAndASignalWhilePublishingIsA
       {"import, signal at the fsync", {"import", "family", "out"}, "out.DAT", FsOperation::kSync, true, 0},
       {"import, signal at the rename", {"import", "family", "out"}, "out.DAT", FsOperation::kRename, true, 0},
       {"export, signal at the fsync", {"export", "data", "tree"}, "tree.GED", FsOperation::kSync, true, 0},
-      {"linked, signal at the rename", {"export", "--linked", "data", "tree"}, "tree.GED", FsOperation::kRename, true, 0},
+      {"linked, signal at the rename",
+       {"export", "--linked", "data", "tree"},
+       "tree.GED",
+       FsOperation::kRename,
+       true,
+       0},
   };
   for (const Case& c : cases) {
     MemoryFileSystem files;
@@ -358,8 +385,9 @@ TEST(CommandLineConversion, AnOutputWhoseNameOrBackupNameIsAnInputOrNoFileIsRefu
     std::vector<std::string> arguments;
     std::string err;
   };
-  const std::string kBackup = "its backup name (the name with \"~\") is the input's; nothing was changed; "
-                              "Unrecoverable error # 81 on line ";
+  const std::string kBackup =
+      "its backup name (the name with \"~\") is the input's; nothing was changed; "
+      "Unrecoverable error # 81 on line ";
   for (const Case& c : std::initializer_list<Case>{
            {{"export", "tree.GED~", "tree.GED"}, "lumconvert: tree.GED: " + kBackup + "603\n"},
            {{"export", "--linked", "tree.GED~", "tree.GED"}, "lumconvert: tree.GED: " + kBackup},
@@ -396,8 +424,12 @@ TEST(CommandLineConversion, AnOutputWhoseNameOrBackupNameIsAnInputOrNoFileIsRefu
 // bidirectional embeddings, overrides and isolates, which would retitle or
 // reorder the terminal; other characters pass as they are.
 TEST(CommandLineConversion, EveryNameIsShownEscaped) {
-  EXPECT_EQ(shown_safely("a\x1b]0;t\x07" "b"), "a\\e]0;t\\x07b");
-  EXPECT_EQ(shown_safely("\xc2\x9b" "1m \xe2\x80\xae" "cod.exe \xe2\x81\xa6x\xe2\x81\xa9"),
+  EXPECT_EQ(shown_safely("a\x1b]0;t\x07"
+                         "b"),
+            "a\\e]0;t\\x07b");
+  EXPECT_EQ(shown_safely("\xc2\x9b"
+                         "1m \xe2\x80\xae"
+                         "cod.exe \xe2\x81\xa6x\xe2\x81\xa9"),
             "\\u009b1m \\u202ecod.exe \\u2066x\\u2069");
   EXPECT_EQ(shown_safely("Zo\xc3\xab \xe2\x80\xa6 \xe2\x80\xa9"), "Zo\xc3\xab \xe2\x80\xa6 \xe2\x80\xa9");
 
@@ -491,7 +523,8 @@ ExportedName exported_name(std::string_view name, const std::vector<std::string>
   EXPECT_EQ(c.status, 0) << c.err;
   ExportedName got;
   for (const std::string& line : testing::split_lines(files.file("out.GED"))) {
-    if (line.starts_with("1 NAME ") && got.name_line.empty() && !line.starts_with("1 NAME Lumenvale")) got.name_line = line;
+    if (line.starts_with("1 NAME ") && got.name_line.empty() && !line.starts_with("1 NAME Lumenvale"))
+      got.name_line = line;
     if (line.starts_with("1 CHAR ")) got.char_line = line;
   }
   return got;
@@ -510,7 +543,11 @@ TEST(CommandLineConversion, ALegacyDataFileIsReadInTheEncodingGiven) {
       {"M\x81ller, Fran\x87oise", {"--encoding", "cp437"}, "1 NAME Françoise/Müller/", "1 CHAR UTF-8"},
       {"M\xFCller, Fran\xE7oise", {"--encoding", "cp1252"}, "1 NAME Françoise/Müller/", "1 CHAR UTF-8"},
       // ANSEL: the mark before its letter; one at the line's end has nothing to stand on.
-      {"M\xE8uller, Fran\xF0" "coise", {"--encoding=ansel"}, "1 NAME Françoise/Müller/", "1 CHAR UTF-8"},
+      {"M\xE8uller, Fran\xF0"
+       "coise",
+       {"--encoding=ansel"},
+       "1 NAME Françoise/Müller/",
+       "1 CHAR UTF-8"},
       {"Ann Smith\xE2", {"--encoding", "ansel"}, "1 NAME Ann Smith", "1 CHAR ASCII"},
       // Valid sequences kept, the other bytes read as Windows-1252.
       {"M\xC3\xBCller, Fran\xE7oise", {"--encoding", "utf-8"}, "1 NAME Françoise/Müller/", "1 CHAR UTF-8"},
@@ -553,9 +590,9 @@ TEST(CommandLineConversion, EveryConversionTakesItsOutputsNameTheSameWay) {
     std::string location;   // where it refuses an output
   };
   const std::string data_file = testing::data_file_bytes(" 1", {{.name = "Lee, Ann", .type = "BIRTH"}});
-  for (const Conversion& conversion : {Conversion{{"import"}, "family", ".DAT", "301"},
-                                       Conversion{{"export"}, "data", ".GED", "603"},
-                                       Conversion{{"export", "--linked"}, "data", ".GED", "905"}}) {
+  for (const Conversion& conversion :
+       {Conversion{{"import"}, "family", ".DAT", "301"}, Conversion{{"export"}, "data", ".GED", "603"},
+        Conversion{{"export", "--linked"}, "data", ".GED", "905"}}) {
     const std::string what = ::testing::PrintToString(conversion.command);
     const bool to_gedcom = conversion.extension == ".GED";
     auto run = [&](MemoryFileSystem& files, std::vector<std::string> head, const std::string& output) {
@@ -591,8 +628,10 @@ TEST(CommandLineConversion, EveryConversionTakesItsOutputsNameTheSameWay) {
       const Converted c = run(files, {}, output.name);
       EXPECT_EQ(c.status, output.status) << what << " " << output.name << ": " << c.err;
       if (output.status != 0) {
-        EXPECT_EQ(c.err, "lumconvert: " + output.err + ": names a folder; nothing was changed; "
-                         "Unrecoverable error # 81 on line " + conversion.location + "\n")
+        EXPECT_EQ(c.err, "lumconvert: " + output.err +
+                             ": names a folder; nothing was changed; "
+                             "Unrecoverable error # 81 on line " +
+                             conversion.location + "\n")
             << what << " " << output.name;
       }
       std::vector<std::string> made;
@@ -629,8 +668,9 @@ TEST(CommandLineConversion, EveryConversionTakesItsOutputsNameTheSameWay) {
     };
     c = run_odd({});
     EXPECT_EQ(c.status, 0) << what;
-    EXPECT_TRUE(c.err.starts_with("lumconvert: warning: odd.DAT: its size, 513 bytes, is not a whole number of "
-                                  "256-byte records\n"))
+    EXPECT_TRUE(
+        c.err.starts_with("lumconvert: warning: odd.DAT: its size, 513 bytes, is not a whole number of "
+                          "256-byte records\n"))
         << what << ": " << c.err;
     c = run_odd({"-q"});
     EXPECT_EQ(c.status, 0) << what;

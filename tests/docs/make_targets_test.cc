@@ -23,8 +23,7 @@ TEST(MakeTargets, MakeAndMakeRunBuildTheProgramAlone) {
     std::size_t at = plan.output.find("--target ");
     ASSERT_NE(at, std::string::npos) << "make " << goal << " builds every target:\n" << plan.output;
     std::string targets = plan.output.substr(at + 9, plan.output.find('\n', at) - at - 9);
-    CommandResult inputs =
-        run_command("ninja -C " + shell_quoted(build_tree()) + " -t inputs " + targets + " 2>&1");
+    CommandResult inputs = run_command("ninja -C " + shell_quoted(build_tree()) + " -t inputs " + targets + " 2>&1");
     ASSERT_EQ(inputs.status, 0) << inputs.output;
     std::istringstream lines(inputs.output);
     int built = 0;

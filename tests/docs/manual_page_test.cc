@@ -25,7 +25,8 @@ std::string built_manual_page() { return build_tree() + "/lumconvert.1"; }
 std::string letters(const std::string& text) {
   std::string result;
   for (char c : text) {
-    if (std::isalpha(static_cast<unsigned char>(c))) result += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (std::isalpha(static_cast<unsigned char>(c)))
+      result += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   return result;
 }

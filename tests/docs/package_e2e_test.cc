@@ -38,10 +38,10 @@ TEST(DebianPackage, HoldsTheStrippedProgramItsManualPageAndCopyrightAndLintianFi
   EXPECT_NE(control.output.find("Package: lumconvert\n"), std::string::npos) << control.output;
   EXPECT_NE(control.output.find("libncursesw6"), std::string::npos) << control.output;
   CommandResult contents = run_command("dpkg-deb -c " + shell_quoted(deb.string()));
-  for (const char* file : {" ./usr/bin/lumconvert\n", " ./usr/share/man/man1/lumconvert.1.gz\n",
-                           " ./usr/share/doc/lumconvert/copyright\n", " ./usr/share/doc/lumconvert/changelog.gz\n",
-                           " ./usr/share/doc/lumconvert/README.md\n",
-                           " ./usr/share/doc/lumconvert/docs/TROUBLESHOOTING.md\n"}) {
+  for (const char* file :
+       {" ./usr/bin/lumconvert\n", " ./usr/share/man/man1/lumconvert.1.gz\n", " ./usr/share/doc/lumconvert/copyright\n",
+        " ./usr/share/doc/lumconvert/changelog.gz\n", " ./usr/share/doc/lumconvert/README.md\n",
+        " ./usr/share/doc/lumconvert/docs/TROUBLESHOOTING.md\n"}) {
     EXPECT_NE(contents.output.find(file), std::string::npos) << file << " is not in:\n" << contents.output;
   }
 
@@ -52,9 +52,9 @@ TEST(DebianPackage, HoldsTheStrippedProgramItsManualPageAndCopyrightAndLintianFi
 
 // The package made with cpack in `folder`, as its bytes; "" when none was made.
 std::string package_made_in(const fs::path& folder, const std::string& environment) {
-  CommandResult made = run_command(environment + " cpack -G DEB --config " +
-                                   shell_quoted(build_tree() + "/CPackConfig.cmake") + " -B " +
-                                   shell_quoted(folder.string()) + " >/dev/null 2>&1");
+  CommandResult made =
+      run_command(environment + " cpack -G DEB --config " + shell_quoted(build_tree() + "/CPackConfig.cmake") + " -B " +
+                  shell_quoted(folder.string()) + " >/dev/null 2>&1");
   if (made.status != 0) return "";
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
     if (entry.path().extension() == ".deb") return read_text_file(entry.path().string());
@@ -94,7 +94,8 @@ TEST(SourcePackage, HoldsTheSourcesAlone) {
   for (std::string line; std::getline(lines, line);) {
     std::size_t slash = line.find('/');
     std::size_t next = line.find('/', slash + 1);
-    if (slash != std::string::npos) top.insert(line.substr(slash + 1, next == std::string::npos ? next : next - slash - 1));
+    if (slash != std::string::npos)
+      top.insert(line.substr(slash + 1, next == std::string::npos ? next : next - slash - 1));
   }
   for (const char* part : {"CMakeLists.txt", "src", "tests", "README.md", "LICENSE"}) {
     EXPECT_EQ(top.count(part), 1u) << part << " is missing";
@@ -130,15 +131,15 @@ TEST(SourcePackage, AnArchiveOfTheCommitKnowsItsVersion) {
 TEST(SourcePackage, MakeDistWritesItsArchiveIntoTheBuildFolder) {
   if (!program_available("git")) GTEST_SKIP() << missing_program_message("git", "git");
   if (!program_available("make")) GTEST_SKIP() << missing_program_message("make", "make");
-  if (run_command("git -C " + shell_quoted(LUM_SOURCE_DIR) + " rev-parse --show-toplevel >/dev/null 2>&1").status != 0) {
+  if (run_command("git -C " + shell_quoted(LUM_SOURCE_DIR) + " rev-parse --show-toplevel >/dev/null 2>&1").status !=
+      0) {
     GTEST_SKIP() << "the sources are not a git checkout";
   }
   TemporaryFolder out("lumdist");
   CommandResult made = run_command("make -s --no-print-directory -C " + shell_quoted(LUM_SOURCE_DIR) +
                                    " dist BUILD=" + shell_quoted(out.path().string()) + " 2>&1");
   ASSERT_EQ(made.status, 0) << made.output;
-  const std::string version =
-      run_command("cmake -P " + shell_quoted(LUM_SOURCE_DIR "/packaging/version.cmake")).output;
+  const std::string version = run_command("cmake -P " + shell_quoted(LUM_SOURCE_DIR "/packaging/version.cmake")).output;
   const std::string name = "lumconvert-" + version.substr(0, version.find('\n'));
   const fs::path archive = out.path() / (name + ".tar.gz");
   EXPECT_EQ(made.output, archive.string() + "\n");

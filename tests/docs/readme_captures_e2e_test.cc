@@ -25,9 +25,9 @@ class ReadmeCaptures : public ::testing::Test {
     std::string pattern = (fs::temp_directory_path() / "lumconvert-readme-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return;
     folder_ = new std::string(pattern);
-    CommandResult result = run_command("bash " + shell_quoted(LUM_SOURCE_DIR "/scripts/capture-screens.sh") +
-                                       " --binary " + shell_quoted(LUM_BINARY) + " --out " +
-                                       shell_quoted(*folder_) + " 2>&1");
+    CommandResult result =
+        run_command("bash " + shell_quoted(LUM_SOURCE_DIR "/scripts/capture-screens.sh") + " --binary " +
+                    shell_quoted(LUM_BINARY) + " --out " + shell_quoted(*folder_) + " 2>&1");
     script_status_ = result.status;
     script_output_ = new std::string(result.output);
   }

@@ -137,20 +137,19 @@ TEST(Readme, RecordLayoutsAreTheDataFilesLayouts) {
   expect_layout(layout_after(readme, "layout: header"),
                 {{"Spare", kSpare}, {"RecordCount", kRecordCount}, {"Reserved", kReserved}, {"Title", kTitle}});
   using namespace event_field;
-  expect_layout(layout_after(readme, "layout: event"),
-                {{"Reserved1", kReserved1},
-                 {"Reserved2", kReserved2},
-                 {"Name", kName},
-                 {"Sex", kSex},
-                 {"PersonNumber", kPersonNumber},
-                 {"EventType", kEventType},
-                 {"EventDate", kEventDate},
-                 {"EventPlace", kEventPlace},
-                 {"Relatives", kRelatives},
-                 {"FatherNumber", kFatherNumber},
-                 {"MotherNumber", kMotherNumber},
-                 {"Reserved3", kReserved3},
-                 {"Note", kNote}});
+  expect_layout(layout_after(readme, "layout: event"), {{"Reserved1", kReserved1},
+                                                        {"Reserved2", kReserved2},
+                                                        {"Name", kName},
+                                                        {"Sex", kSex},
+                                                        {"PersonNumber", kPersonNumber},
+                                                        {"EventType", kEventType},
+                                                        {"EventDate", kEventDate},
+                                                        {"EventPlace", kEventPlace},
+                                                        {"Relatives", kRelatives},
+                                                        {"FatherNumber", kFatherNumber},
+                                                        {"MotherNumber", kMotherNumber},
+                                                        {"Reserved3", kReserved3},
+                                                        {"Note", kNote}});
 }
 
 }  // namespace

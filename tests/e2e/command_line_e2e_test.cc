@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -111,50 +111,104 @@ TEST(CommandLine, TableOfCommandLines) {
   const std::vector<CommandCase> cases = {
       // The menu program still wants a terminal.
       {{}, 1, "lumconvert: standard input and output must be a terminal\n", {}, {"NAME.TMP"}},
-      {{"import", "family", "out"}, 0, "family.ged -> out.DAT: 7 names, 2 families, 18 records\nfamily.ged" + kFamilyAccount,
-       {"out.DAT"}, {"NAME.TMP", "FAM.TMP"}},
+      {{"import", "family", "out"},
+       0,
+       "family.ged -> out.DAT: 7 names, 2 families, 18 records\nfamily.ged" + kFamilyAccount,
+       {"out.DAT"},
+       {"NAME.TMP", "FAM.TMP"}},
       {{"-q", "import", "family", "out"}, 0, "", {"out.DAT"}, {"NAME.TMP", "FAM.TMP"}},
-      {{"import", "family.ged", "out.dat"}, 0,
+      {{"import", "family.ged", "out.dat"},
+       0,
        "family.ged -> out.dat: 7 names, 2 families, 18 records\nfamily.ged" + kFamilyAccount,
-       {"out.dat"}, {"out.dat.DAT", "out.DAT"}},
+       {"out.dat"},
+       {"out.dat.DAT", "out.DAT"}},
       {{"export", "out", "back"}, 0, "out.DAT -> back.GED: 18 records\n", {"back.GED", "out.DAT"}, {}, true},
       {{"export", "--quiet", "out.DAT", "back.ged"}, 0, "", {"back.ged"}, {"back.GED"}, true},
       // No name is asked again: the run ends.
-      {{"import", "missing", "out"}, 1, "lumconvert: missing.ged: cannot open: No such file or directory\n", {},
+      {{"import", "missing", "out"},
+       1,
+       "lumconvert: missing.ged: cannot open: No such file or directory\n",
+       {},
        {"out.DAT", "NAME.TMP"}},
-      {{"-q", "import", "missing", "out"}, 1, "lumconvert: missing.ged: cannot open: No such file or directory\n",
-       {}, {"out.DAT"}},
+      {{"-q", "import", "missing", "out"},
+       1,
+       "lumconvert: missing.ged: cannot open: No such file or directory\n",
+       {},
+       {"out.DAT"}},
       // No search that ignores case, as there is at the prompts.
-      {{"import", "FAMILY", "out"}, 1, "lumconvert: FAMILY.ged: cannot open: No such file or directory\n", {},
+      {{"import", "FAMILY", "out"},
+       1,
+       "lumconvert: FAMILY.ged: cannot open: No such file or directory\n",
+       {},
        {"out.DAT"}},
       // Each error says why, in the system's words.
-      {{"import", "family", "no/such/folder/out"}, 1,
-       "lumconvert: no/such/folder/out.DAT: cannot create: No such file or directory\n", {}, {"NAME.TMP"}},
-      {{"import", "family", "family.ged/out"}, 1, "lumconvert: family.ged/out.DAT: cannot create: Not a directory\n",
-       {}, {"NAME.TMP"}},
-      {{"import", "folder", "out"}, 1,
-       "lumconvert: folder.ged: cannot open: not a regular file; Unrecoverable error # 75 on line 300\n", {},
+      {{"import", "family", "no/such/folder/out"},
+       1,
+       "lumconvert: no/such/folder/out.DAT: cannot create: No such file or directory\n",
+       {},
+       {"NAME.TMP"}},
+      {{"import", "family", "family.ged/out"},
+       1,
+       "lumconvert: family.ged/out.DAT: cannot create: Not a directory\n",
+       {},
+       {"NAME.TMP"}},
+      {{"import", "folder", "out"},
+       1,
+       "lumconvert: folder.ged: cannot open: not a regular file; Unrecoverable error # 75 on line 300\n",
+       {},
        {"out.DAT"}},
-      {{"export", "missing", "back"}, 1, "lumconvert: missing.DAT: cannot open: No such file or directory\n", {},
+      {{"export", "missing", "back"},
+       1,
+       "lumconvert: missing.DAT: cannot open: No such file or directory\n",
+       {},
        {"back.GED"}},
-      {{"export", "out", "no/folder/back"}, 1,
-       "lumconvert: no/folder/back.GED: cannot create: No such file or directory\n", {"out.DAT"}, {}, true},
-      {{"export", "out", "family.ged/back"}, 1, "lumconvert: family.ged/back.GED: cannot create: Not a directory\n",
-       {"out.DAT"}, {}, true},
-      {{"import", too_long, "out"}, 1, "lumconvert: " + too_long + ".ged: cannot open: File name too long\n", {},
+      {{"export", "out", "no/folder/back"},
+       1,
+       "lumconvert: no/folder/back.GED: cannot create: No such file or directory\n",
+       {"out.DAT"},
+       {},
+       true},
+      {{"export", "out", "family.ged/back"},
+       1,
+       "lumconvert: family.ged/back.GED: cannot create: Not a directory\n",
+       {"out.DAT"},
+       {},
+       true},
+      {{"import", too_long, "out"},
+       1,
+       "lumconvert: " + too_long + ".ged: cannot open: File name too long\n",
+       {},
        {"out.DAT"}},
-      {{"import", "family", too_long}, 1,
+      {{"import", "family", too_long},
+       1,
        "lumconvert: " + too_long + ".DAT: cannot create: File name too long; Unrecoverable error # 64 on line 301\n",
-       {}, {"NAME.TMP"}},
-      {{"export", "out", too_long}, 1, "lumconvert: " + too_long + ".GED: cannot create: File name too long\n",
-       {"out.DAT"}, {}, true},
-      {{"export", "out", too_long + "/back"}, 1,
-       "lumconvert: " + too_long + "/back.GED: cannot create: File name too long\n", {"out.DAT"}, {}, true},
+       {},
+       {"NAME.TMP"}},
+      {{"export", "out", too_long},
+       1,
+       "lumconvert: " + too_long + ".GED: cannot create: File name too long\n",
+       {"out.DAT"},
+       {},
+       true},
+      {{"export", "out", too_long + "/back"},
+       1,
+       "lumconvert: " + too_long + "/back.GED: cannot create: File name too long\n",
+       {"out.DAT"},
+       {},
+       true},
       {{"show", "missing"}, 1, "lumconvert: missing.DAT: cannot open: No such file or directory\n", {}, {}},
       // A name that a file stands under is that file; the extension is added
       // only where none does.
-      {{"import", "plain", "out"}, 0, "plain -> out.DAT: 7 names, 2 families, 18 records\nplain" + kFamilyAccount, {"out.DAT"}, {}},
-      {{"show", "plain"}, 1, "lumconvert: plain: not a family data file: its first record does not begin with a blank and a record count\n", {}, {}},
+      {{"import", "plain", "out"},
+       0,
+       "plain -> out.DAT: 7 names, 2 families, 18 records\nplain" + kFamilyAccount,
+       {"out.DAT"},
+       {}},
+      {{"show", "plain"},
+       1,
+       "lumconvert: plain: not a family data file: its first record does not begin with a blank and a record count\n",
+       {},
+       {}},
       {{"show", "-"}, 2, "lumconvert: '-' stands only for a GEDCOM file\n" + usage, {}, {}},
       {{"import", "family", "-"}, 2, "lumconvert: '-' stands only for a GEDCOM file\n" + usage, {}, {"-"}},
       {{"--help"}, 0, "", {}, {}},
@@ -214,8 +268,9 @@ TEST(CommandLine, TheVersionIsTheProjectsNumberAndACommitBetweenReleases) {
   ASSERT_TRUE(std::regex_search(cmake, project, std::regex(R"(project\(lumconvert VERSION ([0-9.]+))")));
   const std::string number = project[1];
   std::smatch version;
-  ASSERT_TRUE(std::regex_match(first_line, version, std::regex("lumconvert " + std::regex_replace(number, std::regex("\\."), "\\.") +
-                                                             "(\\+([0-9a-f]{7,}|unknown))?")))
+  ASSERT_TRUE(std::regex_match(first_line, version,
+                               std::regex("lumconvert " + std::regex_replace(number, std::regex("\\."), "\\.") +
+                                          "(\\+([0-9a-f]{7,}|unknown))?")))
       << first_line;
   const std::string git = "git -C " + shell_quoted(LUM_SOURCE_DIR) + " ";
   if (!program_available("git")) GTEST_SKIP() << missing_program_message("git", "git");
@@ -225,8 +280,10 @@ TEST(CommandLine, TheVersionIsTheProjectsNumberAndACommitBetweenReleases) {
   const std::string built = version[2].matched ? version[2].str() : "v" + number;
   EXPECT_EQ(run_command(git + "merge-base --is-ancestor " + built + " HEAD 2>&1").status, 0)
       << built << " is no commit of the checkout's history";
-  const bool tagged = run_command(git + "describe --exact-match --match v" + number + " " + built + " >/dev/null 2>&1").status == 0;
-  EXPECT_EQ(tagged, !version[2].matched) << first_line << ": a release says its number alone, any other build its commit";
+  const bool tagged =
+      run_command(git + "describe --exact-match --match v" + number + " " + built + " >/dev/null 2>&1").status == 0;
+  EXPECT_EQ(tagged, !version[2].matched) << first_line
+                                         << ": a release says its number alone, any other build its commit";
 }
 
 TEST(CommandLine, AnErrorOfTheTableEndsTheRunWithItsCodeAndLocation) {
@@ -257,8 +314,8 @@ TEST(CommandLine, TheImportNeedsNothingOfTheCurrentFolder) {
   EXPECT_EQ(read_only.status, 0) << read_only.err;
   fs::permissions(folder.path() / "here", fs::perms::owner_all);
   EXPECT_TRUE(fs::is_empty(folder.path() / "here"));
-  const std::string gone = "mkdir gone && cd gone && rmdir ../gone && exec " + shell_quoted(LUM_BINARY) +
-                           " -q import ../family ../out/b";
+  const std::string gone =
+      "mkdir gone && cd gone && rmdir ../gone && exec " + shell_quoted(LUM_BINARY) + " -q import ../family ../out/b";
   ChildResult removed = run_child("/bin/sh", {"-c", gone}, folder.path().string());
   EXPECT_EQ(removed.status, 0) << removed.err;
   EXPECT_EQ(read_bytes(folder.path() / "out/a.DAT"), read_bytes(folder.path() / "out/b.DAT"));
@@ -275,8 +332,9 @@ TEST(CommandLine, AnImportInAFolderThatAnotherConversionHoldsIsRefused) {
   ASSERT_TRUE(other->held());
   ChildResult r = lumconvert(folder.path(), {"import", "family", "out"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "lumconvert: another conversion is writing into the current folder; nothing was changed: run again once it "
-                   "has ended, or add --wait to wait for it\n");
+  EXPECT_EQ(r.err,
+            "lumconvert: another conversion is writing into the current folder; nothing was changed: run again once it "
+            "has ended, or add --wait to wait for it\n");
   EXPECT_EQ(read_bytes(folder.path() / "out.DAT"), "the user's data file");
   EXPECT_FALSE(fs::exists(folder.path() / "out.DAT~"));
   EXPECT_FALSE(fs::exists(folder.path() / "NAME.TMP"));
@@ -290,8 +348,9 @@ TEST(CommandLine, AnImportInAFolderThatAnotherConversionHoldsIsRefused) {
   held.release();
   other.reset();
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "lumconvert: another conversion is writing into the folder held/; nothing was changed: run again "
-                   "once it has ended, or add --wait to wait for it\n");
+  EXPECT_EQ(r.err,
+            "lumconvert: another conversion is writing into the folder held/; nothing was changed: run again "
+            "once it has ended, or add --wait to wait for it\n");
   // Once the other conversion is done, the same command goes through.
   EXPECT_EQ(lumconvert(folder.path(), {"-q", "import", "family", "out"}).status, 0);
   EXPECT_EQ(read_bytes(folder.path() / "out.DAT~"), "the user's data file");
@@ -309,7 +368,10 @@ TEST(CommandLine, AFolderIsLockedItselfWhateverLiesAtTheLockFilesName) {
   const std::function<void()> plants[] = {
       [&] { ASSERT_EQ(::mkfifo(lock_file.c_str(), 0600), 0); },
       [&] { fs::create_symlink("family.ged", lock_file); },
-      [&] { write_bytes(lock_file, ""); fs::permissions(lock_file, fs::perms::none); },
+      [&] {
+        write_bytes(lock_file, "");
+        fs::permissions(lock_file, fs::perms::none);
+      },
   };
   for (const auto& plant : plants) {
     plant();
@@ -457,8 +519,8 @@ TEST(CommandLine, ASignalDuringTheImportCleansUpAsEsc) {
       kill(pid, signal_number);
     });
     EXPECT_EQ(r.status, 128 + signal_number) << r.err;
-    EXPECT_EQ(r.err, "lumconvert: stopped by signal " + std::to_string(signal_number) +
-                         "; the conversion was abandoned\n");
+    EXPECT_EQ(r.err,
+              "lumconvert: stopped by signal " + std::to_string(signal_number) + "; the conversion was abandoned\n");
     // Nothing is left: no data file, no index file, no folder of the run's.
     EXPECT_FALSE(fs::exists(folder.path() / "out.DAT")) << signal_number;
     EXPECT_FALSE(fs::exists(folder.path() / "NAME.TMP")) << signal_number;
@@ -470,7 +532,8 @@ TEST(CommandLine, ASignalDuringTheExportCleansUpAsEsc) {
   TemporaryFolder folder("lumconvert-cli");
   write_bytes(folder.path() / "big.ged", large_gedcom(200000));
   ASSERT_EQ(lumconvert(folder.path(), {"-q", "import", "big", "big"}).status, 0);
-  ChildResult r = lumconvert(folder.path(), {"export", "big", "back"}, signal_when(folder.path() / "back.GED", SIGTERM));
+  ChildResult r =
+      lumconvert(folder.path(), {"export", "big", "back"}, signal_when(folder.path() / "back.GED", SIGTERM));
   EXPECT_EQ(r.status, 143) << r.err;
   EXPECT_EQ(r.err, "lumconvert: stopped by signal 15; the conversion was abandoned\n");
   EXPECT_FALSE(fs::exists(folder.path() / "back.GED"));
@@ -491,7 +554,7 @@ TEST(CommandLine, ProgressOnATerminalIsOneLineRedrawnAtMostTenTimesASecond) {
   const std::string summary = "big.ged -> out.DAT: 100,000 names, 50,000 families, 250,000 records";
   ASSERT_GE(r.output.size(), summary.size() + 2);
   EXPECT_EQ(r.output.substr(r.output.size() - summary.size() - 2), summary + "\r\n");  // the terminal's CR LF
-  long long redraws = std::count(r.output.begin(), r.output.end(), '\r') - 3;  // the clearing, the CR LF
+  long long redraws = std::count(r.output.begin(), r.output.end(), '\r') - 3;          // the clearing, the CR LF
   EXPECT_GE(redraws, 1);
   EXPECT_LE(redraws, static_cast<long long>(seconds * 10) + 1) << seconds << " s";
   EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "one line only";
@@ -520,9 +583,15 @@ TEST(CommandLine, ShowGivesTheEventRecordsAsCsv) {
   if (!program_available("python3")) GTEST_SKIP() << missing_program_message("python3", "python3");
   TemporaryFolder folder("lumconvert-cli");
   std::string header = record({{1, "2"}, {11, "0"}, {21, "PAF merge temporary file"}});
-  std::string first = record({{19, "Hartley, William"}, {64, "M"}, {65, "000001"}, {71, "BIRTH"},
-                              {83, "12 MAR 1840"}, {98, "Leeds, \"West\" Riding"}, {138, "F-Hartley, John"},
-                              {189, "000002"}, {207, "two\r\nlines"}});
+  std::string first = record({{19, "Hartley, William"},
+                              {64, "M"},
+                              {65, "000001"},
+                              {71, "BIRTH"},
+                              {83, "12 MAR 1840"},
+                              {98, "Leeds, \"West\" Riding"},
+                              {138, "F-Hartley, John"},
+                              {189, "000002"},
+                              {207, "two\r\nlines"}});
   // Code page 437's ü: the file is not UTF-8, so every value is read so.
   std::string second = record({{19, "M\x81ller, Anna"}, {64, "F"}, {71, "MARRIAGE"}, {201, "x"}});
   write_bytes(folder.path() / "hand.DAT", header + first + second);
@@ -564,9 +633,9 @@ TEST(CommandLine, ShowWritesUtf8ReadingALegacyFileInTheCharacterSetItIsTold) {
     std::string shown;
   };
   const Case cases[] = {
-      {"Mar\xC3\xADn, Jos\xC3\xA9", {}, "Mar\xC3\xADn, Jos\xC3\xA9"},                 // UTF-8 stays
+      {"Mar\xC3\xADn, Jos\xC3\xA9", {}, "Mar\xC3\xADn, Jos\xC3\xA9"},  // UTF-8 stays
       {"Mar\xC3\xADn, Jos\xC3\xA9", {"--encoding", "cp1252"}, "Mar\xC3\xADn, Jos\xC3\xA9"},
-      {"Fran\x87ois", {}, "Fran\xC3\xA7ois"},                                             // code page 437
+      {"Fran\x87ois", {}, "Fran\xC3\xA7ois"},  // code page 437
       {"Fran\x87ois", {"--encoding", "cp437"}, "Fran\xC3\xA7ois"},
       {"M\xFCller", {"--encoding=cp1252"}, "M\xC3\xBCller"},
       {"M\xE8uller", {"--encoding", "ansel"}, "M\xC3\xBCller"},  // the umlaut before its letter
@@ -657,7 +726,6 @@ TEST(CommandLine, ShowAndExportRefuseAFileThatIsNotAFamilyDataFile) {
   }
 }
 
-
 // --- Waiting for the folder, and "-" for the standard streams ------------------
 
 // With --wait, an import in a folder that another conversion holds waits
@@ -702,8 +770,9 @@ TEST(CommandLine, WaitMakesTheImportWaitForTheFoldersOtherConversion) {
   fd = hold_folder();
   r = lumconvert(folder.path(), {"export", "--linked", "out", "tree"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "lumconvert: another conversion is writing into the current folder; nothing was changed: run again once it "
-                   "has ended, or add --wait to wait for it\n");
+  EXPECT_EQ(r.err,
+            "lumconvert: another conversion is writing into the current folder; nothing was changed: run again once it "
+            "has ended, or add --wait to wait for it\n");
   waited = false;
   r = lumconvert(folder.path(), {"-q", "--wait", "export", "--linked", "out", "tree"}, [&](int pid) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -768,9 +837,7 @@ TEST(CommandLine, StandardInputAndOutputAsTheGedcomFiles) {
 // known bytes under the names the conversions write.
 class WholeOutputs : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    big_gedcom_ = new std::string(large_gedcom(200000));
-  }
+  static void SetUpTestSuite() { big_gedcom_ = new std::string(large_gedcom(200000)); }
   static void TearDownTestSuite() {
     delete big_gedcom_;
     big_gedcom_ = nullptr;
@@ -813,7 +880,7 @@ TEST_F(WholeOutputs, AFileSizeLimitIsCleanedUpAsAFullDiskInItsOwnWords) {
     const std::string file = std::string(command).starts_with("import") ? "NAME.TMP" : "out.GED";
     std::string err = std::regex_replace(r.err, std::regex(temporary_.path().string() + "/lumconvert-[a-z0-9]+/"), "");
     EXPECT_EQ(err, "lumconvert: " + file +
-                         ": cannot write: File too large; The file is too large for the system's file-size limit.\n")
+                       ": cannot write: File too large; The file is too large for the system's file-size limit.\n")
         << command;
     expect_earlier_outputs_and_no_temporary_file(command);
     EXPECT_FALSE(fs::exists(at("NAME.TMP"))) << command;
@@ -824,7 +891,8 @@ TEST_F(WholeOutputs, AFileSizeLimitIsCleanedUpAsAFullDiskInItsOwnWords) {
 // SIGPIPE no longer ends the program: with standard error a pipe that
 // nobody reads, the conversion ends as it would have.
 TEST_F(WholeOutputs, AClosedPipeOnStandardErrorKillsNothing) {
-  ChildResult r = in_shell(shell_quoted(LUM_BINARY) + " import big out 2>&1 >/dev/null | true; "
+  ChildResult r = in_shell(shell_quoted(LUM_BINARY) +
+                           " import big out 2>&1 >/dev/null | true; "
                            "test -f out.DAT~ && echo kept");
   EXPECT_EQ(r.out, "kept\n");
   EXPECT_EQ(read_bytes(at("out.DAT")), read_bytes(at("big.DAT")));
@@ -865,8 +933,9 @@ TEST_F(WholeOutputs, TwoExportsToOneFolderAtOnceLoseNothing) {
     second = lumconvert(folder_.path(), {"export", "big", "out"});
   });
   EXPECT_EQ(second.status, 1);
-  EXPECT_EQ(second.err, "lumconvert: another conversion is writing into the current folder; nothing was changed: run again once it "
-                   "has ended, or add --wait to wait for it\n");
+  EXPECT_EQ(second.err,
+            "lumconvert: another conversion is writing into the current folder; nothing was changed: run again once it "
+            "has ended, or add --wait to wait for it\n");
   EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(read_bytes(at("out.GED~")), kEarlierGedcom);
   EXPECT_EQ(read_bytes(at("out.GED")).substr(read_bytes(at("out.GED")).size() - 8), "0 TRLR\r\n");
@@ -895,7 +964,8 @@ TEST_F(WholeOutputs, AnInputReplacedOrChangedDuringTheRun) {
   EXPECT_EQ(appended.status, 1);
   EXPECT_NE(appended.err.find("lumconvert: big.ged: changed while it was converted; out.DAT was not written; "
                               "Unrecoverable error # 80 on line "),
-            std::string::npos) << appended.err;
+            std::string::npos)
+      << appended.err;
 
   ChildResult cut = lumconvert(folder_.path(), {"export", "big", "out"}, [&](int pid) {
     wait_until([&] { return stages_output(pid, at("out.GED")); });
@@ -913,10 +983,11 @@ TEST_F(WholeOutputs, AnInputReplacedOrChangedDuringTheRun) {
 TEST_F(WholeOutputs, TheReportIsWholeOrTheEarlierOneStays) {
   fs::create_directories(at("reports"));
   write_bytes(at("reports/lost.csv"), "the earlier report");
-  ChildResult killed = lumconvert(folder_.path(), {"import", "--report", "reports/lost.csv", "big", "out"}, [&](int pid) {
-    wait_until([&] { return stages_output(pid, at("reports/lost.csv")); });  // pass 3 has begun
-    kill(pid, SIGKILL);
-  });
+  ChildResult killed =
+      lumconvert(folder_.path(), {"import", "--report", "reports/lost.csv", "big", "out"}, [&](int pid) {
+        wait_until([&] { return stages_output(pid, at("reports/lost.csv")); });  // pass 3 has begun
+        kill(pid, SIGKILL);
+      });
   EXPECT_EQ(killed.status, -1);
   EXPECT_EQ(read_bytes(at("reports/lost.csv")), "the earlier report");
   for (const std::string& name : leftover_temporary_files(at("reports"))) fs::remove(at("reports/" + name));
@@ -941,9 +1012,9 @@ TEST_F(WholeOutputs, TheReportIsWholeOrTheEarlierOneStays) {
 TEST_F(WholeOutputs, AnOutputThatIsItsInputIsRefused) {
   write_bytes(at("x.DAT"), *big_gedcom_);
   fs::create_symlink("big.ged", at("link.DAT"));
-  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"import", "x.DAT", "x"},
-                                                     std::vector<std::string>{"import", "big", "link"},
-                                                     std::vector<std::string>{"export", "big", "big.DAT"}}) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"import", "x.DAT", "x"}, std::vector<std::string>{"import", "big", "link"},
+        std::vector<std::string>{"export", "big", "big.DAT"}}) {
     const std::string what = arguments[1] + " -> " + arguments[2];
     ChildResult r = lumconvert(folder_.path(), arguments);
     EXPECT_EQ(r.status, 1) << what;
@@ -971,19 +1042,27 @@ TEST_F(WholeOutputs, NamesAreShownSafelyAndSmallFailuresSaySo) {
   ASSERT_EQ(::mkfifo(at("fifo.GED").c_str(), 0644), 0);
   for (const Case& c : std::initializer_list<Case>{
            {{"import", "a\x1b[31mb", "out"}, 1, "lumconvert: a\\e[31mb.ged: cannot open: No such file or directory\n"},
-           {{"export", "new\nline\x7f\xff", "out"}, 1, "lumconvert: new\\nline\\x7f\\xff.DAT: cannot open: No such file or directory\n"},
+           {{"export", "new\nline\x7f\xff", "out"},
+            1,
+            "lumconvert: new\\nline\\x7f\\xff.DAT: cannot open: No such file or directory\n"},
            {{"-\x1b]0;title\x07"}, 2, "lumconvert: unknown option '-\\e'\nlumconvert: try 'lumconvert --help'\n"},
-           {{"--\x1b]0;title\x07"}, 2, "lumconvert: unknown option '--\\e]0;title\\x07'\nlumconvert: try 'lumconvert --help'\n"},
+           {{"--\x1b]0;title\x07"},
+            2,
+            "lumconvert: unknown option '--\\e]0;title\\x07'\nlumconvert: try 'lumconvert --help'\n"},
            {{"sh\x1bow", "x"}, 2, "lumconvert: unknown command 'sh\\eow'\nlumconvert: try 'lumconvert --help'\n"},
-           {{"import", "big", "out/"}, 1,
+           {{"import", "big", "out/"},
+            1,
             "lumconvert: out/: names a folder; nothing was changed; Unrecoverable error # 81 on line 301\n"},
-           {{"import", "big", "folder"}, 1,
+           {{"import", "big", "folder"},
+            1,
             "lumconvert: folder.DAT: names a folder; nothing was changed; Unrecoverable error # 81 on line 301\n"},
            // Publishing would have put a file in the FIFO's (or a device's) place.
-           {{"import", "big", "fifo"}, 1,
+           {{"import", "big", "fifo"},
+            1,
             "lumconvert: fifo.DAT: is no regular file (a device or a FIFO); nothing was changed; "
             "Unrecoverable error # 81 on line 301\n"},
-           {{"export", "big", "fifo"}, 1,
+           {{"export", "big", "fifo"},
+            1,
             "lumconvert: fifo.GED: is no regular file (a device or a FIFO); nothing was changed; "
             "Unrecoverable error # 81 on line 603\n"},
            {{"import", "big", "Ærø"}, 0, "big.ged -> Ærø.DAT: 200,000 names, 100,000 families, 500,000 records\n"},

@@ -66,8 +66,8 @@ void write_big_data_file(const fs::path& path) {
   header.set(header_field::kRecordCount, std::to_string(kRecords));
   header.set(header_field::kReserved, "0");
   header.set(header_field::kTitle, kCompleteTitle);
-  Record birth = event_record({.name = "Smith, John", .sex = "M", .type = "BIRTH", .date = "12 MAR 1850",
-                               .place = "Ashford"});
+  Record birth =
+      event_record({.name = "Smith, John", .sex = "M", .type = "BIRTH", .date = "12 MAR 1850", .place = "Ashford"});
   std::ofstream out(path, std::ios::binary);
   out.write(header.data(), kRecordLength);
   for (int i = 0; i < kRecords; ++i) out.write(birth.data(), kRecordLength);
@@ -149,7 +149,7 @@ struct Moment {
   bool exporting;
   const char* marker;  // the file the pass has open, with its access
   int marker_access;
-  const char* before;  // the file the pass before has open for writing, if any
+  const char* before;             // the file the pass before has open for writing, if any
   std::vector<std::string> left;  // what Esc there leaves besides the inputs
 };
 

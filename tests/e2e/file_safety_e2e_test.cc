@@ -4,8 +4,8 @@
 // replaced survives as its backup, and an input that is not a regular file
 // is refused at once. Each table runs in one session, row after row.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -59,9 +59,9 @@ class FileSafety : public ::testing::Test {
     put(victim(), kVictim);
     fs::copy_file(fs::path(LUM_SOURCE_DIR) / "examples" / "family.ged", work_ / "family.ged");
     gedcom_ = slurp(work_ / "family.ged");
-    data_ = data_file_bytes(" 2", {{.name = "Smith, John", .sex = "M", .type = "BIRTH", .date = "1850"},
-                                   {.name = "Smith, John", .sex = "M", .type = "MARRIAGE",
-                                    .relatives = "S-Jones, Mary"}});
+    data_ =
+        data_file_bytes(" 2", {{.name = "Smith, John", .sex = "M", .type = "BIRTH", .date = "1850"},
+                               {.name = "Smith, John", .sex = "M", .type = "MARRIAGE", .relatives = "S-Jones, Mary"}});
     put(work_ / "family.DAT", data_);
     tmux_ = std::make_unique<TmuxSession>(LUM_BINARY, work_);
     ASSERT_TRUE(tmux_->wait_for_text("Press any key to continue"));

@@ -215,7 +215,7 @@ TEST(WindowsConsole, ACommandsMessagesReachTheConsoleInUtf8) {
   if (!TmuxSession::available()) GTEST_SKIP() << missing_program_message("tmux", "tmux");
   std::vector<std::string> shown;
   const std::vector<std::string> runners = {std::string("exec '") + LUM_BINARY + "'",
-                                           "WINEDEBUG=-all exec wine '" + std::string(program) + "'"};
+                                            "WINEDEBUG=-all exec wine '" + std::string(program) + "'"};
   for (const std::string& runner : runners) {
     TemporaryFolder folder("lumconsole");
     fs::copy_file(fs::path(LUM_SOURCE_DIR) / "examples" / "family.ged", folder.path() / fs::u8path("Müller.ged"));

@@ -20,8 +20,10 @@ TEST(CharacterSetFinder, LinesAsBuiltWhileAllAreUtf8ElseAllReadInTheLegacySet) {
   const std::string ascii = "0 @I1@ INDI";
   const std::string utf8 = "1 NAME Jos\xC3\xA9/Mar\xC3\xADn/";
   const std::string cp437 = "1 NAME Fran\x87ois/M\x81ller/";  // ç, ü
-  const std::string ansel_mark_at_end = "1 NOTE Smith\xE2";          // a mark with no base
-  const std::string ansel_mark_before_letter = "1 NAME Ren\xE2" "e";
+  const std::string ansel_mark_at_end = "1 NOTE Smith\xE2";   // a mark with no base
+  const std::string ansel_mark_before_letter =
+      "1 NAME Ren\xE2"
+      "e";
   struct Case {
     const char* what;
     Lines lines;
@@ -35,19 +37,43 @@ TEST(CharacterSetFinder, LinesAsBuiltWhileAllAreUtf8ElseAllReadInTheLegacySet) {
       {"ASCII", {ascii, ascii}, TextEncoding::kCp437, std::nullopt, CharacterSet::kAscii, false},
       {"UTF-8", {ascii, utf8}, TextEncoding::kCp437, std::nullopt, CharacterSet::kUtf8, false},
       {"code page 437", {ascii, cp437}, TextEncoding::kCp437, TextEncoding::kCp437, CharacterSet::kUtf8, true},
-      {"UTF-8, then a line that is not", {utf8, cp437, utf8}, TextEncoding::kCp1252, TextEncoding::kCp1252,
-       CharacterSet::kUtf8, true},
-      {"not UTF-8, read as UTF-8 with Windows-1252 for the rest", {cp437}, TextEncoding::kUtf8, TextEncoding::kUtf8,
-       CharacterSet::kUtf8, true},
-      {"ANSEL whose only high byte is a mark dropped at the line's end", {ascii, ansel_mark_at_end},
-       TextEncoding::kAnsel, TextEncoding::kAnsel, CharacterSet::kAscii, false},
-      {"the same, then a mark on a letter", {ansel_mark_at_end, ansel_mark_before_letter}, TextEncoding::kAnsel,
-       TextEncoding::kAnsel, CharacterSet::kUtf8, true},
-      {"the same after a line of UTF-8", {utf8, ansel_mark_at_end}, TextEncoding::kAnsel, TextEncoding::kAnsel,
-       CharacterSet::kUtf8, true},
+      {"UTF-8, then a line that is not",
+       {utf8, cp437, utf8},
+       TextEncoding::kCp1252,
+       TextEncoding::kCp1252,
+       CharacterSet::kUtf8,
+       true},
+      {"not UTF-8, read as UTF-8 with Windows-1252 for the rest",
+       {cp437},
+       TextEncoding::kUtf8,
+       TextEncoding::kUtf8,
+       CharacterSet::kUtf8,
+       true},
+      {"ANSEL whose only high byte is a mark dropped at the line's end",
+       {ascii, ansel_mark_at_end},
+       TextEncoding::kAnsel,
+       TextEncoding::kAnsel,
+       CharacterSet::kAscii,
+       false},
+      {"the same, then a mark on a letter",
+       {ansel_mark_at_end, ansel_mark_before_letter},
+       TextEncoding::kAnsel,
+       TextEncoding::kAnsel,
+       CharacterSet::kUtf8,
+       true},
+      {"the same after a line of UTF-8",
+       {utf8, ansel_mark_at_end},
+       TextEncoding::kAnsel,
+       TextEncoding::kAnsel,
+       CharacterSet::kUtf8,
+       true},
       // U+234D is E2 8D 8D: in ANSEL three marks, dropped at the line's end.
-      {"UTF-8 that ANSEL reads as marks only", {"x\xE2\x8D\x8D", ansel_mark_at_end}, TextEncoding::kAnsel,
-       TextEncoding::kAnsel, CharacterSet::kAscii, false},
+      {"UTF-8 that ANSEL reads as marks only",
+       {"x\xE2\x8D\x8D", ansel_mark_at_end},
+       TextEncoding::kAnsel,
+       TextEncoding::kAnsel,
+       CharacterSet::kAscii,
+       false},
   };
   for (const Case& c : cases) {
     CharacterSetFinder finder(c.legacy);
@@ -91,9 +117,14 @@ TEST(LineTranscoder, WritesTheLineAsItIsOrReadInTheLegacySet) {
 // the same as reading the whole line, in every set, wherever the high
 // bytes stand.
 TEST(LineTranscoder, GivesWhatReadingTheWholeLineGives) {
-  std::vector<std::string> lines = {"", "x", "\x81", "2 PLAC K\x94ln                                    ",
+  std::vector<std::string> lines = {"",
+                                    "x",
+                                    "\x81",
+                                    "2 PLAC K\x94ln                                    ",
                                     "\x82\x82\x82 \xC3\xA9 \xE2\x82\xAC \xE2\x82 \xF0\x9F\x98\x80z",
-                                    "1 NAME Ren\xE2" "e/Du\xE8\xE2pont/ \xE2", "\x8D\x8E\xA1\xFF\x80\x9F"};
+                                    "1 NAME Ren\xE2"
+                                    "e/Du\xE8\xE2pont/ \xE2",
+                                    "\x8D\x8E\xA1\xFF\x80\x9F"};
   for (std::size_t at = 0; at < 20; ++at) {
     std::string line(20, 'a');
     line[at] = '\xE9';

@@ -43,8 +43,7 @@ inline Record event_record(const EventFields& f) {
 
 // The bytes of a family data file: a header whose RecordCount field holds
 // `count_field`, then the event records.
-inline std::string data_file_bytes(std::string_view count_field,
-                                   std::initializer_list<EventFields> events) {
+inline std::string data_file_bytes(std::string_view count_field, std::initializer_list<EventFields> events) {
   Record header;
   header.set(header_field::kRecordCount, count_field);
   header.set(header_field::kReserved, "0");

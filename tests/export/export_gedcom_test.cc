@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "export/export_fixtures.h"
 #include "common/build_settings.h"
+#include "export/export_fixtures.h"
 #include "platform/utf8.h"
 #include "support/harness.h"
 
@@ -46,49 +46,94 @@ Lines with_header(const Lines& body, std::string_view character_set = "ASCII") {
 }
 
 // From the title screen to the export of FAMILY.DAT into OUT.GED.
-void start_export(Harness& h, std::string_view data_name = "FAMILY",
-                  std::string_view gedcom_name = "OUT") {
+void start_export(Harness& h, std::string_view data_name = "FAMILY", std::string_view gedcom_name = "OUT") {
   h.any_key().keys("2").type(data_name).type(gedcom_name);
 }
 
 void press_final_key(Harness& h) { h.key_when_shown(' ', "Successful Completion"); }
 
-const EventFields kBirth{.name = "Smith, John", .sex = "M", .type = "BIRTH", .date = "12 JAN 1900",
-                         .place = "Boston"};
+const EventFields kBirth{.name = "Smith, John", .sex = "M", .type = "BIRTH", .date = "12 JAN 1900", .place = "Boston"};
 
 TEST(ExportGedcom, ADataFileBecomesTheWholeGedcomFile) {
   Harness h;
-  h.write_file("FAMILY.DAT",
-               data_file_bytes(" 7", {
-                   {.name = "Smith, John", .sex = "M", .type = "BIRTH", .date = "12 JAN 1900",
-                    .place = "Boston", .relatives = "F-Smith, Adam  M-Jones, Eve", .note = "Farmer"},
-                   {.name = "Smith, John", .sex = "M", .type = "MARRIAGE", .date = "3 MAY 1925",
-                    .place = "Salem", .relatives = "S-Brown, Mary", .note = "Church wedding"},
-                   {.name = "Brown, Mary", .sex = "F", .type = "Christening", .date = "1700/01",
-                    .place = " Nowhere"},
-                   {.name = "Brown, Mary", .sex = "F", .type = "RESIDENCE", .date = "1930", .place = "Salem"},
-                   {.name = "Doe, Jane", .sex = "F", .type = "MARRIAGE"},
-                   {.name = "Doe, Jane", .sex = "f", .type = "died", .date = "/1800", .place = "York"},
-                   {.name = "Doe, Jane", .sex = "f", .type = "Buried", .date = "1 JUN 1800", .place = "York"},
-               }));
+  h.write_file(
+      "FAMILY.DAT",
+      data_file_bytes(
+          " 7", {
+                    {.name = "Smith, John",
+                     .sex = "M",
+                     .type = "BIRTH",
+                     .date = "12 JAN 1900",
+                     .place = "Boston",
+                     .relatives = "F-Smith, Adam  M-Jones, Eve",
+                     .note = "Farmer"},
+                    {.name = "Smith, John",
+                     .sex = "M",
+                     .type = "MARRIAGE",
+                     .date = "3 MAY 1925",
+                     .place = "Salem",
+                     .relatives = "S-Brown, Mary",
+                     .note = "Church wedding"},
+                    {.name = "Brown, Mary", .sex = "F", .type = "Christening", .date = "1700/01", .place = " Nowhere"},
+                    {.name = "Brown, Mary", .sex = "F", .type = "RESIDENCE", .date = "1930", .place = "Salem"},
+                    {.name = "Doe, Jane", .sex = "F", .type = "MARRIAGE"},
+                    {.name = "Doe, Jane", .sex = "f", .type = "died", .date = "/1800", .place = "York"},
+                    {.name = "Doe, Jane", .sex = "f", .type = "Buried", .date = "1 JUN 1800", .place = "York"},
+                }));
   h.write_file("OUT.GED", "an older file of the same name\r\n");
   const std::string data_before = h.read_file("FAMILY.DAT");
   const std::string s_brown = "1 NOTE " + pad("S-Brown, Mary", 51);
   const std::string wedding = "2 CONT " + pad("Church wedding", 49);
   const Lines expected = with_header({
-      "0 @I1@ INDI", "1 NAME John/Smith/", "1 SEX M", "1 BIRT ", "2 DATE " + pad("12 JAN 1900", 15),
-      "2 PLAC " + pad("Boston", 40), "1 NOTE " + pad("F-Smith, Adam  M-Jones, Eve", 51),
+      "0 @I1@ INDI",
+      "1 NAME John/Smith/",
+      "1 SEX M",
+      "1 BIRT ",
+      "2 DATE " + pad("12 JAN 1900", 15),
+      "2 PLAC " + pad("Boston", 40),
+      "1 NOTE " + pad("F-Smith, Adam  M-Jones, Eve", 51),
       "2 CONT " + pad("Farmer", 49),
-      "0 @I2@ INDI", "1 NAME John/Smith/", "1 SEX M", "1 FAMS @F1@", s_brown, wedding,
-      "0 @I3@ INDI", "1 NAME Mary/Brown/", "1 SEX F", "1 FAMS @F1@", s_brown, wedding,
-      "0 @F1@ FAM", "1 HUSB @I2@", "1 WIFE @I3@", "1 MARR ", "2 DATE " + pad("3 MAY 1925", 15),
+      "0 @I2@ INDI",
+      "1 NAME John/Smith/",
+      "1 SEX M",
+      "1 FAMS @F1@",
+      s_brown,
+      wedding,
+      "0 @I3@ INDI",
+      "1 NAME Mary/Brown/",
+      "1 SEX F",
+      "1 FAMS @F1@",
+      s_brown,
+      wedding,
+      "0 @F1@ FAM",
+      "1 HUSB @I2@",
+      "1 WIFE @I3@",
+      "1 MARR ",
+      "2 DATE " + pad("3 MAY 1925", 15),
       "2 PLAC " + pad("Salem", 40),
-      "0 @I4@ INDI", "1 NAME Mary/Brown/", "1 SEX F", "1 CHR ", "2 DATE " + pad("1700/01", 15),
-      "0 @I5@ INDI", "1 NAME Jane/Doe/", "1 SEX F", "1 FAMS @F2@",
-      "0 @F2@ FAM", "1 WIFE @I5@", "1 MARR ",
-      "0 @I6@ INDI", "1 NAME Jane/Doe/", "1 SEX f", "1 DEAT ", "2 DATE " + pad("/1800", 15),
+      "0 @I4@ INDI",
+      "1 NAME Mary/Brown/",
+      "1 SEX F",
+      "1 CHR ",
+      "2 DATE " + pad("1700/01", 15),
+      "0 @I5@ INDI",
+      "1 NAME Jane/Doe/",
+      "1 SEX F",
+      "1 FAMS @F2@",
+      "0 @F2@ FAM",
+      "1 WIFE @I5@",
+      "1 MARR ",
+      "0 @I6@ INDI",
+      "1 NAME Jane/Doe/",
+      "1 SEX f",
+      "1 DEAT ",
+      "2 DATE " + pad("/1800", 15),
       "2 PLAC " + pad("York", 40),
-      "0 @I7@ INDI", "1 NAME Jane/Doe/", "1 SEX f", "1 BURI ", "2 DATE " + pad("1 JUN 1800", 15),
+      "0 @I7@ INDI",
+      "1 NAME Jane/Doe/",
+      "1 SEX f",
+      "1 BURI ",
+      "2 DATE " + pad("1 JUN 1800", 15),
       "2 PLAC " + pad("York", 40),
   });
   Lines complete = expected;
@@ -134,8 +179,8 @@ TEST(ExportGedcom, TheDataFileIsFoundWhateverTheCaseOfItsName) {
 
 TEST(ExportGedcom, TheProgressLineIsWholeAfterItsNumberGrows) {
   Harness h;
-  h.write_file("FAMILY.DAT", data_file_bytes(" 12", {kBirth, kBirth, kBirth, kBirth, kBirth, kBirth,
-                                                     kBirth, kBirth, kBirth, kBirth, kBirth, kBirth}));
+  h.write_file("FAMILY.DAT", data_file_bytes(" 12", {kBirth, kBirth, kBirth, kBirth, kBirth, kBirth, kBirth, kBirth,
+                                                     kBirth, kBirth, kBirth, kBirth}));
   start_export(h);
   h.then([&] {
     EXPECT_EQ(h.row(8), " 12  of  12  records converted.");
@@ -152,8 +197,8 @@ TEST(ExportGedcom, AHeaderWithoutEventRecordsGivesHeaderAndTrailer) {
     std::string_view count_field;
     bool empty_file;
   };
-  for (Case c : {Case{" 0", false}, Case{"", false}, Case{"0", false}, Case{" -3", false},
-                 Case{"none", false}, Case{"", true}}) {
+  for (Case c : {Case{" 0", false}, Case{"", false}, Case{"0", false}, Case{" -3", false}, Case{"none", false},
+                 Case{"", true}}) {
     Harness h;
     h.write_file("FAMILY.DAT", c.empty_file ? std::string() : data_file_bytes(c.count_field, {kBirth}));
     start_export(h);
@@ -174,8 +219,7 @@ TEST(ExportGedcom, RecordsBeyondTheFilesEndConvertNothing) {
   std::string bytes = data_file_bytes("1000000000", {kBirth});
   // A last record cut short after 100 bytes: its place is two characters
   // and then zero bytes, like everything after it.
-  bytes += data_file_bytes("", {{.name = "Jones, Mary", .sex = "F", .type = "BIRTH", .date = "1901",
-                                 .place = "York"}})
+  bytes += data_file_bytes("", {{.name = "Jones, Mary", .sex = "F", .type = "BIRTH", .date = "1901", .place = "York"}})
                .substr(kRecordLength, 100);
   h.write_file("FAMILY.DAT", bytes);
   start_export(h);
@@ -183,11 +227,20 @@ TEST(ExportGedcom, RecordsBeyondTheFilesEndConvertNothing) {
   h.any_key();
   h.run();
   const Lines expected = with_header({
-      "0 @I1@ INDI", "1 NAME John/Smith/", "1 SEX M", "1 BIRT ", "2 DATE " + pad("12 JAN 1900", 15),
+      "0 @I1@ INDI",
+      "1 NAME John/Smith/",
+      "1 SEX M",
+      "1 BIRT ",
+      "2 DATE " + pad("12 JAN 1900", 15),
       "2 PLAC " + pad("Boston", 40),
-      "0 @I2@ INDI", "1 NAME Mary/Jones/", "1 SEX F", "1 BIRT ", "2 DATE " + pad("1901", 15),
+      "0 @I2@ INDI",
+      "1 NAME Mary/Jones/",
+      "1 SEX F",
+      "1 BIRT ",
+      "2 DATE " + pad("1901", 15),
       // Zero bytes count as blanks: only the place has a text.
-      "2 PLAC Yo" + std::string(38, ' '), "0 TRLR",
+      "2 PLAC Yo" + std::string(38, ' '),
+      "0 TRLR",
   });
   EXPECT_EQ(split_lines(h.read_file("OUT.GED")), expected);
   EXPECT_EQ(h.keyboard().polls(), 6)
@@ -241,8 +294,12 @@ TEST(ExportGedcom, TheHeaderNamesTheCharacterSetOfTheBytesWritten) {
   const EventFields utf8_birth{.name = utf8_name, .sex = "M", .type = "BIRTH", .place = "Kraków"};
   const EventFields latin1_birth{.name = latin1, .sex = "M", .type = "BIRTH"};
   // Bytes above 127 where the export writes nothing of them.
-  Record unwritten = event_record({.name = "Smith, John  \xE9", .sex = "M", .type = "BIRTH",
-                                   .date = "1900", .place = " \xE9", .relatives = "   \xE9",
+  Record unwritten = event_record({.name = "Smith, John  \xE9",
+                                   .sex = "M",
+                                   .type = "BIRTH",
+                                   .date = "1900",
+                                   .place = " \xE9",
+                                   .relatives = "   \xE9",
                                    .note = "   \xE9"});
   unwritten.set(event_field::kPersonNumber, "\xE9\xE9");
   unwritten.set(event_field::kReserved3, "\xE9");
@@ -263,13 +320,22 @@ TEST(ExportGedcom, TheHeaderNamesTheCharacterSetOfTheBytesWritten) {
   const Case cases[] = {
       {"ASCII", data_file_bytes(" 2", {kBirth, kBirth}), "ASCII", 2 + 2},
       {"UTF-8",
-       data_file_bytes(" 3", {kBirth, utf8_birth,
-                              {.name = "山田, 花子", .sex = "F", .type = "Married", .date = "1900",
-                               .relatives = "S-Чайковский, Пётр", .note = "Ślub 😀"}}),
+       data_file_bytes(" 3", {kBirth,
+                              utf8_birth,
+                              {.name = "山田, 花子",
+                               .sex = "F",
+                               .type = "Married",
+                               .date = "1900",
+                               .relatives = "S-Чайковский, Пётр",
+                               .note = "Ślub 😀"}}),
        "UTF-8", 3 + 3},
-      {"a cut UTF-8 sequence", data_file_bytes(" 2", {utf8_birth, {.name = cut_name, .type = "BIRTH"}}),
-       "UTF-8", 2 + 2},
-      {"ANSEL bytes", data_file_bytes(" 1", {{.name = "Ren\xE2" "e, Marie", .type = "BIRTH"}}), "UTF-8", 1 + 1},
+      {"a cut UTF-8 sequence", data_file_bytes(" 2", {utf8_birth, {.name = cut_name, .type = "BIRTH"}}), "UTF-8",
+       2 + 2},
+      {"ANSEL bytes",
+       data_file_bytes(" 1", {{.name = "Ren\xE2"
+                                       "e, Marie",
+                               .type = "BIRTH"}}),
+       "UTF-8", 1 + 1},
       {"Latin-1 bytes after UTF-8, where the read stops",
        data_file_bytes(" 4", {utf8_birth, latin1_birth, utf8_birth, kBirth}), "UTF-8", 2 + 4},
       {"Latin-1 bytes in a spouse's name",
@@ -279,8 +345,8 @@ TEST(ExportGedcom, TheHeaderNamesTheCharacterSetOfTheBytesWritten) {
       {"bytes above 127 where nothing of them is written", unwritten_file, "ASCII", 2 + 2},
       {"the same after UTF-8", unwritten_after_utf8, "UTF-8", 3 + 3},
       {"after UTF-8, a character begun in Name and ended in Sex",
-       data_file_bytes(" 2", {utf8_birth, {.name = "Smith, " + std::string(37, 'x') + "\xC3", .sex = "\xA9",
-                                           .type = "BIRTH"}}),
+       data_file_bytes(
+           " 2", {utf8_birth, {.name = "Smith, " + std::string(37, 'x') + "\xC3", .sex = "\xA9", .type = "BIRTH"}}),
        "UTF-8", 2 + 2},
   };
   for (const Case& c : cases) {
@@ -291,8 +357,7 @@ TEST(ExportGedcom, TheHeaderNamesTheCharacterSetOfTheBytesWritten) {
     h.run();
     const Lines lines = split_lines(h.read_file("OUT.GED"));
     ASSERT_GT(lines.size(), kFirstRecordLine) << c.what;
-    EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<long>(kFirstRecordLine)),
-              header_lines(c.character_set))
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<long>(kFirstRecordLine)), header_lines(c.character_set))
         << c.what;
     EXPECT_EQ(lines.back(), "0 TRLR") << c.what;
     EXPECT_TRUE(valid_utf8(h.read_file("OUT.GED"))) << c.what;
@@ -304,12 +369,15 @@ TEST(ExportGedcom, ADataFileInThePcCharacterSetIsWrittenAsUtf8) {
   // Code page 437: ü 0x81, ç 0x87, ö 0x94, ä 0x84, ß 0xE1, Θ 0xE9, é 0x82.
   const std::string spouse = "Dupont, " + std::string(36, 'A') + "\xE9\x82";  // 46 bytes
   Harness h(Harness::Storage::kMemory);
-  h.write_file("FAMILY.DAT",
-               data_file_bytes(" 2", {{.name = "M\x81ller, Fran\x87ois", .sex = "M", .type = "BIRTH",
-                                       .place = "K\x94ln", .relatives = "F-M\x81ller, Hans  M-B\x84r, Eva",
-                                       .note = "\xE1"},
-                                      {.name = "Smith, John", .sex = "M", .type = "MARRIAGE",
-                                       .relatives = "S-" + spouse}}));
+  h.write_file(
+      "FAMILY.DAT",
+      data_file_bytes(" 2", {{.name = "M\x81ller, Fran\x87ois",
+                              .sex = "M",
+                              .type = "BIRTH",
+                              .place = "K\x94ln",
+                              .relatives = "F-M\x81ller, Hans  M-B\x84r, Eva",
+                              .note = "\xE1"},
+                             {.name = "Smith, John", .sex = "M", .type = "MARRIAGE", .relatives = "S-" + spouse}}));
   start_export(h);
   press_final_key(h);
   h.run();
@@ -317,44 +385,62 @@ TEST(ExportGedcom, ADataFileInThePcCharacterSetIsWrittenAsUtf8) {
   const Lines body(lines.begin() + static_cast<long>(kFirstRecordLine), lines.end());
   EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<long>(kFirstRecordLine)), header_lines("UTF-8"));
   const std::string spouse_note = "1 NOTE S-Dupont, " + std::string(36, 'A') + "Θé   ";
-  EXPECT_EQ(body, (Lines{"0 @I1@ INDI", "1 NAME François/Müller/", "1 SEX M", "1 BIRT ",
-                         "2 PLAC Köln" + std::string(36, ' '),
-                         "1 NOTE F-Müller, Hans  M-Bär, Eva" + std::string(51 - 26, ' '),
-                         "2 CONT ß" + std::string(48, ' '),
-                         "0 @I2@ INDI", "1 NAME John/Smith/", "1 SEX M", "1 FAMS @F1@", spouse_note,
-                         // The spouse's name is cut out of the data file's bytes before they are
-                         // read: the cut leaves out Θ, whose byte would begin a UTF-8 character.
-                         "0 @I3@ INDI", "1 NAME " + std::string(36, 'A') + " /Dupont/", "1 SEX F", "1 FAMS @F1@",
-                         spouse_note, "0 @F1@ FAM", "1 HUSB @I2@", "1 WIFE @I3@", "1 MARR ", "0 TRLR"}));
+  EXPECT_EQ(body,
+            (Lines{"0 @I1@ INDI", "1 NAME François/Müller/", "1 SEX M", "1 BIRT ", "2 PLAC Köln" + std::string(36, ' '),
+                   "1 NOTE F-Müller, Hans  M-Bär, Eva" + std::string(51 - 26, ' '), "2 CONT ß" + std::string(48, ' '),
+                   "0 @I2@ INDI", "1 NAME John/Smith/", "1 SEX M", "1 FAMS @F1@", spouse_note,
+                   // The spouse's name is cut out of the data file's bytes before they are
+                   // read: the cut leaves out Θ, whose byte would begin a UTF-8 character.
+                   "0 @I3@ INDI", "1 NAME " + std::string(36, 'A') + " /Dupont/", "1 SEX F", "1 FAMS @F1@", spouse_note,
+                   "0 @F1@ FAM", "1 HUSB @I2@", "1 WIFE @I3@", "1 MARR ", "0 TRLR"}));
 }
 
 TEST(ExportGedcom, LineBreaksAndZeroBytesInFieldsAreWrittenAsBlanks) {
   Harness h;
   const std::string injected = "\r\n0 @I9@ INDI";
-  h.write_file("FAMILY.DAT",
-               data_file_bytes(" 2", {{.name = "Smith, John" + injected, .sex = "\n", .type = "BIRTH",
-                                       .date = "1900\r\n1 DEAT", .place = std::string("Boston\0\n0 TRLR", 15),
-                                       .relatives = "F-Smith, Adam" + injected, .note = injected},
-                                      {.name = "Smith, John", .sex = "M", .type = "MARRIAGE",
-                                       .relatives = "S-Jones, Mary" + injected, .note = "\r"}}));
+  h.write_file("FAMILY.DAT", data_file_bytes(" 2", {{.name = "Smith, John" + injected,
+                                                     .sex = "\n",
+                                                     .type = "BIRTH",
+                                                     .date = "1900\r\n1 DEAT",
+                                                     .place = std::string("Boston\0\n0 TRLR", 15),
+                                                     .relatives = "F-Smith, Adam" + injected,
+                                                     .note = injected},
+                                                    {.name = "Smith, John",
+                                                     .sex = "M",
+                                                     .type = "MARRIAGE",
+                                                     .relatives = "S-Jones, Mary" + injected,
+                                                     .note = "\r"}}));
   start_export(h);
   press_final_key(h);
   h.run();
   // The bytes count as the blanks they are written as: the names end at
   // the pair of blanks, and the Note "\r" is a blank one, with no CONT line.
   const std::string blanks = "  0 @I9@ INDI";
-  EXPECT_EQ(split_lines(h.read_file("OUT.GED")),
-            with_header({
-                "0 @I1@ INDI", "1 NAME John/Smith/", "1 SEX  ", "1 BIRT ",
-                "2 DATE " + pad("1900  1 DEAT", 15), "2 PLAC " + pad("Boston  0 TRLR", 40),
-                "1 NOTE " + pad("F-Smith, Adam" + blanks, 51), "2 CONT " + pad(blanks, 49),
-                "0 @I2@ INDI", "1 NAME John/Smith/", "1 SEX M", "1 FAMS @F1@",
-                "1 NOTE " + pad("S-Jones, Mary" + blanks, 51),
-                "0 @I3@ INDI", "1 NAME Mary/Jones/", "1 SEX F", "1 FAMS @F1@",
-                "1 NOTE " + pad("S-Jones, Mary" + blanks, 51),
-                "0 @F1@ FAM", "1 HUSB @I2@", "1 WIFE @I3@", "1 MARR ",
-                "0 TRLR",
-            }));
+  EXPECT_EQ(split_lines(h.read_file("OUT.GED")), with_header({
+                                                     "0 @I1@ INDI",
+                                                     "1 NAME John/Smith/",
+                                                     "1 SEX  ",
+                                                     "1 BIRT ",
+                                                     "2 DATE " + pad("1900  1 DEAT", 15),
+                                                     "2 PLAC " + pad("Boston  0 TRLR", 40),
+                                                     "1 NOTE " + pad("F-Smith, Adam" + blanks, 51),
+                                                     "2 CONT " + pad(blanks, 49),
+                                                     "0 @I2@ INDI",
+                                                     "1 NAME John/Smith/",
+                                                     "1 SEX M",
+                                                     "1 FAMS @F1@",
+                                                     "1 NOTE " + pad("S-Jones, Mary" + blanks, 51),
+                                                     "0 @I3@ INDI",
+                                                     "1 NAME Mary/Jones/",
+                                                     "1 SEX F",
+                                                     "1 FAMS @F1@",
+                                                     "1 NOTE " + pad("S-Jones, Mary" + blanks, 51),
+                                                     "0 @F1@ FAM",
+                                                     "1 HUSB @I2@",
+                                                     "1 WIFE @I3@",
+                                                     "1 MARR ",
+                                                     "0 TRLR",
+                                                 }));
 }
 
 TEST(ExportGedcom, OtherKeysDuringTheLoopAreTakenAndIgnored) {
@@ -421,8 +507,8 @@ TEST(ExportGedcom, AFullDiskShowsItsMessageAndDeletesThePartialGedcomFile) {
   // One birth record: 16 header lines, 5 lines of the individual, the trailer.
   for (int failing_write : {1, 19, 22}) {
     Harness h(Harness::Storage::kMemory);
-    h.write_file("FAMILY.DAT", data_file_bytes(" 1", {{.name = "Smith, John", .sex = "M",
-                                                       .type = "BIRTH", .place = "Boston"}}));
+    h.write_file("FAMILY.DAT",
+                 data_file_bytes(" 1", {{.name = "Smith, John", .sex = "M", .type = "BIRTH", .place = "Boston"}}));
     const std::string data_before = h.read_file("FAMILY.DAT");
     int writes = 0;
     h.memory()->set_fault([&](FsOperation op, const std::string& path) {

@@ -23,10 +23,10 @@ TEST(FamilyLinks, EachClaimGoesToTheFirstFamilyOfItsParentsElseToOneMadeForThem)
   EXPECT_EQ(links.add_marriage({kNone, 3, 13}), 3u);
   Id last = links.claim(4, 0, 1, kNone);
   EXPECT_EQ(links.claim(4, 0, 1, last), last) << "the same parents again add nothing";
-  links.claim(5, 2, kNone, kNone);  // the first of 2's one-parent families
-  links.claim(6, 2, 3, kNone);      // both one-parent families
-  links.claim(7, 1, 0, kNone);      // a pair in no marriage, the other way round: made
-  links.claim(8, 1, 0, kNone);      // ... once
+  links.claim(5, 2, kNone, kNone);                    // the first of 2's one-parent families
+  links.claim(6, 2, 3, kNone);                        // both one-parent families
+  links.claim(7, 1, 0, kNone);                        // a pair in no marriage, the other way round: made
+  links.claim(8, 1, 0, kNone);                        // ... once
   links.claim(8, 0, 1, links.claim(8, 1, 0, kNone));  // another claim: its first family keeps it once
   // Numbered anew: person k becomes 8 - k.
   Ids new_of;

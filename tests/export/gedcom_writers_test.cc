@@ -40,9 +40,9 @@ TEST(ToGedcomName, TurnsTheDataFileFormIntoTheGedcomForm) {
       {"Smith , John", "John/Smith /"},
       {"John Smith", "John Smith"},
       {"", ""},
-      {"  Smith", ""},                           // the given part ends at the first pair of blanks
-      {"Smith,  John", "/Smith/"},               // likewise right after the comma
-      {"Smith, Anne, Mary", "Anne, Mary/Smith/"}, // only the first comma counts
+      {"  Smith", ""},                             // the given part ends at the first pair of blanks
+      {"Smith,  John", "/Smith/"},                 // likewise right after the comma
+      {"Smith, Anne, Mary", "Anne, Mary/Smith/"},  // only the first comma counts
       // Cut to the field's 45 characters first.
       {"Abcdefghijklmnopqrstuvwxyzabcdefghijklmn, Mary", "Mar/Abcdefghijklmnopqrstuvwxyzabcdefghijklmn/"},
   };
@@ -84,8 +84,8 @@ TEST(DateForExport, WritesTheDateAsStoredAndAHebrewDateWithoutItsYearAsAPhrase) 
 TEST_F(Writers, ABirthRecordBecomesOneIndividual) {
   use({.name = "Smith, John", .sex = "M", .type = "BIRTH", .date = "12 JAN 1900", .place = "Boston"});
   writer_.write_event_individual("1 BIRT ");
-  EXPECT_EQ(lines(), (Lines{"0 @I1@ INDI", "1 NAME John/Smith/", "1 SEX M", "1 BIRT ",
-                            "2 DATE 12 JAN 1900    ", "2 PLAC Boston" + std::string(34, ' ')}));
+  EXPECT_EQ(lines(), (Lines{"0 @I1@ INDI", "1 NAME John/Smith/", "1 SEX M", "1 BIRT ", "2 DATE 12 JAN 1900    ",
+                            "2 PLAC Boston" + std::string(34, ' ')}));
   EXPECT_EQ(writer_.individual_number(), 1) << "the driver advances the number";
 }
 
@@ -165,14 +165,18 @@ TEST_F(Writers, NumberTextsAreTheDigitsOf64BitNumbers) {
 
 TEST_F(Writers, AMarriageWithASpouseBecomesTwoIndividualsAndAFamily) {
   writer_.start_numbers(7, 3);
-  use({.name = "Smith, John", .sex = "M", .type = "MARRIAGE", .date = "3 MAY 1925", .place = "Salem",
+  use({.name = "Smith, John",
+       .sex = "M",
+       .type = "MARRIAGE",
+       .date = "3 MAY 1925",
+       .place = "Salem",
        .relatives = "S-Jones, Mary"});
   writer_.write_marriage();
   const std::string note = "1 NOTE " + pad("S-Jones, Mary", 51);
-  EXPECT_EQ(lines(), (Lines{"0 @I7@ INDI", "1 NAME John/Smith/", "1 SEX M", "1 FAMS @F3@", note,
-                            "0 @I8@ INDI", "1 NAME Mary/Jones/", "1 SEX F", "1 FAMS @F3@", note,
-                            "0 @F3@ FAM", "1 HUSB @I7@", "1 WIFE @I8@", "1 MARR ",
-                            "2 DATE " + pad("3 MAY 1925", 15), "2 PLAC " + pad("Salem", 40)}));
+  EXPECT_EQ(lines(),
+            (Lines{"0 @I7@ INDI", "1 NAME John/Smith/", "1 SEX M", "1 FAMS @F3@", note, "0 @I8@ INDI",
+                   "1 NAME Mary/Jones/", "1 SEX F", "1 FAMS @F3@", note, "0 @F3@ FAM", "1 HUSB @I7@", "1 WIFE @I8@",
+                   "1 MARR ", "2 DATE " + pad("3 MAY 1925", 15), "2 PLAC " + pad("Salem", 40)}));
   EXPECT_EQ(writer_.individual_number(), 9);
   EXPECT_EQ(writer_.family_number(), 3) << "the driver advances the family number";
 }
@@ -222,9 +226,9 @@ TEST_F(Writers, AMarriageWithoutSpouseGivesOneIndividual) {
   writer_.start_numbers(7, 3);
   use({.name = "Jones, Mary", .sex = "F", .type = "MARRIAGE", .date = "1925", .note = "Eloped"});
   writer_.write_marriage();
-  EXPECT_EQ(lines(), (Lines{"0 @I7@ INDI", "1 NAME Mary/Jones/", "1 SEX F", "1 FAMS @F3@",
-                            "1 NOTE " + pad("Eloped", 49), "0 @F3@ FAM", "1 WIFE @I7@", "1 MARR ",
-                            "2 DATE " + pad("1925", 15)}));
+  EXPECT_EQ(lines(),
+            (Lines{"0 @I7@ INDI", "1 NAME Mary/Jones/", "1 SEX F", "1 FAMS @F3@", "1 NOTE " + pad("Eloped", 49),
+                   "0 @F3@ FAM", "1 WIFE @I7@", "1 MARR ", "2 DATE " + pad("1925", 15)}));
 }
 
 TEST_F(Writers, ASpouseNameLongerThanTheNameFieldIsCutBeforeItsConversion) {
@@ -243,7 +247,9 @@ TEST_F(Writers, ASpouseNameLongerThanTheNameFieldIsCutBeforeItsConversion) {
 
 TEST_F(Writers, TheSpousesNameIsNotCutInsideAUtf8Character) {
   // 44 bytes, then a 2-byte character across the Name field's end at 45.
-  const std::string spouse = "Wolfeschlegelsteinhausen, Anna Maria Luise J" "\xC3\xB3zefa";
+  const std::string spouse =
+      "Wolfeschlegelsteinhausen, Anna Maria Luise J"
+      "\xC3\xB3zefa";
   writer_.start_numbers(7, 3);
   use({.name = "Smith, John", .sex = "M", .relatives = "S-" + spouse});
   writer_.write_marriage();

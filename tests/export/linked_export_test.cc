@@ -4,9 +4,9 @@
 
 #include "export/linked_export.h"
 
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <cctype>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -94,15 +94,38 @@ std::vector<std::string> record_of(const std::vector<std::string>& lines, const 
 
 TEST(LinkedExport, AFamilyComesOutAsOnePersonEachJoinedByTheirFamily) {
   const std::vector<std::string> lines = lines_of({
-      {.name = "Smith, John", .sex = "M", .type = "BIRTH", .date = "1 JAN 1850", .place = "Leeds",
-       .note = "A farmer.", .person = "000001"},
+      {.name = "Smith, John",
+       .sex = "M",
+       .type = "BIRTH",
+       .date = "1 JAN 1850",
+       .place = "Leeds",
+       .note = "A farmer.",
+       .person = "000001"},
       {.name = "Smith, John", .sex = "M", .type = "DEATH", .date = "1910", .note = "A farmer.", .person = "000001"},
-      {.name = "Smith, John", .sex = "M", .type = "MARRIAGE", .date = "1875", .place = "York",
-       .relatives = "S-Brown, Mary", .note = "In church.", .person = "000001", .father = "000002"},
-      {.name = "Smith, Anne", .sex = "F", .type = "BIRTH", .date = "1876",
-       .relatives = "F-Smith, John   M-Brown, Mary", .person = "000003", .father = "000001", .mother = "000002"},
-      {.name = "Smith, Tom", .sex = "M", .type = "CHRISTENING", .relatives = "F-Smith, John   M-Brown, Mary",
-       .person = "000004", .father = "000001", .mother = "000002"},
+      {.name = "Smith, John",
+       .sex = "M",
+       .type = "MARRIAGE",
+       .date = "1875",
+       .place = "York",
+       .relatives = "S-Brown, Mary",
+       .note = "In church.",
+       .person = "000001",
+       .father = "000002"},
+      {.name = "Smith, Anne",
+       .sex = "F",
+       .type = "BIRTH",
+       .date = "1876",
+       .relatives = "F-Smith, John   M-Brown, Mary",
+       .person = "000003",
+       .father = "000001",
+       .mother = "000002"},
+      {.name = "Smith, Tom",
+       .sex = "M",
+       .type = "CHRISTENING",
+       .relatives = "F-Smith, John   M-Brown, Mary",
+       .person = "000004",
+       .father = "000001",
+       .mother = "000002"},
   });
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "0 @I000001@ INDI",
@@ -179,16 +202,27 @@ TEST(LinkedExport, TheLongestTextNamesAPersonAndItsOwnNameRules) {
       // The wife's own record cuts her name at 45; her husband's record
       // holds 49 of it after "S-".
       {.name = long_wife, .sex = "F", .type = "BIRTH", .person = "000002"},
-      {.name = "Smith, John", .sex = "M", .type = "MARRIAGE",
-       .relatives = "S-" + long_wife + "sephine", .person = "000001", .father = "000002"},
+      {.name = "Smith, John",
+       .sex = "M",
+       .type = "MARRIAGE",
+       .relatives = "S-" + long_wife + "sephine",
+       .person = "000001",
+       .father = "000002"},
       // A child's record names its father otherwise: not the beginning of
       // his own Name, so it is not his name.
-      {.name = "Smith, Ann", .type = "BIRTH", .relatives = "F-Smyth, Jon   M-" + long_wife.substr(0, 10),
-       .person = "000003", .father = "000001", .mother = "000002"},
+      {.name = "Smith, Ann",
+       .type = "BIRTH",
+       .relatives = "F-Smyth, Jon   M-" + long_wife.substr(0, 10),
+       .person = "000003",
+       .father = "000001",
+       .mother = "000002"},
       {.name = "Smith, John", .sex = "M", .type = "BIRTH", .person = "000001"},
       // All its own Names blank: no name, whatever others call it.
       {.type = "BIRTH", .relatives = "F-Smith, John", .person = "000004", .father = "000001"},
-      {.type = "BIRTH", .relatives = "F-Nobody, Known   M-Smith, Ann", .person = "000005", .father = "000004",
+      {.type = "BIRTH",
+       .relatives = "F-Nobody, Known   M-Smith, Ann",
+       .person = "000005",
+       .father = "000004",
        .mother = "000003"},
   });
   EXPECT_EQ(record_of(lines, "0 @I000002@ INDI")[1], "1 NAME Wilhelmina Joseph /Featherstonehaugh-Cholmondeley/");
@@ -201,10 +235,18 @@ TEST(LinkedExport, TheLongestTextNamesAPersonAndItsOwnNameRules) {
 TEST(LinkedExport, PeopleWithoutRecordsTakeTheLongestTextAClosedOneFirst) {
   const std::vector<std::string> lines = lines_of({
       {.name = "Doe, Ann", .type = "BIRTH", .relatives = "F-Doe, Jim", .person = "000010", .father = "000001"},
-      {.name = "Doe, Bob", .type = "BIRTH", .relatives = "F-Doe, Jim   M-Roe, Sue", .person = "000011",
-       .father = "000001", .mother = "000002"},
-      {.name = "Doe, Cy", .type = "BIRTH", .relatives = "F-Doe, James   M-Roe, Susan", .person = "000012",
-       .father = "000001", .mother = "000002"},
+      {.name = "Doe, Bob",
+       .type = "BIRTH",
+       .relatives = "F-Doe, Jim   M-Roe, Sue",
+       .person = "000011",
+       .father = "000001",
+       .mother = "000002"},
+      {.name = "Doe, Cy",
+       .type = "BIRTH",
+       .relatives = "F-Doe, James   M-Roe, Susan",
+       .person = "000012",
+       .father = "000001",
+       .mother = "000002"},
   });
   // "Doe, Jim" (open) and "Doe, Jim " (closed) give way to "Doe, James ":
   // texts that do not continue one another are all kept until the end.
@@ -222,11 +264,11 @@ TEST(LinkedExport, SexIsTheFirstStoredOneElseTheFirstRole) {
       {.name = "C, D", .type = "BIRTH", .person = "000002"},
       // 000003 is first a father, then a husband's wife.
       {.name = "E, F", .sex = "M", .type = "BIRTH", .person = "000004", .father = "000003"},
-      {.name = "G, H", .sex = "M", .type = "MARRIAGE", .relatives = "S-I, J", .person = "000005",
-       .father = "000003"},
+      {.name = "G, H", .sex = "M", .type = "MARRIAGE", .relatives = "S-I, J", .person = "000005", .father = "000003"},
   });
   EXPECT_EQ(record_of(lines, "0 @I000001@ INDI")[2], "1 SEX U");
-  EXPECT_EQ(record_of(lines, "0 @I000002@ INDI"), (std::vector<std::string>{"0 @I000002@ INDI", "1 NAME D /C/", "1 BIRT"}));
+  EXPECT_EQ(record_of(lines, "0 @I000002@ INDI"),
+            (std::vector<std::string>{"0 @I000002@ INDI", "1 NAME D /C/", "1 BIRT"}));
   EXPECT_EQ(record_of(lines, "0 @I000003@ INDI")[2], "1 SEX M");
 }
 
@@ -263,9 +305,8 @@ TEST(LinkedExport, ARecordWithoutANumberIsAPersonOfItsOwn) {
       {.name = "A, B", .type = "DEATH"},
       {.name = "C, D", .type = "BIRTH", .person = "000001"},
   });
-  EXPECT_EQ(lines, (std::vector<std::string>{"0 @IN1@ INDI", "1 NAME B /A/", "1 BIRT", "0 @IN2@ INDI",
-                                             "1 NAME B /A/", "1 DEAT", "0 @I000001@ INDI", "1 NAME D /C/", "1 BIRT",
-                                             "0 TRLR"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"0 @IN1@ INDI", "1 NAME B /A/", "1 BIRT", "0 @IN2@ INDI", "1 NAME B /A/",
+                                             "1 DEAT", "0 @I000001@ INDI", "1 NAME D /C/", "1 BIRT", "0 TRLR"}));
 }
 
 // A number that cannot stand between a cross-reference's "@"s (from a
@@ -278,23 +319,25 @@ TEST(LinkedExport, ANumberThatCannotBeACrossReferenceIsAnNNumber) {
       {.name = "C, D", .type = "BIRTH", .person = "@I1"},
       {.name = "C, D", .type = "DEATH", .person = "@I1"},
       {.name = "E, F", .type = "BIRTH", .person = "1 2"},
-      {.name = "G, H", .type = "BIRTH", .person = "\x01" "7", .father = "@I1"},
+      {.name = "G, H",
+       .type = "BIRTH",
+       .person = "\x01"
+                 "7",
+       .father = "@I1"},
       {.name = "C, D", .type = "MARRIAGE", .relatives = "S-E, F", .person = "@I1", .father = "1 2"},
   });
   EXPECT_EQ(lines, (std::vector<std::string>{
-                       "0 @IN1@ INDI", "1 NAME B /A/", "1 BIRT",
-                       "0 @IN3@ INDI", "1 NAME D /C/", "1 BIRT", "1 DEAT", "1 FAMS @F1@", "1 FAMS @F2@",
-                       "0 @IN4@ INDI", "1 NAME F /E/", "1 BIRT", "1 FAMS @F1@",
-                       "0 @IN5@ INDI", "1 NAME H /G/", "1 BIRT", "1 FAMC @F2@",
-                       "0 @F1@ FAM", "1 HUSB @IN3@", "1 WIFE @IN4@",
-                       "0 @F2@ FAM", "1 HUSB @IN3@", "1 CHIL @IN5@",
-                       "0 TRLR"}));
+                       "0 @IN1@ INDI", "1 NAME B /A/", "1 BIRT",       "0 @IN3@ INDI", "1 NAME D /C/", "1 BIRT",
+                       "1 DEAT",       "1 FAMS @F1@",  "1 FAMS @F2@",  "0 @IN4@ INDI", "1 NAME F /E/", "1 BIRT",
+                       "1 FAMS @F1@",  "0 @IN5@ INDI", "1 NAME H /G/", "1 BIRT",       "1 FAMC @F2@",  "0 @F1@ FAM",
+                       "1 HUSB @IN3@", "1 WIFE @IN4@", "0 @F2@ FAM",   "1 HUSB @IN3@", "1 CHIL @IN5@", "0 TRLR"}));
   for (const std::string& line : lines) {
     const std::size_t at = line.find('@');
     if (at == std::string::npos || line.starts_with("2 DATE")) continue;
     const std::string pointer = line.substr(at + 1, line.find('@', at + 1) - at - 1);
-    EXPECT_TRUE(std::all_of(pointer.begin(), pointer.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-        << line;
+    EXPECT_TRUE(std::all_of(pointer.begin(), pointer.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c));
+    })) << line;
   }
 }
 
@@ -308,7 +351,11 @@ TEST(LinkedExport, AFathersNameThatLeavesOnlyAnMInRelativesIsReadWithoutIt) {
     const std::vector<std::string> lines = lines_of({
         {.name = father, .sex = "M", .type = "BIRTH", .person = "000001"},
         {.name = "Mother, Ann ", .sex = "F", .type = "BIRTH", .person = "000002"},
-        {.name = "Surname, Son ", .type = "BIRTH", .relatives = relatives, .person = "000003", .father = "000001",
+        {.name = "Surname, Son ",
+         .type = "BIRTH",
+         .relatives = relatives,
+         .person = "000003",
+         .father = "000001",
          .mother = "000002"},
     });
     EXPECT_EQ(record_of(lines, "0 @I000001@ INDI").at(1), "1 NAME " + given + " /Surname/") << length;
@@ -321,16 +368,21 @@ TEST(LinkedExport, APersonRecordGivesThePersonWithoutAnEvent) {
       {.name = "H, A", .sex = "M", .type = "PERSON", .note = "Quiet.", .person = "000001"},
       {.name = "W, B", .sex = "F", .type = "PERSON", .person = "000002"},
       {.name = "H, A", .sex = "M", .type = "MARRIAGE", .relatives = "S-W, B", .person = "000001", .father = "000002"},
-      {.name = "H, C", .sex = "F", .type = "PERSON", .relatives = "F-H, A   M-W, B", .note = "Only child.",
-       .person = "000003", .father = "000001", .mother = "000002"},
+      {.name = "H, C",
+       .sex = "F",
+       .type = "PERSON",
+       .relatives = "F-H, A   M-W, B",
+       .note = "Only child.",
+       .person = "000003",
+       .father = "000001",
+       .mother = "000002"},
       {.name = "H, D", .type = "PERSONAL", .person = "000004"},  // no PERSON record
   });
   EXPECT_EQ(lines, (std::vector<std::string>{
-                       "0 @I000001@ INDI", "1 NAME A /H/", "1 SEX M", "1 NOTE Quiet.", "1 FAMS @F1@",
-                       "0 @I000002@ INDI", "1 NAME B /W/", "1 SEX F", "1 FAMS @F1@",
-                       "0 @F1@ FAM", "1 HUSB @I000001@", "1 WIFE @I000002@", "1 CHIL @I000003@",
-                       "0 @I000003@ INDI", "1 NAME C /H/", "1 SEX F", "1 NOTE Only child.", "1 FAMC @F1@",
-                       "0 TRLR",
+                       "0 @I000001@ INDI", "1 NAME A /H/",       "1 SEX M",          "1 NOTE Quiet.",    "1 FAMS @F1@",
+                       "0 @I000002@ INDI", "1 NAME B /W/",       "1 SEX F",          "1 FAMS @F1@",      "0 @F1@ FAM",
+                       "1 HUSB @I000001@", "1 WIFE @I000002@",   "1 CHIL @I000003@", "0 @I000003@ INDI", "1 NAME C /H/",
+                       "1 SEX F",          "1 NOTE Only child.", "1 FAMC @F1@",      "0 TRLR",
                    }));
 }
 
@@ -339,15 +391,31 @@ TEST(LinkedExport, APersonRecordGivesThePersonWithoutAnEvent) {
 TEST(LinkedExport, EveryMarriageRecordIsAFamilyAndChildrenGoToTheFirstOfTheirParents) {
   const std::vector<std::string> lines = lines_of({
       // Married twice; a family that names no one.
-      {.name = "H, A", .type = "MARRIAGE", .date = "1900", .relatives = "S-W, B", .person = "000001",
+      {.name = "H, A",
+       .type = "MARRIAGE",
+       .date = "1900",
+       .relatives = "S-W, B",
+       .person = "000001",
        .father = "000002"},
-      {.name = "H, A", .type = "MARRIAGE", .date = "1910", .relatives = "S-W, B", .person = "000001",
+      {.name = "H, A",
+       .type = "MARRIAGE",
+       .date = "1910",
+       .relatives = "S-W, B",
+       .person = "000001",
        .father = "000002"},
       {.type = "MARRIAGE"},
       {.name = "W, C", .type = "MARRIAGE", .person = "000005"},
-      {.name = "K, D", .type = "BIRTH", .relatives = "F-H, A   M-W, B", .person = "000003", .father = "000001",
+      {.name = "K, D",
+       .type = "BIRTH",
+       .relatives = "F-H, A   M-W, B",
+       .person = "000003",
+       .father = "000001",
        .mother = "000002"},
-      {.name = "K, D", .type = "DEATH", .relatives = "F-H, A   M-W, B", .person = "000003", .father = "000001",
+      {.name = "K, D",
+       .type = "DEATH",
+       .relatives = "F-H, A   M-W, B",
+       .person = "000003",
+       .father = "000001",
        .mother = "000002"},
       // A wife's family: she alone as its mother.
       {.name = "K, E", .type = "BIRTH", .relatives = "  M-W, C", .person = "000004", .mother = "000005"},
@@ -369,29 +437,42 @@ TEST(LinkedExport, OneParentFamiliesAndParentsWithoutAMarriage) {
       // A natural father's family and an adoptive mother's.
       {.name = "F, A", .type = "MARRIAGE", .relatives = "S-", .person = "000001"},
       {.name = "M, B", .type = "MARRIAGE", .person = "000002"},
-      {.name = "C, C", .type = "BIRTH", .relatives = "F-F, A   M-M, B", .person = "000003", .father = "000001",
+      {.name = "C, C",
+       .type = "BIRTH",
+       .relatives = "F-F, A   M-M, B",
+       .person = "000003",
+       .father = "000001",
        .mother = "000002"},
       // Parents that no marriage record joins: a family made for them, once.
-      {.name = "D, D", .type = "BIRTH", .relatives = "F-P, Q   M-R, S", .person = "000004", .father = "000010",
+      {.name = "D, D",
+       .type = "BIRTH",
+       .relatives = "F-P, Q   M-R, S",
+       .person = "000004",
+       .father = "000010",
        .mother = "000011"},
-      {.name = "E, E", .type = "BIRTH", .relatives = "F-P, Q   M-R, S", .person = "000005", .father = "000010",
+      {.name = "E, E",
+       .type = "BIRTH",
+       .relatives = "F-P, Q   M-R, S",
+       .person = "000005",
+       .father = "000010",
        .mother = "000011"},
       // A lone father without a family: one made for him alone.
       {.name = "G, G", .type = "BIRTH", .relatives = "F-T, U", .person = "000006", .father = "000012"},
   });
   EXPECT_EQ(record_of(lines, "0 @I000003@ INDI"),
             (std::vector<std::string>{"0 @I000003@ INDI", "1 NAME C /C/", "1 BIRT", "1 FAMC @F1@", "1 FAMC @F2@"}));
-  EXPECT_EQ(record_of(lines, "0 @F1@ FAM"), (std::vector<std::string>{"0 @F1@ FAM", "1 HUSB @I000001@", "1 CHIL @I000003@"}));
-  EXPECT_EQ(record_of(lines, "0 @F2@ FAM"), (std::vector<std::string>{"0 @F2@ FAM", "1 WIFE @I000002@", "1 CHIL @I000003@"}));
+  EXPECT_EQ(record_of(lines, "0 @F1@ FAM"),
+            (std::vector<std::string>{"0 @F1@ FAM", "1 HUSB @I000001@", "1 CHIL @I000003@"}));
+  EXPECT_EQ(record_of(lines, "0 @F2@ FAM"),
+            (std::vector<std::string>{"0 @F2@ FAM", "1 WIFE @I000002@", "1 CHIL @I000003@"}));
   // After every individual: the people named only by others, then the made families.
   ASSERT_GE(lines.size(), 21u);
   const std::vector<std::string> tail(lines.end() - 21, lines.end());
   EXPECT_EQ(tail, (std::vector<std::string>{
-                      "0 @I000010@ INDI", "1 NAME Q /P/", "1 SEX M", "1 FAMS @F3@",
-                      "0 @I000011@ INDI", "1 NAME S /R/", "1 SEX F", "1 FAMS @F3@",
-                      "0 @I000012@ INDI", "1 NAME U /T/", "1 SEX M", "1 FAMS @F4@",
-                      "0 @F3@ FAM", "1 HUSB @I000010@", "1 WIFE @I000011@", "1 CHIL @I000004@", "1 CHIL @I000005@",
-                      "0 @F4@ FAM", "1 HUSB @I000012@", "1 CHIL @I000006@",
+                      "0 @I000010@ INDI", "1 NAME Q /P/",     "1 SEX M",     "1 FAMS @F3@",      "0 @I000011@ INDI",
+                      "1 NAME S /R/",     "1 SEX F",          "1 FAMS @F3@", "0 @I000012@ INDI", "1 NAME U /T/",
+                      "1 SEX M",          "1 FAMS @F4@",      "0 @F3@ FAM",  "1 HUSB @I000010@", "1 WIFE @I000011@",
+                      "1 CHIL @I000004@", "1 CHIL @I000005@", "0 @F4@ FAM",  "1 HUSB @I000012@", "1 CHIL @I000006@",
                       "0 TRLR",
                   }));
 }
@@ -400,9 +481,13 @@ TEST(LinkedExport, OneParentFamiliesAndParentsWithoutAMarriage) {
 
 TEST(LinkedExport, RecordsPastTheEndAndUnclassifiedOnesAreSkippedAndLineBreaksAreBlanks) {
   const std::string file = data_file_bytes(" 1000", {
-      {.name = "A, B", .type = "RESIDENCE", .person = "000001"},
-      {.name = "A, B", .type = "BIRTH", .place = "York\r\n1 DEAT", .note = "Ann\r\n0 @I9@ INDI", .person = "000002"},
-  });
+                                                        {.name = "A, B", .type = "RESIDENCE", .person = "000001"},
+                                                        {.name = "A, B",
+                                                         .type = "BIRTH",
+                                                         .place = "York\r\n1 DEAT",
+                                                         .note = "Ann\r\n0 @I9@ INDI",
+                                                         .person = "000002"},
+                                                    });
   const Exported out = export_linked(file);
   ASSERT_TRUE(out.result.done());
   EXPECT_EQ(out.result.counts.records, 2);  // those converted, not the header's count
@@ -427,9 +512,9 @@ TEST(LinkedExport, TextComesOutInUtf8WhateverTheDataFileHolds) {
       {"Muller, Jurgen", TextEncoding::kCp1252, "Jurgen /Muller/", "1 CHAR ASCII"},
   };
   for (const Case& c : cases) {
-    const Exported out = export_linked(
-        data_file_bytes(" 1", {{.name = c.name, .type = "BIRTH", .place = c.name, .person = "000001"}}),
-        LinkedExportOptions{c.encoding});
+    const Exported out =
+        export_linked(data_file_bytes(" 1", {{.name = c.name, .type = "BIRTH", .place = c.name, .person = "000001"}}),
+                      LinkedExportOptions{c.encoding});
     ASSERT_GE(out.lines.size(), 4u) << c.gedcom;
     EXPECT_EQ(out.lines[1], "1 NAME " + c.gedcom);
     EXPECT_EQ(out.character_set, c.character_set) << c.gedcom;

@@ -11,14 +11,14 @@
 
 #include "app/command_line.h"
 #include "datafile/record.h"
+#include "export/export_fixtures.h"
 #include "export/linked_export.h"
 #include "gedcom_generator.h"
-#include "export/export_fixtures.h"
-#include "support/data_file_bytes.h"
 #include "support/command_output.h"
-#include "support/progress_recorder.h"
+#include "support/data_file_bytes.h"
 #include "support/harness.h"
 #include "support/memory_file_system.h"
+#include "support/progress_recorder.h"
 #include "support/real_gedcom_files.h"
 
 namespace lum::testing {
@@ -27,8 +27,8 @@ namespace {
 bool import_file(MemoryFileSystem& fs, const std::string& from, const std::string& to) {
   FixedClock clock(Date{2024, 5, 6});
   std::FILE* err = std::tmpfile();
-  const int status =
-      run_conversion(parse_command_line({"-q", "import", from, to}), CommandPlatform{fs, clock, err, false, stdout, stdin});
+  const int status = run_conversion(parse_command_line({"-q", "import", from, to}),
+                                    CommandPlatform{fs, clock, err, false, stdout, stdin});
   std::fclose(err);
   return status == 0;
 }

@@ -16,8 +16,8 @@ using Id = PeopleByNumber::Id;
 // are two people.
 TEST(PeopleByNumber, EachNumberKeepsItsFirstPerson) {
   PeopleByNumber people;
-  const std::vector<std::string> numbers = {"000001", "999999", "000000", "1     ", "A12   ", "00001 ",
-                                            "N7    ", "12345X", "000002"};
+  const std::vector<std::string> numbers = {"000001", "999999", "000000", "1     ", "A12   ",
+                                            "00001 ", "N7    ", "12345X", "000002"};
   for (const std::string& number : numbers) {
     EXPECT_EQ(people.find(PeopleByNumber::key_of(number)), PeopleByNumber::kNone) << number;
   }

@@ -19,11 +19,11 @@ const std::string kUnrelated = "an unrelated file\r\n";
 
 const std::string& data_file() {
   static const std::string bytes = data_file_bytes(
-      " 4", {{.name = "Smith, John", .sex = "M", .type = "BIRTH", .date = "12 MAR 1850", .place = "Ashford"},
-             {.name = "Smith, John", .sex = "M", .type = "DEATH", .date = "1901"},
-             {.name = "Smith, John", .sex = "M", .type = "MARRIAGE", .date = "1875", .relatives = "S-Jones, Mary"},
-             {.name = "Smith, Ann", .type = "BIRTH", .relatives = "F-Smith, John   M-Jones, Mary",
-              .note = "Went to Ohio"}});
+      " 4",
+      {{.name = "Smith, John", .sex = "M", .type = "BIRTH", .date = "12 MAR 1850", .place = "Ashford"},
+       {.name = "Smith, John", .sex = "M", .type = "DEATH", .date = "1901"},
+       {.name = "Smith, John", .sex = "M", .type = "MARRIAGE", .date = "1875", .relatives = "S-Jones, Mary"},
+       {.name = "Smith, Ann", .type = "BIRTH", .relatives = "F-Smith, John   M-Jones, Mary", .note = "Went to Ohio"}});
   return bytes;
 }
 
@@ -44,12 +44,14 @@ void type_export(Harness& h, bool gedcom_name = true) {
 }
 
 CleanRun clean_export(const std::function<bool(FsOperation)>& chosen) {
-  return clean_run(chosen, prepare, [](Harness& h) { type_export(h); }, "out.GED");
+  return clean_run(
+      chosen, prepare, [](Harness& h) { type_export(h); }, "out.GED");
 }
 
 void expect_following_export_succeeds(Harness& h, const CleanRun& clean, const std::string& what) {
-  expect_following_run_succeeds(h, [](Harness& again) { type_export(again); }, "out.GED", clean.output,
-                                {"family.DAT", "keep.txt", "out.GED"}, what);
+  expect_following_run_succeeds(
+      h, [](Harness& again) { type_export(again); }, "out.GED", clean.output, {"family.DAT", "keep.txt", "out.GED"},
+      what);
 }
 
 void expect_inputs_unchanged(Harness& h, const std::string& what) {
@@ -73,7 +75,10 @@ TEST(ExportFaults, ADiskFullAtEveryWriteFsyncAndRenameLeavesTheEarlierGedcomFile
     plan.install(*h.memory());
     h.any_key();
     type_export(h);
-    h.then([&] { expect_message_unless_complete(h, plan, "out.GED", [&] { expect_disk_full_message(h, what); }, what); });
+    h.then([&] {
+      expect_message_unless_complete(
+          h, plan, "out.GED", [&] { expect_disk_full_message(h, what); }, what);
+    });
     h.any_key();
     h.then([&] {
       ASSERT_TRUE(plan.fired) << what;
@@ -99,8 +104,7 @@ TEST(ExportFaults, OtherErrorsAtEveryOpenWriteFsyncAndRenameAreUnrecoverableAndL
   const CleanRun clean = clean_export(chosen);
   ASSERT_GT(clean.operations.size(), 20u);
   const long long operations = static_cast<long long>(clean.operations.size());
-  for (ErrorCode code : {error_code::kDeviceIoError, error_code::kPermissionDenied,
-                         error_code::kPathFileAccessError}) {
+  for (ErrorCode code : {error_code::kDeviceIoError, error_code::kPermissionDenied, error_code::kPathFileAccessError}) {
     for (long long k = 1; k <= operations; ++k) {
       const std::string what = "code " + std::to_string(code.value) + ", operation " + std::to_string(k);
       const std::string& path = clean.operations[static_cast<std::size_t>(k - 1)].second;
@@ -112,7 +116,8 @@ TEST(ExportFaults, OtherErrorsAtEveryOpenWriteFsyncAndRenameAreUnrecoverableAndL
       // The data file's opens come before the GEDCOM file is named.
       type_export(h, path != "family.DAT");
       h.then([&] {
-        expect_message_unless_complete(h, plan, "out.GED", [&] { expect_unrecoverable_message(h, code, what); }, what);
+        expect_message_unless_complete(
+            h, plan, "out.GED", [&] { expect_unrecoverable_message(h, code, what); }, what);
       });
       h.any_key();
       h.then([&] {

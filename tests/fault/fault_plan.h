@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,14 +20,11 @@ namespace lum::testing {
 // Two people and their family, with one event each kind of record has: the
 // smallest import that runs every pass and writes both kinds of record.
 inline std::string small_family_gedcom() {
-  return gedcom({"0 HEAD", "0 @I1@ INDI", "1 NAME John /Smith/", "1 BIRT", "2 DATE 1850", "1 FAMS @F1@",
-                 "0 @I2@ INDI", "1 NAME Mary /Jones/", "1 FAMS @F1@", "0 @F1@ FAM", "1 HUSB @I1@", "1 WIFE @I2@",
-                 "1 MARR", "0 TRLR"});
+  return gedcom({"0 HEAD", "0 @I1@ INDI", "1 NAME John /Smith/", "1 BIRT", "2 DATE 1850", "1 FAMS @F1@", "0 @I2@ INDI",
+                 "1 NAME Mary /Jones/", "1 FAMS @F1@", "0 @F1@ FAM", "1 HUSB @I1@", "1 WIFE @I2@", "1 MARR", "0 TRLR"});
 }
 
-inline bool is_write(FsOperation op) {
-  return op == FsOperation::kWriteLine || op == FsOperation::kWriteRecord;
-}
+inline bool is_write(FsOperation op) { return op == FsOperation::kWriteLine || op == FsOperation::kWriteRecord; }
 
 inline bool is_open_or_write(FsOperation op) {
   return is_write(op) || op == FsOperation::kOpenInput || op == FsOperation::kOpenOutput ||
@@ -56,8 +53,7 @@ inline Files all_files(const MemoryFileSystem& fs) {
 // and notes what it failed, the files at that moment, and every file removed
 // after it. With k = 0 nothing fails: the plan only counts.
 struct FaultPlan {
-  explicit FaultPlan(std::function<bool(FsOperation)> kinds, long long failing = 0,
-                     ErrorCode with = error_code::kNone)
+  explicit FaultPlan(std::function<bool(FsOperation)> kinds, long long failing = 0, ErrorCode with = error_code::kNone)
       : chosen(std::move(kinds)), k(failing), code(with) {}
 
   std::function<bool(FsOperation)> chosen;
@@ -129,8 +125,9 @@ inline Files expected_files_after(const FaultPlan& plan, const std::string& outp
 }
 
 // The message blocks that the checks expect at the program's wait.
-inline void expect_disk_full_message(Harness& h, const std::string& what,
-                                     const std::string& text = "The disk is full, please provide more room for the conversion file.") {
+inline void expect_disk_full_message(
+    Harness& h, const std::string& what,
+    const std::string& text = "The disk is full, please provide more room for the conversion file.") {
   EXPECT_EQ(h.text(11, 6, static_cast<int>(text.size())), text) << what;
   EXPECT_EQ(h.text(12, 27, 25), "Press any key to continue") << what;
 }

@@ -31,12 +31,11 @@ const std::string& data_file() {
 }
 
 std::string unrecoverable_row(ErrorCode code, Location at) {
-  return std::string(19, ' ') + "Unrecoverable error #" + number_text(code.value) + "  on line " + number_text(at.value);
+  return std::string(19, ' ') + "Unrecoverable error #" + number_text(code.value) + "  on line " +
+         number_text(at.value);
 }
 
-void type_import(Harness& h, const std::string& gedcom_name = "family") {
-  h.keys("1").type(gedcom_name).type("out");
-}
+void type_import(Harness& h, const std::string& gedcom_name = "family") { h.keys("1").type(gedcom_name).type("out"); }
 
 void type_export(Harness& h) { h.keys("2").type("family").type("out"); }
 
@@ -137,11 +136,13 @@ TEST(Backups, AFailedBackupIsHandledAsItsStepAndDeletesNothingOfTheUsers) {
   };
   for (const Case& c : std::initializer_list<Case>{
            {"import, disk full", true, error_code::kDiskFull, "D"},
-           {"import, access refused", true, error_code::kPathFileAccessError, unrecoverable_row(ErrorCode{75}, Location{411})},
+           {"import, access refused", true, error_code::kPathFileAccessError,
+            unrecoverable_row(ErrorCode{75}, Location{411})},
            {"import, device error", true, error_code::kDeviceIoError, unrecoverable_row(ErrorCode{57}, Location{411})},
            {"export, bad file name", false, error_code::kBadFileName, "N"},
            {"export, disk full", false, error_code::kDiskFull, "D"},
-           {"export, access refused", false, error_code::kPathFileAccessError, unrecoverable_row(ErrorCode{75}, Location{615})},
+           {"export, access refused", false, error_code::kPathFileAccessError,
+            unrecoverable_row(ErrorCode{75}, Location{615})},
        }) {
     Harness h(Harness::Storage::kMemory);
     const std::string name = c.import ? "out.DAT" : "out.GED";
@@ -317,10 +318,10 @@ TEST(BoundedLines, ALineLongerThanOneMebibyteEndsTheImportWithError14) {
   ASSERT_EQ(note_at_limit.size(), kMaxLineLength);
   for (const Case& c : std::initializer_list<Case>{
            {"a line of 1 MiB", gedcom({"0 @I1@ INDI", "1 NAME A /B/", "1 BIRT", note_at_limit, "0 TRLR"}), ""},
-           {"a line one byte longer",
-            gedcom({"0 @I1@ INDI", "1 NAME A /B/", "1 BIRT", note_at_limit + "n", "0 TRLR"}),
+           {"a line one byte longer", gedcom({"0 @I1@ INDI", "1 NAME A /B/", "1 BIRT", note_at_limit + "n", "0 TRLR"}),
             unrecoverable_row(ErrorCode{14}, Location{306})},
-           {"zero bytes without a line end", std::string(3 * kMaxLineLength, '\0'), unrecoverable_row(ErrorCode{14}, Location{306})},
+           {"zero bytes without a line end", std::string(3 * kMaxLineLength, '\0'),
+            unrecoverable_row(ErrorCode{14}, Location{306})},
        }) {
     Harness h;  // the real file system and its 64 KiB reads
     h.write_file("family.ged", c.bytes);

@@ -18,35 +18,16 @@ namespace {
 const std::string kUnrelated = "an unrelated file\r\n";
 
 const std::string kFixture = gedcom({
-    "0 HEAD",
-    "0 @I1@ INDI",
-    "1 NAME John /Smith/",
-    "1 SEX M",
-    "1 BIRT",
-    "2 DATE 12 MAR 1850",
-    "2 PLAC Ashford",
-    "1 DEAT",
-    "2 DATE 1901",
-    "1 FAMS @F1@",
-    "0 @I2@ INDI",
-    "1 NAME Mary /Jones/",
-    "1 SEX F",
-    "1 CHR",
-    "2 DATE 1852",
-    "1 FAMS @F1@",
-    "0 @I3@ INDI",
-    "1 NAME Ann /Smith/",
-    "1 BIRT",
-    "2 DATE 1880",
-    "1 NOTE Went to Ohio",
-    "1 FAMC @F1@",
-    "0 @F1@ FAM",
-    "1 HUSB @I1@",
-    "1 WIFE @I2@",
-    "1 CHIL @I3@",
-    "1 MARR",
-    "2 DATE 1875",
-    "0 TRLR",
+    "0 HEAD",         "0 @I1@ INDI", "1 NAME John /Smith/",
+    "1 SEX M",        "1 BIRT",      "2 DATE 12 MAR 1850",
+    "2 PLAC Ashford", "1 DEAT",      "2 DATE 1901",
+    "1 FAMS @F1@",    "0 @I2@ INDI", "1 NAME Mary /Jones/",
+    "1 SEX F",        "1 CHR",       "2 DATE 1852",
+    "1 FAMS @F1@",    "0 @I3@ INDI", "1 NAME Ann /Smith/",
+    "1 BIRT",         "2 DATE 1880", "1 NOTE Went to Ohio",
+    "1 FAMC @F1@",    "0 @F1@ FAM",  "1 HUSB @I1@",
+    "1 WIFE @I2@",    "1 CHIL @I3@", "1 MARR",
+    "2 DATE 1875",    "0 TRLR",
 });
 
 // The data file of an earlier import under the output's name: it survives
@@ -66,12 +47,14 @@ void type_import(Harness& h, bool data_file_name = true) {
 }
 
 CleanRun clean_import(const std::function<bool(FsOperation)>& chosen) {
-  return clean_run(chosen, prepare, [](Harness& h) { type_import(h); }, "out.DAT");
+  return clean_run(
+      chosen, prepare, [](Harness& h) { type_import(h); }, "out.DAT");
 }
 
 void expect_following_import_succeeds(Harness& h, const CleanRun& clean, const std::string& what) {
-  expect_following_run_succeeds(h, [](Harness& again) { type_import(again); }, "out.DAT", clean.output,
-                                {"family.ged", "keep.txt", "out.DAT"}, what);
+  expect_following_run_succeeds(
+      h, [](Harness& again) { type_import(again); }, "out.DAT", clean.output, {"family.ged", "keep.txt", "out.DAT"},
+      what);
 }
 
 // The cell of the disk-full row for the file whose write failed; the data
@@ -99,7 +82,10 @@ TEST(ImportFaults, ADiskFullAtEveryWriteFsyncAndRenameLeavesTheEarlierDataFileAn
     plan.install(*h.memory());
     h.any_key();
     type_import(h);
-    h.then([&] { expect_message_unless_complete(h, plan, "out.DAT", [&] { expect_disk_full_message(h, what); }, what); });
+    h.then([&] {
+      expect_message_unless_complete(
+          h, plan, "out.DAT", [&] { expect_disk_full_message(h, what); }, what);
+    });
     h.any_key();
     h.then([&] {
       ASSERT_TRUE(plan.fired) << what;
@@ -122,8 +108,8 @@ TEST(ImportFaults, ADiskFullAtEveryWriteFsyncAndRenameLeavesTheEarlierDataFileAn
   }
   // The fixture reaches every stage that writes, and every step of the publishing.
   EXPECT_EQ(failed_files, (std::set<std::string>{"", "FAM.TMP", "NAME.TMP", "out.DAT", ".out.DAT.lumtmp-2"}));
-  EXPECT_EQ(failed_kinds, (std::set<FsOperation>{FsOperation::kWriteLine, FsOperation::kWriteRecord,
-                                                 FsOperation::kSync, FsOperation::kRename}));
+  EXPECT_EQ(failed_kinds, (std::set<FsOperation>{FsOperation::kWriteLine, FsOperation::kWriteRecord, FsOperation::kSync,
+                                                 FsOperation::kRename}));
 }
 
 // Any other failure is unrecoverable: the index files stay as written, and
@@ -136,8 +122,7 @@ TEST(ImportFaults, OtherErrorsAtEveryOpenWriteFsyncAndRenameAreUnrecoverable) {
   const CleanRun clean = clean_import(chosen);
   ASSERT_GT(clean.operations.size(), 15u);
   ASSERT_EQ(clean.operations.front(), std::make_pair(FsOperation::kOpenInput, std::string("family.ged")));
-  for (ErrorCode code : {error_code::kDeviceIoError, error_code::kPermissionDenied,
-                         error_code::kPathFileAccessError}) {
+  for (ErrorCode code : {error_code::kDeviceIoError, error_code::kPermissionDenied, error_code::kPathFileAccessError}) {
     for (long long k = 1; k <= static_cast<long long>(clean.operations.size()); ++k) {
       const std::string what = "code " + std::to_string(code.value) + ", operation " + std::to_string(k);
       Harness h(Harness::Storage::kMemory);
@@ -148,7 +133,8 @@ TEST(ImportFaults, OtherErrorsAtEveryOpenWriteFsyncAndRenameAreUnrecoverable) {
       // The first operation opens the GEDCOM file, before the data file is named.
       type_import(h, k > 1);
       h.then([&] {
-        expect_message_unless_complete(h, plan, "out.DAT", [&] { expect_unrecoverable_message(h, code, what); }, what);
+        expect_message_unless_complete(
+            h, plan, "out.DAT", [&] { expect_unrecoverable_message(h, code, what); }, what);
       });
       h.any_key();
       h.then([&] {

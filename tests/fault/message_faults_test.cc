@@ -15,8 +15,8 @@
 namespace lum::testing {
 namespace {
 
-const std::string kGedcom = gedcom({"0 @I1@ INDI", "1 NAME John /Smith/", "1 BIRT", "0 @F1@ FAM",
-                                    "1 HUSB @I1@", "0 TRLR"});
+const std::string kGedcom =
+    gedcom({"0 @I1@ INDI", "1 NAME John /Smith/", "1 BIRT", "0 @F1@ FAM", "1 HUSB @I1@", "0 TRLR"});
 
 const std::string& data_file() {
   static const std::string bytes =
@@ -126,18 +126,17 @@ TEST(MessageFaults, EveryFlushAndCloseOfAConversionFailedOnceEndsInTheMenuWithAM
     const char* keys;
     std::string output;
   };
-  for (const Conversion& conversion : {Conversion{"1family\rout\r", "out.DAT"}, Conversion{"2family\rout\r", "out.GED"}}) {
-    const CleanRun clean = clean_run(is_flush_or_close, prepare,
-                                     [&](Harness& h) { h.keys(conversion.keys); }, conversion.output);
+  for (const Conversion& conversion :
+       {Conversion{"1family\rout\r", "out.DAT"}, Conversion{"2family\rout\r", "out.GED"}}) {
+    const CleanRun clean = clean_run(
+        is_flush_or_close, prepare, [&](Harness& h) { h.keys(conversion.keys); }, conversion.output);
     ASSERT_GE(clean.operations.size(), 5u);
     for (ErrorCode code : {error_code::kDiskFull, error_code::kDeviceIoError}) {
       for (long long k = 1; k <= static_cast<long long>(clean.operations.size()); ++k) {
-        const std::string what = conversion.output + ", code " + std::to_string(code.value) + ", " +
-                                 (clean.operations[static_cast<std::size_t>(k - 1)].first == FsOperation::kFlush
-                                      ? "flush "
-                                      : "close ") +
-                                 std::to_string(k) + " of " +
-                                 clean.operations[static_cast<std::size_t>(k - 1)].second;
+        const std::string what =
+            conversion.output + ", code " + std::to_string(code.value) + ", " +
+            (clean.operations[static_cast<std::size_t>(k - 1)].first == FsOperation::kFlush ? "flush " : "close ") +
+            std::to_string(k) + " of " + clean.operations[static_cast<std::size_t>(k - 1)].second;
         Harness h(Harness::Storage::kMemory);
         prepare(h);
         FaultPlan plan(is_flush_or_close, k, code);

@@ -5,15 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "common/locations.h"
 #include "datafile/family_data_file.h"
 #include "platform/file_table.h"
-#include "common/locations.h"
 #include "support/memory_file_system.h"
 #include "support/progress_recorder.h"
 
 namespace lum::testing {
 namespace {
-
 
 // The fields of one expected event record; what is not given is blank.
 struct Expected {
@@ -78,11 +77,11 @@ class EventRecordBuilderTest : public ::testing::Test {
 };
 
 TEST_F(EventRecordBuilderTest, AnIndividualGetsOneRecordPerEventInBirthDeathBurialOrder) {
-  build({"0 @I12@ INDI", "1 NAME John /Smith/", "1 SEX M", "1 BURI", "2 PLAC York", "1 DEAT",
-         "2 DATE 2 FEB 1970", "1 BIRT", "2 DATE 1 JAN 1900", "2 PLAC Leeds", "1 FATH Will /Smith/",
-         "2 FNUM @I7@", "1 MOTH Ann /Lee/", "2 MNUM @I8@", "1 FAMC @F3@", "1 NOTE Quiet man"});
-  Expected person{"Smith, John ", "M", "000012", "", "", "", "F-Smith, Will   M-Lee, Ann ",
-                  "000007", "000008", "Quiet man"};
+  build({"0 @I12@ INDI", "1 NAME John /Smith/", "1 SEX M", "1 BURI", "2 PLAC York", "1 DEAT", "2 DATE 2 FEB 1970",
+         "1 BIRT", "2 DATE 1 JAN 1900", "2 PLAC Leeds", "1 FATH Will /Smith/", "2 FNUM @I7@", "1 MOTH Ann /Lee/",
+         "2 MNUM @I8@", "1 FAMC @F3@", "1 NOTE Quiet man"});
+  Expected person{"Smith, John ", "M",      "000012",   "", "", "", "F-Smith, Will   M-Lee, Ann ",
+                  "000007",       "000008", "Quiet man"};
   Expected birth = person, death = person, burial = person;
   birth.type = "BIRTH", birth.date = "1 JAN 1900", birth.place = "Leeds";
   death.type = "DEATH", death.date = "2 FEB 1970";
@@ -103,13 +102,12 @@ TEST_F(EventRecordBuilderTest, RelativesHoldTheParentsFoundOrBlanks) {
   build({"0 @I1@ INDI", "1 NAME Ann /Lee/", "1 BIRT"});  // neither parent
   build({"0 @I2@ INDI", "1 NAME Bo /Lee/", "1 MOTH Mary /Lee/", "2 MNUM @I9@", "1 FAMC @F1@",
          "1 BIRT"});  // only a mother
-  build({"0 @I3@ INDI", "1 BIRT", "1 FATH A Very Long Given Name /Longsurname/",
-         "1 MOTH Maryanne /Leeson/"});
+  build({"0 @I3@ INDI", "1 BIRT", "1 FATH A Very Long Given Name /Longsurname/", "1 MOTH Maryanne /Leeson/"});
   expect_records({
       {"Lee, Ann ", "", "000001", "BIRTH", "", "", "", "", "", ""},
       {"Lee, Bo ", "", "000002", "BIRTH", "", "", "  M-Lee, Mary ", "", "000009", ""},
-      {"", "", "000003", "BIRTH", "", "",
-       "F-Longsurname, A Very Long Given Name   M-Leeson, M", "", "", ""},  // cut to 51
+      {"", "", "000003", "BIRTH", "", "", "F-Longsurname, A Very Long Given Name   M-Leeson, M", "", "",
+       ""},  // cut to 51
   });
 }
 
@@ -132,22 +130,20 @@ TEST_F(EventRecordBuilderTest, ABirthWithoutDateOrPlaceStillGivesItsRecord) {
 }
 
 TEST_F(EventRecordBuilderTest, AnIndividualWithoutEventsGivesItsPersonRecord) {
-  build({"0 @I5@ INDI", "1 NAME Eve", "1 SEX F", "1 NOTE n", "1 FAMS @F1@", "1 FATH Adam", "2 FNUM @I1@",
-         "1 CHRA", "2 DATE 1900", "1 BIRTH"});
+  build({"0 @I5@ INDI", "1 NAME Eve", "1 SEX F", "1 NOTE n", "1 FAMS @F1@", "1 FATH Adam", "2 FNUM @I1@", "1 CHRA",
+         "2 DATE 1900", "1 BIRTH"});
   expect_records({{", Eve", "F", "000005", "PERSON", "", "", "F-, Adam  ", "000001", "", "n"}});
 }
 
 TEST_F(EventRecordBuilderTest, AFamilyGivesOneMarriageRecordForEveryCombinationOfSpouses) {
   // As pass 3 stores them: the header, the parent lines, the header again.
-  build({"0 @F3@ FAM", "1 FATH John /Smith/", "2 FNUM @I1@", "1 MOTH Mary /Lee/", "2 MNUM @I2@",
-         "0 @F3@ FAM", "1 HUSB @I1@", "1 WIFE @I2@", "1 MARR", "2 DATE 5 MAY 1920", "2 PLAC Hull",
-         "1 NOTE Wed in June"});
+  build({"0 @F3@ FAM", "1 FATH John /Smith/", "2 FNUM @I1@", "1 MOTH Mary /Lee/", "2 MNUM @I2@", "0 @F3@ FAM",
+         "1 HUSB @I1@", "1 WIFE @I2@", "1 MARR", "2 DATE 5 MAY 1920", "2 PLAC Hull", "1 NOTE Wed in June"});
   build({"0 @F4@ FAM", "1 MOTH Mary /Lee/", "2 MNUM @I2@", "0 @F4@ FAM", "1 WIFE @I2@"});
   build({"0 @F5@ FAM", "0 @F5@ FAM", "1 MARR", "2 PLAC Rome"});
   build({"0 @F6@ FAM", "1 FATH John /Smith/", "2 FNUM @I1@", "0 @F6@ FAM", "1 HUSB @I1@"});
   expect_records({
-      {"Smith, John ", "M", "000001", "MARRIAGE", "5 MAY 1920", "Hull", "S-Lee, Mary ", "000002", "",
-       "Wed in June"},
+      {"Smith, John ", "M", "000001", "MARRIAGE", "5 MAY 1920", "Hull", "S-Lee, Mary ", "000002", "", "Wed in June"},
       {"Lee, Mary ", "F", "000002", "MARRIAGE", "", "", "", "", "", ""},
       {"", "F", "", "MARRIAGE", "", "Rome", "", "", "", ""},
       {"Smith, John ", "M", "000001", "MARRIAGE", "", "", "S-", "", "", ""},
@@ -164,8 +160,8 @@ TEST_F(EventRecordBuilderTest, SevenDigitNumbersKeepTheirFirstSix) {
 
 TEST_F(EventRecordBuilderTest, EveryValueStartsEmptyForTheNextRecord) {
   // The first record leaves the birth context open and every value set.
-  build({"0 @I1@ INDI", "1 NAME A /B/", "1 SEX M", "1 NOTE n", "1 FATH C", "2 FNUM @I3@",
-         "1 MOTH D", "2 MNUM @I4@", "1 DEAT", "2 PLAC X", "1 BIRT"});
+  build({"0 @I1@ INDI", "1 NAME A /B/", "1 SEX M", "1 NOTE n", "1 FATH C", "2 FNUM @I3@", "1 MOTH D", "2 MNUM @I4@",
+         "1 DEAT", "2 PLAC X", "1 BIRT"});
   build({"0 @I2@ INDI", "2 DATE 1900", "1 BIRT"});
   // An individual after a family: the family flag does not make its FATH the husband.
   build({"0 @F1@ FAM", "1 MARR"});
@@ -190,12 +186,9 @@ TEST_F(EventRecordBuilderTest, AFailedWriteNamesItsStep) {
     Location at;
   };
   std::vector<Case> cases = {
-      {{"0 @I1@ INDI", "1 BIRT"}, loc::kWriteBirthRecord},
-      {{"0 @I1@ INDI", "1 CHR"}, loc::kWriteChristeningRecord},
-      {{"0 @I1@ INDI", "1 DEAT"}, loc::kWriteDeathRecord},
-      {{"0 @I1@ INDI", "1 BURI"}, loc::kWriteBurialRecord},
-      {{"0 @F1@ FAM"}, loc::kWriteMarriageRecord},
-      {{"0 @I1@ INDI", "1 CHRA"}, loc::kWritePersonRecord},
+      {{"0 @I1@ INDI", "1 BIRT"}, loc::kWriteBirthRecord}, {{"0 @I1@ INDI", "1 CHR"}, loc::kWriteChristeningRecord},
+      {{"0 @I1@ INDI", "1 DEAT"}, loc::kWriteDeathRecord}, {{"0 @I1@ INDI", "1 BURI"}, loc::kWriteBurialRecord},
+      {{"0 @F1@ FAM"}, loc::kWriteMarriageRecord},         {{"0 @I1@ INDI", "1 CHRA"}, loc::kWritePersonRecord},
   };
   fs_.set_fault([](FsOperation op, const std::string&) {
     return op == FsOperation::kWriteRecord ? error_code::kDiskFull : error_code::kNone;
@@ -238,19 +231,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ScanCase{"first date kept", {"1 BIRT", "2 DATE 1900", "2 DATE 1901"}, FIELD(birth.date), "1900"},
         ScanCase{"first date kept across a second event line",
-                 {"1 DEAT", "2 DATE 1950", "1 DEAT", "2 DATE 1951"}, FIELD(death.date), "1950"},
+                 {"1 DEAT", "2 DATE 1950", "1 DEAT", "2 DATE 1951"},
+                 FIELD(death.date),
+                 "1950"},
         // An event's context: opened by the first line of its kind, closed
         // by any level-1 line; its first date and place that are not empty.
         ScanCase{"place before date: date kept", {"1 BIRT", "2 PLAC Leeds", "2 DATE 1900"}, FIELD(birth.date), "1900"},
-        ScanCase{"place before date: place kept", {"1 BIRT", "2 PLAC Leeds", "2 DATE 1900"}, FIELD(birth.place), "Leeds"},
+        ScanCase{
+            "place before date: place kept", {"1 BIRT", "2 PLAC Leeds", "2 DATE 1900"}, FIELD(birth.place), "Leeds"},
         ScanCase{"first place kept", {"1 BURI", "2 PLAC A", "2 PLAC B"}, FIELD(burial.place), "A"},
-        ScanCase{"first place that is not empty", {"1 BURI", "2 PLAC", "2 PLAC B", "2 PLAC C"}, FIELD(burial.place), "B"},
+        ScanCase{
+            "first place that is not empty", {"1 BURI", "2 PLAC", "2 PLAC B", "2 PLAC C"}, FIELD(burial.place), "B"},
         ScanCase{"a second event line of the kind opens no context",
-                 {"1 BURI", "2 PLAC A", "1 BURI", "2 PLAC B"}, FIELD(burial.place), "A"},
+                 {"1 BURI", "2 PLAC A", "1 BURI", "2 PLAC B"},
+                 FIELD(burial.place),
+                 "A"},
         ScanCase{"a second birth's date is passed over", {"1 BIRT", "1 BIRT", "2 DATE 1901"}, FIELD(birth.date), ""},
         ScanCase{"a second birth still marks the birth", {"1 BIRT", "1 BIRT"}, FIELD(birth.word), "BIRTH"},
         // Tags are matched whole.
-        ScanCase{"CHRA is no christening", {"1 CHRA", "2 DATE 1801", "1 CHR", "2 DATE 1800"}, FIELD(christening.date), "1800"},
+        ScanCase{"CHRA is no christening",
+                 {"1 CHRA", "2 DATE 1801", "1 CHR", "2 DATE 1800"},
+                 FIELD(christening.date),
+                 "1800"},
         ScanCase{"BIRTH is no birth", {"1 BIRTH"}, FIELD(birth.word), ""},
         ScanCase{"DATED is no date", {"1 BIRT", "2 DATED 1801", "2 DATE 1800"}, FIELD(birth.date), "1800"},
         ScanCase{"PLACE is no place", {"1 BIRT", "2 PLACE X", "2 PLAC Y"}, FIELD(birth.place), "Y"},
@@ -258,16 +260,23 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"SEXE is no sex", {"1 SEX F", "1 SEXE M"}, FIELD(sex), "F"},
         ScanCase{"NOTES is no note", {"1 NOTE a", "1 NOTES b"}, FIELD(note), "a"},
         ScanCase{"MARRIED opens no marriage", {"0 @F1@ FAM", "1 MARRIED", "2 DATE 1920"}, FIELD(marriage.date), ""},
-        ScanCase{"CHAN after an event keeps its date", {"1 BIRT", "1 CHAN", "2 DATE 3 MAR 2020"}, FIELD(birth.date), ""},
+        ScanCase{
+            "CHAN after an event keeps its date", {"1 BIRT", "1 CHAN", "2 DATE 3 MAR 2020"}, FIELD(birth.date), ""},
         ScanCase{"CHAN after a marriage keeps its date",
-                 {"0 @F1@ FAM", "1 MARR", "2 DATE 1920", "1 CHAN", "2 DATE 2020"}, FIELD(marriage.date), "1920"},
+                 {"0 @F1@ FAM", "1 MARR", "2 DATE 1920", "1 CHAN", "2 DATE 2020"},
+                 FIELD(marriage.date),
+                 "1920"},
         ScanCase{"an OCCU between BIRT and its DATE", {"1 BIRT", "1 OCCU Smith", "2 DATE 1900"}, FIELD(birth.date), ""},
         ScanCase{"date under another tag belongs to no event",
-                 {"1 MARR", "1 HUSB @I1@", "2 DATE 1920"}, FIELD(marriage.date), ""},
+                 {"1 MARR", "1 HUSB @I1@", "2 DATE 1920"},
+                 FIELD(marriage.date),
+                 ""},
         ScanCase{"a short level-1 line closes the context", {"1 DEAT", "1 X", "2 DATE 1950"}, FIELD(death.date), ""},
         ScanCase{"the next event's lines are its own", {"1 BIRT", "1 DEAT", "2 DATE 1950"}, FIELD(death.date), "1950"},
-        ScanCase{"the next event's lines are not the first's", {"1 BIRT", "1 DEAT", "2 DATE 1950"}, FIELD(birth.date), ""},
-        ScanCase{"a level-2 line keeps the context", {"1 DEAT", "2 CAUS x", "2 PLAC Leeds"}, FIELD(death.place), "Leeds"},
+        ScanCase{
+            "the next event's lines are not the first's", {"1 BIRT", "1 DEAT", "2 DATE 1950"}, FIELD(birth.date), ""},
+        ScanCase{
+            "a level-2 line keeps the context", {"1 DEAT", "2 CAUS x", "2 PLAC Leeds"}, FIELD(death.place), "Leeds"},
         ScanCase{"no context, no date", {"1 NAME A", "2 DATE 1900"}, FIELD(birth.date), ""},
         ScanCase{"last note wins", {"1 NOTE first", "1 NOTE second"}, FIELD(note), "second"},
         ScanCase{"first name wins", {"1 NAME A /B/", "1 NAME C /D/"}, FIELD(name), "B, A "},
@@ -283,9 +292,9 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"father of a family has no prefix", {"0 @F1@ FAM", "1 FATH Jo /Li/"}, FIELD(father), "Li, Jo "},
         ScanCase{"father without a record kind is not taken", {"1 FATH Jo /Li/"}, FIELD(father), ""},
         ScanCase{"second family's parent replaces the first",
-                 {"0 @I1@ INDI", "1 MOTH A", "2 MNUM @I2@", "1 FAMC @F1@", "1 MOTH B", "2 MNUM @I3@",
-                  "1 FAMC @F2@"},
-                 FIELD(mother), "M-, B"},
+                 {"0 @I1@ INDI", "1 MOTH A", "2 MNUM @I2@", "1 FAMC @F1@", "1 MOTH B", "2 MNUM @I3@", "1 FAMC @F2@"},
+                 FIELD(mother),
+                 "M-, B"},
         // Cuts that would be negative give empty texts.
         ScanCase{"bare NOTE", {"1 NOTE first", "1 NOTE"}, FIELD(note), ""},
         ScanCase{"bare SEX", {"1 SEX"}, FIELD(sex), ""},
@@ -327,8 +336,8 @@ TEST(NumberTexts, PadAndCrossReferenceNumber) {
   EXPECT_EQ(pad_number("1234567"), "1234567");
   struct Case {
     std::string_view xref, number;
-  } cases[] = {{"@I12@", "12"}, {"@IND12@", "12"}, {"@12@", "12"}, {"I12", "12"},
-               {"@I12A@", "12A"}, {"@", ""}, {"@@", ""}, {"", ""}};
+  } cases[] = {{"@I12@", "12"},   {"@IND12@", "12"}, {"@12@", "12"}, {"I12", "12"},
+               {"@I12A@", "12A"}, {"@", ""},         {"@@", ""},     {"", ""}};
   for (const Case& c : cases) EXPECT_EQ(cross_reference_number(c.xref), c.number) << c.xref;
 }
 

@@ -277,16 +277,14 @@ TEST(FamilyIndex, MatchesTheLiteralLookUpOnLargeFiles) {
   }
 }
 
-Parents parents(std::string father, std::string father_xref, std::string mother,
-                std::string mother_xref) {
+Parents parents(std::string father, std::string father_xref, std::string mother, std::string mother_xref) {
   return {std::move(father), std::move(father_xref), std::move(mother), std::move(mother_xref)};
 }
 
 TEST(FamilyIndex, GivesFatherAndMotherWhateverTheirOrder) {
-  FamilyIndex index({"@F1@", "1 MOTH Mary /Lee/", "@I2@", "1 FATH John /Smith/", "@I1@", "@F2@",
-                     "1 MOTH Ann", "@I4@", "0 TRLR"});
-  expect_same(index.lookup("@F1@"), parents("1 FATH John /Smith/", "@I1@", "1 MOTH Mary /Lee/", "@I2@"),
-              "both");
+  FamilyIndex index(
+      {"@F1@", "1 MOTH Mary /Lee/", "@I2@", "1 FATH John /Smith/", "@I1@", "@F2@", "1 MOTH Ann", "@I4@", "0 TRLR"});
+  expect_same(index.lookup("@F1@"), parents("1 FATH John /Smith/", "@I1@", "1 MOTH Mary /Lee/", "@I2@"), "both");
   EXPECT_EQ(index.read_position(), 6u);  // the next family's line ended the entries
   expect_same(index.lookup("@F2@"), parents("", "", "1 MOTH Ann", "@I4@"), "only a wife");
   EXPECT_EQ(index.read_position(), 0u);  // "0 TRLR" reopened the file
@@ -306,15 +304,14 @@ TEST(FamilyIndex, EntriesEndAtAnyOtherLineWhateverTheFamilyLetter) {
 }
 
 TEST(FamilyIndex, ReadsEveryEntryAndTheLastHusbandAndWifeStand) {
-  FamilyIndex index({"@F1@", "1 FATH A", "@I1@", "1 FATH B", "@I2@", "1 MOTH C", "@I3@", "@F2@", "1 MOTH D",
-                     "@I4@", "1 FATH E", "@I5@", "1 MOTH F", "@I6@", "0 TRLR"});
+  FamilyIndex index({"@F1@", "1 FATH A", "@I1@", "1 FATH B", "@I2@", "1 MOTH C", "@I3@", "@F2@", "1 MOTH D", "@I4@",
+                     "1 FATH E", "@I5@", "1 MOTH F", "@I6@", "0 TRLR"});
   expect_same(index.lookup("@F1@"), parents("1 FATH B", "@I2@", "1 MOTH C", "@I3@"), "two husbands");
   expect_same(index.lookup("@F2@"), parents("1 FATH E", "@I5@", "1 MOTH F", "@I6@"), "two wives");
 }
 
 TEST(FamilyIndex, ARepeatedFamilyLineIsFoundFromTheReadPositionOn) {
-  FamilyIndex index(
-      {"@F1@", "1 FATH A", "@I1@", "1 MOTH C", "@I3@", "@F2@", "@F1@", "1 FATH B", "@I2@", "0 TRLR"});
+  FamilyIndex index({"@F1@", "1 FATH A", "@I1@", "1 MOTH C", "@I3@", "@F2@", "@F1@", "1 FATH B", "@I2@", "0 TRLR"});
   expect_same(index.lookup("@F1@"), parents("1 FATH A", "@I1@", "1 MOTH C", "@I3@"), "first copy");
   expect_same(index.lookup("@F1@"), parents("1 FATH B", "@I2@", "", ""), "second copy");
   expect_same(index.lookup("@F1@"), parents("1 FATH A", "@I1@", "1 MOTH C", "@I3@"), "round again");

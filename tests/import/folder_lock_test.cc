@@ -84,9 +84,12 @@ TEST(FolderLock, HeldFromTheTrialCreationUntilTheImportEndsHoweverItEnds) {
          locked(h, false, "success");
          h.any_key();
        }},
-      {"disk full", [](Harness& h) { h.memory()->set_fault([](FsOperation op, const std::string& path) {
-         return op == FsOperation::kWriteLine && path == "FAM.TMP" ? error_code::kDiskFull : error_code::kNone;
-       }); },
+      {"disk full",
+       [](Harness& h) {
+         h.memory()->set_fault([](FsOperation op, const std::string& path) {
+           return op == FsOperation::kWriteLine && path == "FAM.TMP" ? error_code::kDiskFull : error_code::kNone;
+         });
+       },
        [&](Harness& h) {
          h.type("out");
          locked(h, true, "disk full message");  // its files are deleted after the key

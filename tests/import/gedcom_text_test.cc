@@ -62,13 +62,13 @@ TEST(GedcomLineReader, RunsOfBlanksInTheHeadAndBeforeTheValueReadAsOneBlank) {
       // Unchanged: a single blank, no cross-reference.
       {"0 @I1@ INDI", "0 @I1@ INDI"},
       {"0 @I1 @  INDI", "0 @I1 @  INDI"},  // "@I1" is the tag, "@  INDI" its value
-      {"0  @I1  INDI", "0 @I1 INDI"},     // no closing "@": "@I1" is the tag
+      {"0  @I1  INDI", "0 @I1 INDI"},      // no closing "@": "@I1" is the tag
       {"0 @@  INDI", "0 @@ INDI"},         // too short for a cross-reference
       {"0  @@@  INDI", "0 @@@ INDI"},
       {"0 @I1@", "0 @I1@"},
       {"0   @I1@", "0 @I1@"},
       {"0 @I1@\x01INDI", "0 @I1@\x01INDI"},  // a control byte is no blank
-      {"@I1@   INDI", "@I1@   INDI"},          // no level number
+      {"@I1@   INDI", "@I1@   INDI"},        // no level number
       {"A   B", "A   B"},
       {"1", "1"},
       {"12", "12"},
@@ -81,7 +81,8 @@ TEST(GedcomLineReader, RunsOfBlanksInTheHeadAndBeforeTheValueReadAsOneBlank) {
 }
 
 TEST(GedcomLineReader, EveryLineOfAFileIsReadSo) {
-  EXPECT_EQ(lines_read("\xEF\xBB\xBF" "0   HEAD\n1  SOUR x\r0  @I1@  INDI\r\n1 NAME a\n0 TRLR"),
+  EXPECT_EQ(lines_read("\xEF\xBB\xBF"
+                       "0   HEAD\n1  SOUR x\r0  @I1@  INDI\r\n1 NAME a\n0 TRLR"),
             (std::vector<std::string>{"0 HEAD", "1 SOUR x", "0 @I1@ INDI", "1 NAME a", "0 TRLR"}));
 }
 
@@ -91,7 +92,10 @@ TEST(GedcomCuts, NeverBeginInsideACharacter) {
   EXPECT_EQ(cut_after("1\xE2\x82\xAC NAME x", 2), " NAME x");
   EXPECT_EQ(cut_after("1 \xE2\x82\xAC", 3), "");
   EXPECT_EQ(cut_after("1 NAME \xC3\xA9", 7), "\xC3\xA9");
-  EXPECT_EQ(cut("ab\xC3\xA9" "cd", 3, 2), "c");
+  EXPECT_EQ(cut("ab\xC3\xA9"
+                "cd",
+                3, 2),
+            "c");
 }
 
 // The fast compare must agree with memcmp for every count it has a path for

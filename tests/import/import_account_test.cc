@@ -71,9 +71,7 @@ TEST(ImportAccount, RecordsTheDataFileDoesNotHold) {
       {"a source, its title as text, the title's CONC lines joined; its lines not counted again",
        {"0 @S1@ SOUR", "1 TITL Parish register", "2 CONC s of Leeds", "1 NOTE a note", "2 CONC more"},
        {"3|S1|record|SOUR|Parish registers of Leeds|"}},
-      {"an individual without a cross-reference",
-       {"0 INDI", "1 NAME Ann /Lee/"},
-       {"3||record|INDI|Ann /Lee/|"}},
+      {"an individual without a cross-reference", {"0 INDI", "1 NAME Ann /Lee/"}, {"3||record|INDI|Ann /Lee/|"}},
       {"a note record no held line points to; CONC joined, CONT a line feed",
        {"0 @N1@ NOTE first", "1 CONC  part", "1 CONT second"},
        {"3|N1|record|NOTE|first part\nsecond|"}},
@@ -97,9 +95,7 @@ TEST(ImportAccount, EventsNamesNotesCitationsMediaAndOtherLines) {
       {"a second birth; a marriage in an individual's record; a birth in a family's",
        {"0 @I1@ INDI", "1 BIRT", "1 BIRT", "2 DATE 1900", "1 MARR", "0 @F1@ FAM", "1 BIRT", "1 MARR", "1 MARR"},
        {"5|I1|event|BIRT|1900|", "7|I1|event|MARR||", "9|F1|event|BIRT||", "11|F1|event|MARR||"}},
-      {"an adult christening is no christening",
-       {"0 @I1@ INDI", "1 CHRA", "1 CHR"},
-       {"4|I1|event|CHRA||"}},
+      {"an adult christening is no christening", {"0 @I1@ INDI", "1 CHRA", "1 CHR"}, {"4|I1|event|CHRA||"}},
       {"a program's own tag: an event with a date under it, else another line",
        {"0 @I1@ INDI", "1 _MILT Navy", "2 DATE 1914", "1 _COLOR blue", "2 NOTE x"},
        {"4|I1|event|_MILT|Navy|", "6|I1|other|_COLOR|blue|"}},
@@ -113,10 +109,10 @@ TEST(ImportAccount, EventsNamesNotesCitationsMediaAndOtherLines) {
        {"0 @I1@ INDI", "1 NOTE one", "2 CONT more", "1 BIRT", "2 NOTE of the birth", "1 SNOTE last"},
        {"4|I1|note|NOTE|one\nmore|", "7|I1|note|NOTE|of the birth|"}},
       {"citations of level 1 or more, none under what is not held",
-       {"0 @I1@ INDI", "1 SOUR @S1@", "2 PAGE 4", "3 SOUR deep", "1 BIRT", "2 SOUR @S2@", "2 PLAC Leeds",
-        "3 SOUR @S3@", "1 RESI", "2 SOUR @S4@", "1 FAMS @F9@", "2 SOUR @S5@"},
-       {"4|I1|citation|SOUR|@S1@|", "8|I1|citation|SOUR|@S2@|", "10|I1|citation|SOUR|@S3@|",
-        "11|I1|event|RESI|@S4@|", "14|I1|citation|SOUR|@S5@|"}},
+       {"0 @I1@ INDI", "1 SOUR @S1@", "2 PAGE 4", "3 SOUR deep", "1 BIRT", "2 SOUR @S2@", "2 PLAC Leeds", "3 SOUR @S3@",
+        "1 RESI", "2 SOUR @S4@", "1 FAMS @F9@", "2 SOUR @S5@"},
+       {"4|I1|citation|SOUR|@S1@|", "8|I1|citation|SOUR|@S2@|", "10|I1|citation|SOUR|@S3@|", "11|I1|event|RESI|@S4@|",
+        "14|I1|citation|SOUR|@S5@|"}},
       {"deeper lines are items by their whole tags only, and lines under an item are part of it",
        {"0 @I1@ INDI", "1 BIRT", "2 SNOTE @N1@", "2 SOURCE x", "2 OBJE", "3 FILE a.jpg", "3 NOTE of the medium",
         "2 NOTES y", "3 SOUR @S1@", "0 @N1@ NOTE n"},
@@ -137,12 +133,12 @@ TEST(ImportAccount, LinksThatTheDataFileLoses) {
        {"0 @I1@ INDI", "1 FAMC @F1@", "0 @F1@ FAM", "1 CHIL @I1@"},
        {"4|I1|link|FAMC|@F1@|"}},
       {"of a birth and an adoptive family the birth family gives the parents, in either order",
-       {"0 @I1@ INDI", "0 @I2@ INDI", "0 @I3@ INDI", "1 FAMC @F1@", "2 PEDI adopted", "1 FAMC @F2@",
-        "0 @F1@ FAM", "1 HUSB @I1@", "1 CHIL @I3@", "0 @F2@ FAM", "1 WIFE @I2@", "1 CHIL @I3@"},
+       {"0 @I1@ INDI", "0 @I2@ INDI", "0 @I3@ INDI", "1 FAMC @F1@", "2 PEDI adopted", "1 FAMC @F2@", "0 @F1@ FAM",
+        "1 HUSB @I1@", "1 CHIL @I3@", "0 @F2@ FAM", "1 WIFE @I2@", "1 CHIL @I3@"},
        {"6|I3|link|FAMC|@F1@|"}},
       {"without a birth family the first with parents",
-       {"0 @I1@ INDI", "0 @I3@ INDI", "1 FAMC @F1@", "2 PEDI adopted", "1 FAMC @F2@", "2 PEDI foster",
-        "0 @F1@ FAM", "1 HUSB @I1@", "1 CHIL @I3@", "0 @F2@ FAM", "1 HUSB @I1@", "1 CHIL @I3@"},
+       {"0 @I1@ INDI", "0 @I3@ INDI", "1 FAMC @F1@", "2 PEDI adopted", "1 FAMC @F2@", "2 PEDI foster", "0 @F1@ FAM",
+        "1 HUSB @I1@", "1 CHIL @I3@", "0 @F2@ FAM", "1 HUSB @I1@", "1 CHIL @I3@"},
        {"7|I3|link|FAMC|@F2@|"}},
       {"a child whose record does not name the family",
        {"0 @F1@ FAM", "1 CHIL @I1@", "1 CHIL @I9@", "0 @I1@ INDI"},
@@ -185,7 +181,9 @@ TEST(ImportAccount, LinesAreCountedAsTheFileEndsThem) {
   ImportJob job{files, progress};
   RowsHeard heard;
   // A byte-order mark is no line; CR, LF and CR LF each end one; a blank line counts.
-  fs.set_file("in.ged", "\xEF\xBB\xBF" "0 HEAD\r1 CHAR UTF-8\n\r\n0 @I1@ INDI\r\n1 RESI\r0 TRLR\n");
+  fs.set_file("in.ged",
+              "\xEF\xBB\xBF"
+              "0 HEAD\r1 CHAR UTF-8\n\r\n0 @I1@ INDI\r\n1 RESI\r0 TRLR\n");
   files.use_system_paths();
   job.keep_account(&heard, "");
   JobResult r = job.open_gedcom_file("in.ged");
@@ -196,8 +194,8 @@ TEST(ImportAccount, LinesAreCountedAsTheFileEndsThem) {
 }
 
 TEST(ImportAccount, CountsWithoutRowsAsWithThem) {
-  const std::vector<std::string> body = {"0 @I1@ INDI", "1 NAME A /B/", "1 NAME C /D/", "1 RESI", "2 CONC x",
-                                         "1 SOUR @S1@", "1 FAMC @F1@", "0 @S1@ SOUR", "1 TITL t"};
+  const std::vector<std::string> body = {"0 @I1@ INDI", "1 NAME A /B/", "1 NAME C /D/", "1 RESI",  "2 CONC x",
+                                         "1 SOUR @S1@", "1 FAMC @F1@",  "0 @S1@ SOUR",  "1 TITL t"};
   AccountRun with_rows(body);
   AccountRun counts_only(body, false);
   const AccountCounts& a = with_rows.job.account_counts();

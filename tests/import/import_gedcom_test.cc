@@ -115,8 +115,8 @@ std::string data_file_title(const std::string& bytes) {
 }
 
 std::int64_t data_file_count(const std::string& bytes) {
-  return parse_record_count(std::string_view(bytes).substr(header_field::kRecordCount.offset,
-                                                           header_field::kRecordCount.width));
+  return parse_record_count(
+      std::string_view(bytes).substr(header_field::kRecordCount.offset, header_field::kRecordCount.width));
 }
 
 // ---------------------------------------------------------------------------
@@ -137,19 +137,21 @@ TEST(ImportIndexFiles, AFileWithoutIndividualsOrFamilies) {
 }
 
 TEST(ImportIndexFiles, SkipAByteOrderMarkAndTabs) {
-  IndexFiles files = index_files_of("\xEF\xBB\xBF" "0 @I1@ INDI\n\t1 NAME Ann /Lee/\t\n0 TRLR");
+  IndexFiles files = index_files_of(
+      "\xEF\xBB\xBF"
+      "0 @I1@ INDI\n\t1 NAME Ann /Lee/\t\n0 TRLR");
   EXPECT_EQ(files.names, joined({"@I1@", "1 NAME Ann /Lee/"}));
 }
 
 TEST(ImportIndexFiles, ShortLinesGiveEmptyTexts) {
   IndexFiles files = index_files_of(joined({
       "0 @I1@ INDI",
-      "1 NAME",       // an empty name
-      "@ INDI",       // an empty cross-reference line
+      "1 NAME",  // an empty name
+      "@ INDI",  // an empty cross-reference line
       "0 @F1@ FAM",
       "1 HUSB @I1@",
-      "1 WIFE",       // looks up "", which the line above gave
-      "@ FAM",        // an empty family line
+      "1 WIFE",  // looks up "", which the line above gave
+      "@ FAM",   // an empty family line
       "0 @I2@ INDI",
       "1 FAMC",
       "0 TRLR",
@@ -173,8 +175,8 @@ TEST(ImportIndexFiles, AnIndividualWithoutNameGetsAnEmptyOneAndTheNextLineStaysU
       "1 HUSB @I3@",  // the last line of NAME.TMP
       "0 TRLR",
   }));
-  EXPECT_EQ(files.families, joined({"@F1@", "1 FATH ", "@I1@", "1 MOTH First /Two/", "@I2@", "@F2@",
-                                    "1 FATH ", "@I3@", "0 TRLR"}));
+  EXPECT_EQ(files.families,
+            joined({"@F1@", "1 FATH ", "@I1@", "1 MOTH First /Two/", "@I2@", "@F2@", "1 FATH ", "@I3@", "0 TRLR"}));
 }
 
 TEST(ImportIndexFiles, FamiliesWithoutAnyIndividualFindNobody) {
@@ -259,10 +261,11 @@ std::int64_t expected_records_of(const std::string& text) {
 TEST(ImportGedcom, CountsTheLinesThatAnnounceEventRecords) {
   // Tags are matched whole; an individual's record without events (to the
   // next individual, family or other level-0 line) counts its PERSON record.
-  EXPECT_EQ(expected_records_of(joined({"0 @I1@ INDI", "1 BIRT", "1 CHR", "1 CHRA", "1 DEAT", "1 BURI",
-                                        "1 BURI", "1 MARR", "1 BIRTH", "2 BIRT", "0 @I2@ INDI", "1 CHRA",
-                                        "1 BIRTH", "0 @I3@ INDI", "0 @F1@ FAM", "0 @F2@ FAM", "0 @I4@ INDI",
-                                        "0 @N1@ NOTE x", "0 @I5@ INDI", "1 NAME A", "0 TRLR", "1 DEAT"})),
+  EXPECT_EQ(expected_records_of(
+                joined({"0 @I1@ INDI", "1 BIRT",      "1 CHR",      "1 CHRA",     "1 DEAT",      "1 BURI",
+                        "1 BURI",      "1 MARR",      "1 BIRTH",    "2 BIRT",     "0 @I2@ INDI", "1 CHRA",
+                        "1 BIRTH",     "0 @I3@ INDI", "0 @F1@ FAM", "0 @F2@ FAM", "0 @I4@ INDI", "0 @N1@ NOTE x",
+                        "0 @I5@ INDI", "1 NAME A",    "0 TRLR",     "1 DEAT"})),
             11);
   std::string many;
   for (int n = 0; n < 40000; ++n) many += "1 BIRT\n";
@@ -373,9 +376,7 @@ TEST(ImportEsc, DuringPassThreeDeletesTheDataFileOnly) {
 TEST(ImportErrors, AFileWithoutTrailerEndsInPassOneWithError62) {
   Harness h(Harness::Storage::kMemory);
   h.write_file("family.ged", joined({"0 @I1@ INDI", "1 NAME A /B/", "0 TRL"}));
-  start_import(h).then([&] {
-    EXPECT_EQ(h.row(15), std::string(19, ' ') + "Unrecoverable error # 62  on line  306");
-  });
+  start_import(h).then([&] { EXPECT_EQ(h.row(15), std::string(19, ' ') + "Unrecoverable error # 62  on line  306"); });
   h.any_key();
   h.run();
   EXPECT_EQ(h.row(4), std::string(32, ' ') + "Main Menu");
@@ -417,7 +418,8 @@ TEST(ImportErrors, AGedcomFileChangedDuringTheImportEndsItWithoutADataFile) {
       const std::string what = std::string(c.what) + (in_place ? ", in place" : ", renamed over");
       start_import(h).then([&] {
         if (in_place) {
-          EXPECT_EQ(h.row(15), std::string(19, ' ') + "Unrecoverable error # 80  on line  " + std::to_string(c.at.value))
+          EXPECT_EQ(h.row(15),
+                    std::string(19, ' ') + "Unrecoverable error # 80  on line  " + std::to_string(c.at.value))
               << what;
         } else {
           EXPECT_EQ(h.text(12, 29, 21), "Successful Completion") << what;
@@ -469,8 +471,7 @@ TEST(ImportErrors, AFullDiskDeletesWhatTheImportHasWritten) {
     int failing_write;
   };
   for (const Case& c : {Case{FsOperation::kWriteLine, "NAME.TMP", 3}, Case{FsOperation::kWriteLine, "FAM.TMP", 2},
-                        Case{FsOperation::kWriteRecord, "out.DAT", 1},
-                        Case{FsOperation::kWriteRecord, "out.DAT", 2}}) {
+                        Case{FsOperation::kWriteRecord, "out.DAT", 1}, Case{FsOperation::kWriteRecord, "out.DAT", 2}}) {
     Harness h(Harness::Storage::kMemory);
     h.write_file("family.ged", joined(kFamilyLines));
     int writes = 0;
@@ -479,8 +480,7 @@ TEST(ImportErrors, AFullDiskDeletesWhatTheImportHasWritten) {
       return fail ? error_code::kDiskFull : error_code::kNone;
     });
     start_import(h).then([&] {
-      EXPECT_EQ(h.text(11, 6, 67), "The disk is full, please provide more room for the conversion file.")
-          << c.path;
+      EXPECT_EQ(h.text(11, 6, 67), "The disk is full, please provide more room for the conversion file.") << c.path;
     });
     h.any_key();
     h.run();

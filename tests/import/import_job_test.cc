@@ -19,9 +19,9 @@
 namespace lum::testing {
 namespace {
 
-const std::string kGedcom = gedcom({"0 HEAD", "0 @I1@ INDI", "1 NAME Ann /Lee/", "1 BIRT", "2 DATE 1 JAN 1900",
-                                    "0 @I2@ INDI", "1 NAME Bob /Lee/", "0 @F1@ FAM", "1 HUSB @I2@", "1 WIFE @I1@",
-                                    "0 TRLR"});
+const std::string kGedcom =
+    gedcom({"0 HEAD", "0 @I1@ INDI", "1 NAME Ann /Lee/", "1 BIRT", "2 DATE 1 JAN 1900", "0 @I2@ INDI",
+            "1 NAME Bob /Lee/", "0 @F1@ FAM", "1 HUSB @I2@", "1 WIFE @I1@", "0 TRLR"});
 constexpr long long kLines = 11;  // each pass polls once per line
 
 struct JobRun {

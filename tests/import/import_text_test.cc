@@ -182,8 +182,8 @@ const std::vector<std::string> kBlankRuns = {
 TEST(ImportBlankRuns, TheIndexFilesHoldTheLinesWithSingleBlanks) {
   Imported got = index_files_of(joined(kBlankRuns));
   EXPECT_EQ(got.name_index, joined({"@I1@", "1 NAME Edward /Wettin/", "@I2@", "1 NAME Alexandra /Glücksburg/"}));
-  EXPECT_EQ(got.family_index, joined({"@F1@", "1 FATH Edward /Wettin/", "@I1@", "1 MOTH Alexandra /Glücksburg/",
-                                      "@I2@", "0 TRLR"}));
+  EXPECT_EQ(got.family_index,
+            joined({"@F1@", "1 FATH Edward /Wettin/", "@I1@", "1 MOTH Alexandra /Glücksburg/", "@I2@", "0 TRLR"}));
 }
 
 TEST(ImportBlankRuns, EventsNamesAndPlacesAreFound) {
@@ -213,28 +213,17 @@ TEST(ImportBlankRuns, EventsNamesAndPlacesAreFound) {
 // not pass them over as deep lines that cannot matter. Among them, deep
 // lines with tags that matter at level 1 must change nothing.
 const std::vector<std::string> kDeepFamilyHeaders = {
-    "0 HEAD",
-    "1 CHAR ANSEL",
-    "0 @I1@ INDI",
-    "1 NAME Adam /Smith/",
-    "1 SEX M",
-    "1 BIRT",
-    "2 DATE 1800",
-    "3 HUSB @I2@",
-    "0 @I2@ INDI",
-    "1 NAME Eve /Jones/",
-    "1 SEX F",
-    "0 @F1@ FAM",
-    "1 HUSB @I1@",
-    "2 @F2@   FAM",
-    "1 WIFE @I2@",
-    "3 @F3@ FAM\xE2",
-    "2 SOUR @S1@",
-    "1 HUSB @I1@",
-    "1 MARR",
-    "3 DATE 1849",
-    "2 DATE 1850",
-    "0 TRLR",
+    "0 HEAD",      "1 CHAR ANSEL",
+    "0 @I1@ INDI", "1 NAME Adam /Smith/",
+    "1 SEX M",     "1 BIRT",
+    "2 DATE 1800", "3 HUSB @I2@",
+    "0 @I2@ INDI", "1 NAME Eve /Jones/",
+    "1 SEX F",     "0 @F1@ FAM",
+    "1 HUSB @I1@", "2 @F2@   FAM",
+    "1 WIFE @I2@", "3 @F3@ FAM\xE2",
+    "2 SOUR @S1@", "1 HUSB @I1@",
+    "1 MARR",      "3 DATE 1849",
+    "2 DATE 1850", "0 TRLR",
 };
 
 TEST(ImportDeepLines, ThoseEndingAsAFamilysHeaderOpenAFamilyInBothLaterPasses) {
@@ -272,7 +261,8 @@ std::string utf16_of(std::string_view utf8, bool big_endian, bool mark = true) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
     const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
     unsigned code_point = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) code_point = code_point << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    for (std::size_t k = 1; k < length; ++k)
+      code_point = code_point << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     i += length;
     if (code_point >= 0x10000) {
       put(0xD800 + ((code_point - 0x10000) >> 10));
@@ -285,21 +275,10 @@ std::string utf16_of(std::string_view utf8, bool big_endian, bool mark = true) {
 }
 
 const std::vector<std::string> kWorldNames = {
-    "0 HEAD",
-    "1 CHAR UNICODE",
-    "0 @I1@ INDI",
-    "1 NAME José /Marín/",
-    "1 BIRT",
-    "2 DATE 1 JAN 1900",
-    "2 PLAC Łódź",
-    "1 NOTE Родился в 1900 году 😀",
-    "0 @I2@ INDI",
-    "1 NAME 花子 /山田/",
-    "1 DEAT",
-    "0 @F1@ FAM",
-    "1 HUSB @I1@",
-    "1 WIFE @I2@",
-    "0 TRLR",
+    "0 HEAD",      "1 CHAR UNICODE",     "0 @I1@ INDI", "1 NAME José /Marín/",
+    "1 BIRT",      "2 DATE 1 JAN 1900",  "2 PLAC Łódź", "1 NOTE Родился в 1900 году 😀",
+    "0 @I2@ INDI", "1 NAME 花子 /山田/", "1 DEAT",      "0 @F1@ FAM",
+    "1 HUSB @I1@", "1 WIFE @I2@",        "0 TRLR",
 };
 
 TEST(ImportUtf16, BothByteOrdersWithOrWithoutAMarkImportAsTheirUtf8Text) {
@@ -343,43 +322,56 @@ TEST(ImportRecordLines, EachEventTakesTheDateAndPlaceOfItsOwnLines) {
       {"a long marriage date", {"0 @F1@ FAM", "1 MARR", "2 DATE 29 December 1812"}, kDate, "29 DEC 1812"},
       {"a tab before a place", {"0 @I1@ INDI", "1 BIRT", "2 PLAC\tLeeds"}, kPlace, "Leeds"},
       {"blanks before a given name", {"0 @I1@ INDI", "1 NAME   Ann /Lee/", "1 BIRT"}, kName, "Lee, Ann "},
-      {"CONC keeps its blanks",
-       {"0 @I1@ INDI", "1 BIRT", "1 NOTE @N1@", "0 @N1@ NOTE a", "1 CONC   b"}, kNote, "a  b"},
+      {"CONC keeps its blanks", {"0 @I1@ INDI", "1 BIRT", "1 NOTE @N1@", "0 @N1@ NOTE a", "1 CONC   b"}, kNote, "a  b"},
       {"CHAN after the event", {"0 @I1@ INDI", "1 DEAT Y", "1 CHAN", "2 DATE 11 JAN 2001"}, kDate, ""},
-      {"CHAN after a marriage",
-       {"0 @F1@ FAM", "1 MARR", "2 DATE 1920", "1 CHAN", "2 DATE 2020"}, kDate, "1920"},
+      {"CHAN after a marriage", {"0 @F1@ FAM", "1 MARR", "2 DATE 1920", "1 CHAN", "2 DATE 2020"}, kDate, "1920"},
       {"the place before the date: the date", {"0 @I1@ INDI", "1 BIRT", "2 PLAC Leeds", "2 DATE 1900"}, kDate, "1900"},
       {"the place before the date: the place",
-       {"0 @I1@ INDI", "1 BIRT", "2 PLAC Leeds", "2 DATE 1900"}, kPlace, "Leeds"},
+       {"0 @I1@ INDI", "1 BIRT", "2 PLAC Leeds", "2 DATE 1900"},
+       kPlace,
+       "Leeds"},
       {"a second BIRT: its date", {"0 @I1@ INDI", "1 BIRT", "2 DATE 1900", "1 BIRT", "2 DATE 1901"}, kDate, "1900"},
       {"a second BIRT: its place", {"0 @I1@ INDI", "1 BIRT", "1 BIRT", "2 PLAC York"}, kPlace, ""},
       {"an OCCU between BIRT and its DATE", {"0 @I1@ INDI", "1 BIRT", "1 OCCU Miller", "2 DATE 1900"}, kDate, ""},
       {"the first NAME", {"0 @I1@ INDI", "1 NAME Ann /Lee/", "1 NAME Ann /Married/", "1 BIRT"}, kName, "Lee, Ann "},
       {"SNOTE as NOTE", {"0 @I1@ INDI", "1 BIRT", "1 SNOTE shared text"}, kNote, "shared text"},
       {"an SNOTE pointer to an SNOTE record",
-       {"0 @I1@ INDI", "1 BIRT", "1 SNOTE @N1@", "0 @N1@ SNOTE Shared", "1 CONT text"}, kNote, "Shared text"},
+       {"0 @I1@ INDI", "1 BIRT", "1 SNOTE @N1@", "0 @N1@ SNOTE Shared", "1 CONT text"},
+       kNote,
+       "Shared text"},
       {"an SNOTE pointer to a NOTE record",
-       {"0 @I1@ INDI", "1 BIRT", "1 SNOTE @N1@", "0 @N1@ NOTE Plain"}, kNote, "Plain"},
+       {"0 @I1@ INDI", "1 BIRT", "1 SNOTE @N1@", "0 @N1@ NOTE Plain"},
+       kNote,
+       "Plain"},
       {"a NOTE pointer to an SNOTE record",
-       {"0 @I1@ INDI", "1 BIRT", "1 NOTE @N1@", "0 @N1@ SNOTE Shared"}, kNote, "Shared"},
+       {"0 @I1@ INDI", "1 BIRT", "1 NOTE @N1@", "0 @N1@ SNOTE Shared"},
+       kNote,
+       "Shared"},
       {"the first record wins",
-       {"0 @I1@ INDI", "1 BIRT", "1 NOTE @N1@", "0 @N1@ SNOTE First", "0 @N1@ NOTE Second"}, kNote, "First"},
+       {"0 @I1@ INDI", "1 BIRT", "1 NOTE @N1@", "0 @N1@ SNOTE First", "0 @N1@ NOTE Second"},
+       kNote,
+       "First"},
       {"the last NOTE or SNOTE line", {"0 @I1@ INDI", "1 BIRT", "1 SNOTE a", "1 NOTE b", "1 SNOTE c"}, kNote, "c"},
       // A note's whole text: its own CONC and CONT lines, a CONC keeping the
       // blanks that ended the line it continues.
       {"a NOTE's CONC after a blank", {"0 @I1@ INDI", "1 BIRT", "1 NOTE The ", "2 CONC first"}, kNote, "The first"},
       {"a NOTE's CONT", {"0 @I1@ INDI", "1 BIRT", "1 NOTE One", "2 CONT two", "2 CONC s"}, kNote, "One twos"},
       {"a NOTE's text on its CONC and CONT lines only",
-       {"0 @I1@ INDI", "1 BIRT", "1 NOTE ", "2 CONT Text", "2 CONC  here"}, kNote, "Text here"},
+       {"0 @I1@ INDI", "1 BIRT", "1 NOTE ", "2 CONT Text", "2 CONC  here"},
+       kNote,
+       "Text here"},
       {"an SNOTE's CONC", {"0 @I1@ INDI", "1 BIRT", "1 SNOTE a ", "2 CONC b"}, kNote, "a b"},
       {"a note record's CONC after a blank",
-       {"0 @I1@ INDI", "1 BIRT", "1 NOTE @N1@", "0 @N1@ NOTE The \t", "1 CONC first"}, kNote, "The \tfirst"},
+       {"0 @I1@ INDI", "1 BIRT", "1 NOTE @N1@", "0 @N1@ NOTE The \t", "1 CONC first"},
+       kNote,
+       "The \tfirst"},
       {"a CONC under another level-1 line", {"0 @I1@ INDI", "1 BIRT", "1 NOTE a", "1 OCCU x", "2 CONC b"}, kNote, "a"},
       {"a pointer's CONC", {"0 @I1@ INDI", "1 BIRT", "1 NOTE @N1@", "2 CONC x", "0 @N1@ NOTE rec"}, kNote, "rec"},
       {"a long note cut to its field",
-       {"0 @I1@ INDI", "1 BIRT", "1 NOTE 0123456789", "2 CONC 0123456789", "2 CONC 0123456789",
-        "2 CONC 0123456789", "2 CONC 0123456789", "2 CONC 0123456789"},
-       kNote, "0123456789012345678901234567890123456789012345678"},
+       {"0 @I1@ INDI", "1 BIRT", "1 NOTE 0123456789", "2 CONC 0123456789", "2 CONC 0123456789", "2 CONC 0123456789",
+        "2 CONC 0123456789", "2 CONC 0123456789"},
+       kNote,
+       "0123456789012345678901234567890123456789012345678"},
   };
   for (const RecordCase& c : cases) {
     std::vector<std::string> lines = {"0 HEAD"};
@@ -397,14 +389,35 @@ TEST(ImportRecordLines, EachEventTakesTheDateAndPlaceOfItsOwnLines) {
 TEST(ImportPeople, EveryIndividualHasARecordAndEveryChildItsParents) {
   const std::vector<std::string> lines = {
       "0 HEAD",
-      "0 @I1@ INDI", "1 NAME Adam /Smith/", "1 SEX M", "1 FAMS @F1@",                 // only a spouse
-      "0 @I2@ INDI", "1 NAME Eve /Jones/", "1 SEX F", "1 FAMS @F1@", "1 FAMC @F0@",  // a spouse with a father
-      "0 @I3@ INDI", "1 NAME Cain /Smith/", "1 CHRA", "2 DATE 1 JAN 1800", "1 CHR", "2 DATE 2 FEB 1800",
+      "0 @I1@ INDI",
+      "1 NAME Adam /Smith/",
+      "1 SEX M",
+      "1 FAMS @F1@",  // only a spouse
+      "0 @I2@ INDI",
+      "1 NAME Eve /Jones/",
+      "1 SEX F",
+      "1 FAMS @F1@",
+      "1 FAMC @F0@",  // a spouse with a father
+      "0 @I3@ INDI",
+      "1 NAME Cain /Smith/",
+      "1 CHRA",
+      "2 DATE 1 JAN 1800",
+      "1 CHR",
+      "2 DATE 2 FEB 1800",
       "1 FAMC @F1@",
-      "0 @I4@ INDI", "1 NAME Old /Jones/ Sr.", "1 SEX M", "1 FAMS @F0@",
-      "0 @F0@ FAM", "1 HUSB @I4@",
-      "0 @F1@ FAM", "1 HUSB @I1@", "1 WIFE @I2@",
-      "0 @F2@ FAM", "1 HUSB @I4@", "1 HUSB @I1@", "1 WIFE @I2@",  // the last husband, and the wife kept
+      "0 @I4@ INDI",
+      "1 NAME Old /Jones/ Sr.",
+      "1 SEX M",
+      "1 FAMS @F0@",
+      "0 @F0@ FAM",
+      "1 HUSB @I4@",
+      "0 @F1@ FAM",
+      "1 HUSB @I1@",
+      "1 WIFE @I2@",
+      "0 @F2@ FAM",
+      "1 HUSB @I4@",
+      "1 HUSB @I1@",
+      "1 WIFE @I2@",  // the last husband, and the wife kept
       "0 TRLR",
   };
   Harness h(Harness::Storage::kMemory);
@@ -485,15 +498,15 @@ TEST(ImportPersonNumbers, NumbersThatWouldCollideAreGivenInOrder) {
 
 TEST(ImportPersonNumbers, TheSameCrossReferenceTwiceIsOneIndividual) {
   // No collision: the numbers stay as they are.
-  Imported same = import_of(joined({"0 HEAD", "0 @I5@ INDI", "1 BIRT", "0 @I5@ INDI", "1 DEAT", "0 @I6@ INDI",
-                                    "1 BIRT", "0 TRLR"}));
+  Imported same = import_of(
+      joined({"0 HEAD", "0 @I5@ INDI", "1 BIRT", "0 @I5@ INDI", "1 DEAT", "0 @I6@ INDI", "1 BIRT", "0 TRLR"}));
   ASSERT_TRUE(same.completed);
   EXPECT_EQ(same.field(1, event_field::kPersonNumber), "000005");
   EXPECT_EQ(same.field(2, event_field::kPersonNumber), "000005");
   EXPECT_EQ(same.field(3, event_field::kPersonNumber), "000006");
   // With a collision, it keeps the number of its first line.
-  Imported both = import_of(joined({"0 HEAD", "0 @I5@ INDI", "1 BIRT", "0 @P6@ INDI", "1 BIRT", "0 @I5@ INDI",
-                                    "1 DEAT", "0 @I6@ INDI", "1 BIRT", "0 TRLR"}));
+  Imported both = import_of(joined({"0 HEAD", "0 @I5@ INDI", "1 BIRT", "0 @P6@ INDI", "1 BIRT", "0 @I5@ INDI", "1 DEAT",
+                                    "0 @I6@ INDI", "1 BIRT", "0 TRLR"}));
   ASSERT_TRUE(both.completed);
   const std::vector<std::string> numbers = {"000001", "000002", "000001", "000003"};
   for (int n = 1; n <= 4; ++n) EXPECT_EQ(both.field(n, event_field::kPersonNumber), numbers[n - 1]) << n;
@@ -502,13 +515,12 @@ TEST(ImportPersonNumbers, TheSameCrossReferenceTwiceIsOneIndividual) {
 // Individuals' numbers come from pass 2's sequence and parents' from where
 // pass 2 found them, a GEDCOM's own FNUM line from a look-up: all alike.
 TEST(ImportPersonNumbers, EveryWayANumberIsFoundGivesTheNumberOfItsText) {
-  Imported got = import_of(joined({"0 HEAD", "0 @I1@ INDI", "1 NAME A /X/", "1 BIRT", "0 @P1@ INDI",
-                                   "1 NAME B /X/", "1 BIRT", "1 FAMC @F1@",
-                                   // the husband below is found on this second line of @I1@,
-                                   // the look-up of the wife having passed the first
-                                   "0 @I1@ INDI", "1 DEAT", "0 @I9@ INDI", "1 BIRT", "1 FATH Z", "2 FNUM @P1@",
-                                   "0 @F1@ FAM", "1 WIFE @P1@", "1 HUSB @I1@", "1 MARR", "0 @F2@ FAM",
-                                   "1 HUSB @I9@", "1 MARR", "0 TRLR"}));
+  Imported got = import_of(
+      joined({"0 HEAD", "0 @I1@ INDI", "1 NAME A /X/", "1 BIRT", "0 @P1@ INDI", "1 NAME B /X/", "1 BIRT", "1 FAMC @F1@",
+              // the husband below is found on this second line of @I1@,
+              // the look-up of the wife having passed the first
+              "0 @I1@ INDI", "1 DEAT", "0 @I9@ INDI", "1 BIRT", "1 FATH Z", "2 FNUM @P1@", "0 @F1@ FAM", "1 WIFE @P1@",
+              "1 HUSB @I1@", "1 MARR", "0 @F2@ FAM", "1 HUSB @I9@", "1 MARR", "0 TRLR"}));
   ASSERT_TRUE(got.completed);
   ASSERT_EQ(got.records(), 6u);
   struct Expected {
@@ -533,11 +545,12 @@ TEST(ImportPersonNumbers, EveryWayANumberIsFoundGivesTheNumberOfItsText) {
 
 // A small file in the given header lines, its one individual named and born
 // with the given bytes.
-std::string individual_in(const std::vector<std::string>& header, const std::string& name,
-                          const std::string& place, const std::string& note = "") {
+std::string individual_in(const std::vector<std::string>& header, const std::string& name, const std::string& place,
+                          const std::string& note = "") {
   std::vector<std::string> lines = {"0 HEAD", "1 SOUR Test"};
   lines.insert(lines.end(), header.begin(), header.end());
-  for (const std::string& line : std::vector<std::string>{"0 @I1@ INDI", "1 NAME " + name, "1 BIRT", "2 PLAC " + place}) {
+  for (const std::string& line :
+       std::vector<std::string>{"0 @I1@ INDI", "1 NAME " + name, "1 BIRT", "2 PLAC " + place}) {
     lines.push_back(line);
   }
   if (!note.empty()) lines.push_back("1 NOTE " + note);
@@ -546,19 +559,29 @@ std::string individual_in(const std::vector<std::string>& header, const std::str
 }
 
 TEST(ImportCharacterSets, AnselMarksFollowTheirBaseInNormalisationFormC) {
-  const std::string file = individual_in({"1 CHAR ANSEL"}, "Ren\xE2" "ee /M\xE8" "uller/",
+  const std::string file = individual_in({"1 CHAR ANSEL"},
+                                         "Ren\xE2"
+                                         "ee /M\xE8"
+                                         "uller/",
                                          // Ł, c with cedilla, o with two marks, Æ with acute (composed
                                          // to Ǽ), a mark left at the line's end
-                                         "\xA1\xF0" "c\xE2\xE8" "o\xE2\xA5\xE2",
+                                         "\xA1\xF0"
+                                         "c\xE2\xE8"
+                                         "o\xE2\xA5\xE2",
                                          // a mark before a byte ANSEL leaves undefined follows its U+FFFD
-                                         "x\xE2\x80" "y");
+                                         "x\xE2\x80"
+                                         "y");
   Imported got = import_of(file);
   ASSERT_TRUE(got.completed);
-  EXPECT_EQ(got.field(1, kName), padded("M\xC3\xBCller, Ren\xC3\xA9" "e ", 45));
+  EXPECT_EQ(got.field(1, kName), padded("M\xC3\xBCller, Ren\xC3\xA9"
+                                        "e ",
+                                        45));
   EXPECT_EQ(got.field(1, kPlace), padded("\xC5\x81\xC3\xA7\xC3\xB3\xCC\x88\xC7\xBC", 40));
   EXPECT_EQ(got.field(1, kNote), padded("x\xEF\xBF\xBD\xCC\x81y", 49));
   // The index files hold the text as UTF-8 too.
-  EXPECT_EQ(index_files_of(file).name_index, joined({"@I1@", "1 NAME Ren\xC3\xA9" "e /M\xC3\xBCller/"}));
+  EXPECT_EQ(index_files_of(file).name_index, joined({"@I1@",
+                                                     "1 NAME Ren\xC3\xA9"
+                                                     "e /M\xC3\xBCller/"}));
 }
 
 TEST(ImportCharacterSets, Windows1252AndCodePage437) {
@@ -590,9 +613,9 @@ TEST(ImportCharacterSets, UnlessEveryLineIsValidUtf8TheHeadersFirstCharLineDecid
       {{"1 CHAR MS-DOS"}, cp437},
       {{"1 CHAR IBM PC"}, cp437},
       {{"1 CHAR ANSI", "1 CHAR ANSEL"}, cp1252},  // the first one
-      {{"2 CHAR ANSEL"}, cp1252},                  // only level 1
-      {{"1 CHARSET ANSEL"}, cp1252},               // the tag exactly CHAR
-      {{"1 CHAR"}, cp1252},                        // no value: UTF-8, other bytes Windows-1252
+      {{"2 CHAR ANSEL"}, cp1252},                 // only level 1
+      {{"1 CHARSET ANSEL"}, cp1252},              // the tag exactly CHAR
+      {{"1 CHAR"}, cp1252},                       // no value: UTF-8, other bytes Windows-1252
       {{"1 CHAR UTF-8"}, cp1252},
       {{"1 CHAR ASCII"}, cp1252},
       {{}, cp1252},
@@ -601,7 +624,8 @@ TEST(ImportCharacterSets, UnlessEveryLineIsValidUtf8TheHeadersFirstCharLineDecid
   for (const Case& c : cases) {
     Imported got = import_of(individual_in(c.header, "A /M\xE8uller/", "x"));
     ASSERT_TRUE(got.completed);
-    EXPECT_EQ(got.field(1, kName), padded(c.name + "A ", 45)) << c.header.size() << " " << (c.header.empty() ? "" : c.header.back());
+    EXPECT_EQ(got.field(1, kName), padded(c.name + "A ", 45))
+        << c.header.size() << " " << (c.header.empty() ? "" : c.header.back());
   }
 }
 
@@ -609,8 +633,8 @@ TEST(ImportCharacterSets, AFileOfValidUtf8IsReadAsUtf8WhateverItsHeaderSays) {
   // ü in UTF-8 in a name and a place; bytes that are ANSEL's © and hook o.
   const std::string utf8 = individual_in({"1 CHAR UTF-8"}, "J\xC3\xBCrgen /M\xC3\xBCller/", "K\xC3\xB6ln");
   for (const char* declared : {"ANSEL", "ANSI", "IBMPC"}) {
-    const std::string file = individual_in({std::string("1 CHAR ") + declared}, "J\xC3\xBCrgen /M\xC3\xBCller/",
-                                           "K\xC3\xB6ln");
+    const std::string file =
+        individual_in({std::string("1 CHAR ") + declared}, "J\xC3\xBCrgen /M\xC3\xBCller/", "K\xC3\xB6ln");
     Imported got = import_of(file);
     ASSERT_TRUE(got.completed) << declared;
     EXPECT_EQ(got.data, import_of(utf8).data) << declared;
@@ -618,7 +642,9 @@ TEST(ImportCharacterSets, AFileOfValidUtf8IsReadAsUtf8WhateverItsHeaderSays) {
     EXPECT_EQ(index_files_of(file).name_index, joined({"@I1@", "1 NAME J\xC3\xBCrgen /M\xC3\xBCller/"})) << declared;
   }
   // Valid UTF-8 but one stray byte after the individual: the header decides.
-  Imported stray = import_of(individual_in({"1 CHAR ANSEL"}, "J\xC3\xBCrgen /M\xC3\xBCller/", "x", "\xE8" "a"));
+  Imported stray = import_of(individual_in({"1 CHAR ANSEL"}, "J\xC3\xBCrgen /M\xC3\xBCller/", "x",
+                                           "\xE8"
+                                           "a"));
   ASSERT_TRUE(stray.completed);
   EXPECT_EQ(stray.field(1, kName), padded("M\xC2\xA9\xC6\xA1ller, J\xC2\xA9\xC6\xA1rgen ", 45));
   EXPECT_EQ(stray.field(1, kNote), padded("\xC3\xA4", 49));
@@ -626,13 +652,25 @@ TEST(ImportCharacterSets, AFileOfValidUtf8IsReadAsUtf8WhateverItsHeaderSays) {
 
 TEST(ImportCharacterSets, AHeaderLineBeyondAsciiBeforeTheCharLineIsReadInTheHeadersSet) {
   // "\xC3" is ANSEL's ©: the line stands before the "1 CHAR" line.
-  const std::string plain = individual_in({"1 CHAR ANSEL"}, "Ren\xE2" "ee /Roy/", "x");
-  const std::string marked = individual_in({"1 COPR \xC3 1997", "1 NAME \xE8" "a", "1 CHAR ANSEL"},
-                                           "Ren\xE2" "ee /Roy/", "x");
+  const std::string plain = individual_in({"1 CHAR ANSEL"},
+                                          "Ren\xE2"
+                                          "ee /Roy/",
+                                          "x");
+  const std::string marked = individual_in({"1 COPR \xC3 1997",
+                                            "1 NAME \xE8"
+                                            "a",
+                                            "1 CHAR ANSEL"},
+                                           "Ren\xE2"
+                                           "ee /Roy/",
+                                           "x");
   Imported got = import_of(marked);
   ASSERT_TRUE(got.completed);
-  EXPECT_EQ(got.field(1, kName), padded("Roy, Ren\xC3\xA9" "e ", 45));
-  EXPECT_EQ(index_files_of(marked).name_index, joined({"1 NAME \xC3\xA4", "@I1@", "1 NAME Ren\xC3\xA9" "e /Roy/"}));
+  EXPECT_EQ(got.field(1, kName), padded("Roy, Ren\xC3\xA9"
+                                        "e ",
+                                        45));
+  EXPECT_EQ(index_files_of(marked).name_index, joined({"1 NAME \xC3\xA4", "@I1@",
+                                                       "1 NAME Ren\xC3\xA9"
+                                                       "e /Roy/"}));
   // Read again from the first line: the names are counted once.
   std::string plain_row = import_of(plain).names_row;
   plain_row[40] = '2';
@@ -641,7 +679,9 @@ TEST(ImportCharacterSets, AHeaderLineBeyondAsciiBeforeTheCharLineIsReadInTheHead
 
 TEST(ImportCharacterSets, FieldCutsCountTheDecodedBytes) {
   // 39 letters and an ANSEL é: two bytes in UTF-8, one more than the field has.
-  Imported got = import_of(individual_in({"1 CHAR ANSEL"}, "A", std::string(39, 'a') + "\xE2" "e"));
+  Imported got = import_of(individual_in({"1 CHAR ANSEL"}, "A",
+                                         std::string(39, 'a') + "\xE2"
+                                                                "e"));
   ASSERT_TRUE(got.completed);
   EXPECT_EQ(got.field(1, kPlace), std::string(39, 'a') + " ");
 }
@@ -652,12 +692,12 @@ TEST(ImportCharacterSets, FieldCutsCountTheDecodedBytes) {
 TEST(ImportUtf8Cuts, NoFieldEndsInHalfACharacter) {
   // Each value is one byte too long for its field, its last character 2, 3
   // or 4 bytes long, so that the cut falls inside it.
-  const std::string name_surname = std::string(40, 'S');                            // "S…S, G…Gé": 45 + 1
+  const std::string name_surname = std::string(40, 'S');  // "S…S, G…Gé": 45 + 1
   const std::string given = std::string(2, 'G') + "\xC3\xA9";
-  const std::string place = std::string(38, 'P') + "\xE2\x82\xAC";                 // 41 bytes, € cut after 2
-  const std::string note = std::string(46, 'N') + "\xF0\x9F\x98\x80";              // 50 bytes, 😀 cut after 3
-  Imported got = import_of(joined({"0 HEAD", "0 @I1@ INDI", "1 NAME " + given + "/" + name_surname + "/",
-                                   "1 BIRT", "2 PLAC " + place, "1 NOTE " + note, "0 TRLR"}));
+  const std::string place = std::string(38, 'P') + "\xE2\x82\xAC";     // 41 bytes, € cut after 2
+  const std::string note = std::string(46, 'N') + "\xF0\x9F\x98\x80";  // 50 bytes, 😀 cut after 3
+  Imported got = import_of(joined({"0 HEAD", "0 @I1@ INDI", "1 NAME " + given + "/" + name_surname + "/", "1 BIRT",
+                                   "2 PLAC " + place, "1 NOTE " + note, "0 TRLR"}));
   ASSERT_TRUE(got.completed);
   EXPECT_EQ(got.field(1, event_field::kName), name_surname + ", GG ");
   EXPECT_EQ(got.field(1, event_field::kEventPlace), std::string(38, 'P') + "  ");

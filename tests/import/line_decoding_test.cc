@@ -43,15 +43,36 @@ TEST(LineDecoding, FindsTheSetAndWhetherToReadAgain) {
   };
   const Case cases[] = {
       {"ASCII declared ANSEL", {"0 HEAD", "1 CHAR ANSEL", "0 @I1@ INDI", "1 NAME a"}, E::kUtf8, true, false, false},
-      {"ANSEL bytes", {"0 HEAD", "1 CHAR ANSEL", "1 NAME \xE2" "e"}, E::kAnsel, false, false, false},
+      {"ANSEL bytes",
+       {"0 HEAD", "1 CHAR ANSEL",
+        "1 NAME \xE2"
+        "e"},
+       E::kAnsel,
+       false,
+       false,
+       false},
       {"valid UTF-8 declared ANSEL", {"0 HEAD", "1 CHAR ANSEL", "1 NAME \xC3\xA9"}, E::kUtf8, true, true, false},
-      {"a header line beyond ASCII before CHAR", {"0 HEAD", "1 COPR \xC3", "1 CHAR ANSEL", "1 NAME x"},
-       E::kAnsel, false, true, true},
-      {"the same before a UTF-8 CHAR", {"0 HEAD", "1 COPR \xC3\xA9", "1 CHAR UTF-8", "1 NAME \xE9"}, E::kUtf8,
-       false, false, false},
+      {"a header line beyond ASCII before CHAR",
+       {"0 HEAD", "1 COPR \xC3", "1 CHAR ANSEL", "1 NAME x"},
+       E::kAnsel,
+       false,
+       true,
+       true},
+      {"the same before a UTF-8 CHAR",
+       {"0 HEAD", "1 COPR \xC3\xA9", "1 CHAR UTF-8", "1 NAME \xE9"},
+       E::kUtf8,
+       false,
+       false,
+       false},
       {"no CHAR, stray bytes", {"0 HEAD", "0 @I1@ INDI", "1 NAME \xE9"}, E::kUtf8, false, false, false},
-      {"CHAR after the header", {"0 HEAD", "0 @U1@ SUBM", "1 CHAR ANSEL", "1 NAME \xE2" "e"}, E::kUtf8, false,
-       false, false},
+      {"CHAR after the header",
+       {"0 HEAD", "0 @U1@ SUBM", "1 CHAR ANSEL",
+        "1 NAME \xE2"
+        "e"},
+       E::kUtf8,
+       false,
+       false,
+       false},
   };
   for (const Case& c : cases) {
     Reading r = read(c.lines);

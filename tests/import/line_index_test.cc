@@ -34,13 +34,13 @@ TEST(LineIndex, LinesKeptInTheScratchFileAreFoundAndReadBackWhole) {
   const std::size_t kept = LineIndex::kLongLine;
   const std::vector<std::string> lines = {
       "@I1@",
-      std::string(kept, 'a'),                   // the longest held in memory
-      std::string(kept + 1, 'a'),               // the shortest kept aside
+      std::string(kept, 'a'),      // the longest held in memory
+      std::string(kept + 1, 'a'),  // the shortest kept aside
       "@I2@",
-      std::string(kept + 1, 'a'),               // a repeat of line 2
-      "b" + std::string(kept, 'a'),             // of line 2's length, its first byte other
-      std::string(kept, 'a') + "b",             // ... its last byte other
-      std::string(300 * 1024, 'n') + " /Long/", // a long name
+      std::string(kept + 1, 'a'),                // a repeat of line 2
+      "b" + std::string(kept, 'a'),              // of line 2's length, its first byte other
+      std::string(kept, 'a') + "b",              // ... its last byte other
+      std::string(300 * 1024, 'n') + " /Long/",  // a long name
       "",
   };
   LineIndex index;

@@ -54,8 +54,10 @@ class ReadingNameLookup {
 // Lines from a small pool, so that repeats, missing references, lines equal
 // to names and individuals without names all come up often.
 const std::vector<std::string> kPool = {
-    "@I1@", "@I2@", "@I3@", "@I4@", "@I5@", "@I10@", "",
-    "1 NAME Ann /Lee/", "1 NAME Bo", "1 NAME", "1 NAMEX", "1 NAME Ann /Lee/ ", "@I1@ ",
+    "@I1@",      "@I2@",   "@I3@",    "@I4@",
+    "@I5@",      "@I10@",  "",        "1 NAME Ann /Lee/",
+    "1 NAME Bo", "1 NAME", "1 NAMEX", "1 NAME Ann /Lee/ ",
+    "@I1@ ",
 };
 
 // The same with lines longer than LineIndex::kLongLine, which the index keeps
@@ -63,9 +65,19 @@ const std::vector<std::string> kPool = {
 // byte, early or late, and one a byte longer.
 const std::string kPad(LineIndex::kLongLine, '-');
 const std::vector<std::string> kLongPool = {
-    "@I1" + kPad + "@", "@I2" + kPad + "@", "@I3@", "@I1" + kPad + "-@", "@I5@", "@I2" + kPad + "@ ", "",
-    "1 NAME Ann " + kPad + "/Lee/", "1 NAME Bo", "1 NAME " + kPad, "1 NAMEX" + kPad,
-    "1 NAME Ann " + kPad + "/Lea/", "@I1@ ",
+    "@I1" + kPad + "@",
+    "@I2" + kPad + "@",
+    "@I3@",
+    "@I1" + kPad + "-@",
+    "@I5@",
+    "@I2" + kPad + "@ ",
+    "",
+    "1 NAME Ann " + kPad + "/Lee/",
+    "1 NAME Bo",
+    "1 NAME " + kPad,
+    "1 NAMEX" + kPad,
+    "1 NAME Ann " + kPad + "/Lea/",
+    "@I1@ ",
 };
 
 std::string pick(std::mt19937& random, std::size_t limit, const std::vector<std::string>& pool = kPool) {

@@ -28,11 +28,11 @@ TEST(PersonNumbers, RenumbersOnlyWhenDistinctCrossReferencesShareANumber) {
   };
   const Case cases[] = {
       {{"@I1@", "@I2@", "@I999999@"}, false},
-      {{"@I1@", "@I1@"}, false},                  // one individual on two lines
+      {{"@I1@", "@I1@"}, false},  // one individual on two lines
       {{"@I1@", "@P1@"}, true},
-      {{"@I1234567@", "@I1234568@"}, true},      // the field keeps six digits
-      {{"@IA@", "@IB@"}, true},                  // both "000000"
-      {{"@I1x@", "@P1x@"}, true},                // not digits either
+      {{"@I1234567@", "@I1234568@"}, true},  // the field keeps six digits
+      {{"@IA@", "@IB@"}, true},              // both "000000"
+      {{"@I1x@", "@P1x@"}, true},            // not digits either
       {{"@I1x@", "@I1y@", "@I1x@"}, false},
       {{"@I\xC3\xA9\xC3\xA9\xC3\xA9@", "@I\xC3\xA9\xC3\xA9\xC3\xA9x@"}, true},  // the same six bytes
       {{"@I12345\xC3\xA9@", "@I12345@"}, false},  // five digits where the cut left out a character
@@ -79,7 +79,8 @@ TEST(PersonNumbers, EveryWayOfHoldingTheCrossReferencesNumbersAlike) {
   many.push_back("@I7@");
   const Case cases[] = {
       {"short", {"@I1@", "@P1@", "@I1@", "@X7@", ""}, {"@I1@", "@P1@", "@I1@", "@X7@", ""}},
-      {"long", {"@I1@", "@P1@", "@I1@", "@X7@", "", "@I0000000001@"},
+      {"long",
+       {"@I1@", "@P1@", "@I1@", "@X7@", "", "@I0000000001@"},
        {"@I1@", "@P1@", "@I1@", "@X7@", "", "@I0000000001@"}},
       {"more lines than pass 1's", {"@I1@", "@P1@"}, many},
       {"a longer one than pass 1's", {"@I1@", "@P1@"}, {"@I1@", "@P1@", "@I1@", "@I0000000001@", "@X7@", "@P1@"}},
@@ -112,7 +113,8 @@ TEST(PersonNumbers, EveryWayOfHoldingTheCrossReferencesNumbersAlike) {
     numbers.note(xref, PersonNumbers::kNoLine);
   }
   ASSERT_TRUE(numbers.may_collide());
-  for (std::string_view xref : {std::string_view("@I1@"), std::string_view("@P1@"), std::string_view()}) numbers.collect(xref);
+  for (std::string_view xref : {std::string_view("@I1@"), std::string_view("@P1@"), std::string_view()})
+    numbers.collect(xref);
   numbers.finish_collecting();
   EXPECT_EQ(numbers.order_of(std::string_view()), 3u);
 }

@@ -27,9 +27,9 @@ bool pass_2_acts_on(std::string_view line) {
 }
 
 bool pass_3_acts_on(std::string_view line) {
-  return ends_with(line, "@ FAM") || ends_with(line, "@ INDI") || begins_with(line, "0 ") ||
-         begins_with(line, "1 ") || begins_with(line, "2 DATE") || begins_with(line, "2 PLAC") ||
-         begins_with(line, "2 FNUM") || begins_with(line, "2 MNUM");
+  return ends_with(line, "@ FAM") || ends_with(line, "@ INDI") || begins_with(line, "0 ") || begins_with(line, "1 ") ||
+         begins_with(line, "2 DATE") || begins_with(line, "2 PLAC") || begins_with(line, "2 FNUM") ||
+         begins_with(line, "2 MNUM");
 }
 
 struct Pass {
@@ -139,9 +139,15 @@ TEST(LinesPassedOver, OnlyLinesThatCannotMatterToTheirPass) {
       {"\r\n", false, false},
       {" 3 PAGE x\r\n", false, false},
       // A byte-order mark is left out of the test, as out of the line.
-      {"\xEF\xBB\xBF" "3 PAGE 1\r\n", true, true},
-      {"\xEF\xBB\xBF" "2 x@ FAM\r\n", false, false},
-      {"\xEF\xBB\xBF" "0 HEAD\r\n", false, false},
+      {"\xEF\xBB\xBF"
+       "3 PAGE 1\r\n",
+       true, true},
+      {"\xEF\xBB\xBF"
+       "2 x@ FAM\r\n",
+       false, false},
+      {"\xEF\xBB\xBF"
+       "0 HEAD\r\n",
+       false, false},
       // A UTF-16 file's lines come as UTF-8.
       {utf16_of("3 PAGE x\r\n", false), true, true},
       {utf16_of("2 x@ FAM\r\n", false), false, false},
@@ -166,11 +172,40 @@ TEST(LinesPassedOver, ANotesContinuationLinesReachPassThreeWhileItsTextGoesOn) {
 }
 
 TEST(LinesPassedOver, NoneOfManyLinesNearThoseThatMatter) {
-  const std::vector<std::string> heads = {"0", "1", "2", "3", "22", " 2", "\t3", "\xE2" "2", "\xEF\xBB\xBF" "3", ""};
+  const std::vector<std::string> heads = {"0",
+                                          "1",
+                                          "2",
+                                          "3",
+                                          "22",
+                                          " 2",
+                                          "\t3",
+                                          "\xE2"
+                                          "2",
+                                          "\xEF\xBB\xBF"
+                                          "3",
+                                          ""};
   const std::vector<std::string> blanks = {" ", "  ", "\t", ""};
-  const std::vector<std::string> words = {"HUSB @I1@", "WIFE", "FAMC @F1@", "TRLR", "DATE 1900", "PLAC x",
-                                          "FNUM @I1@", "MNUM", "SOUR x", "@F1@ FAM", "@F1@\tFAM", "x@ FAM",
-                                          "@I1@  INDI", "SEX M", "I", "AM", "DI", "\xE2" "FAM", "@ FA\xE2M", "@ IND\xC3\x8D"};
+  const std::vector<std::string> words = {"HUSB @I1@",
+                                          "WIFE",
+                                          "FAMC @F1@",
+                                          "TRLR",
+                                          "DATE 1900",
+                                          "PLAC x",
+                                          "FNUM @I1@",
+                                          "MNUM",
+                                          "SOUR x",
+                                          "@F1@ FAM",
+                                          "@F1@\tFAM",
+                                          "x@ FAM",
+                                          "@I1@  INDI",
+                                          "SEX M",
+                                          "I",
+                                          "AM",
+                                          "DI",
+                                          "\xE2"
+                                          "FAM",
+                                          "@ FA\xE2M",
+                                          "@ IND\xC3\x8D"};
   const std::vector<std::string> ends = {"", " ", "\t ", "\xE2", "\xE2 ", "\x01", "\xC3\xA9", "\xE9", "M", "I"};
   std::string file;
   std::size_t lines = 0;

@@ -25,8 +25,8 @@ std::vector<std::string> assemble(const std::vector<std::string>& family_index,
 }
 
 const std::vector<std::string> kFamilies = {
-    "@F1@", "1 FATH John /Smith/", "@I1@", "1 MOTH Mary /Jones/", "@I2@",
-    "@F2@", "1 MOTH Ann /Lee/",    "@I3@", "@F3@",                "0 TRLR",
+    "@F1@",   "1 FATH John /Smith/", "@I1@", "1 MOTH Mary /Jones/", "@I2@", "@F2@", "1 MOTH Ann /Lee/", "@I3@", "@F3@",
+    "0 TRLR",
 };
 
 TEST(RecordAssembler, CollectsRecordsWithTheirParentLines) {
@@ -55,12 +55,10 @@ TEST(RecordAssembler, CollectsRecordsWithTheirParentLines) {
       "1 FATH John /Smith/", "2 FNUM @I1@", "1 MOTH Mary /Jones/", "2 MNUM @I2@",
       "<close>",  // a source closes the individual; its lines are not collected
       // The family header stands before and after its parent lines.
-      "0 @F1@ FAM", "1 FATH John /Smith/", "2 FNUM @I1@", "1 MOTH Mary /Jones/", "2 MNUM @I2@",
-      "0 @F1@ FAM", "1 HUSB @I1@",
+      "0 @F1@ FAM", "1 FATH John /Smith/", "2 FNUM @I1@", "1 MOTH Mary /Jones/", "2 MNUM @I2@", "0 @F1@ FAM",
+      "1 HUSB @I1@",
       "<close>",  // "0 TR"
-      "0 @I9@ INDI", "1 FAMC @F9@",
-      "<close>",
-      "0 @I8@ INDI",
+      "0 @I9@ INDI", "1 FAMC @F9@", "<close>", "0 @I8@ INDI",
       "<close>",  // "0 TRLR"
   };
   EXPECT_EQ(log, expected);
@@ -95,10 +93,21 @@ TEST(RecordAssembler, ShortLinesAndOddHeaders) {
 // and their PEDI lines, one row per case.
 TEST(RecordAssembler, AChildTakesBothParentsFromOneFamily) {
   const std::vector<std::string> families = {
-      "@B@", "1 FATH Birth /Father/", "@I1@", "1 MOTH Birth /Mother/", "@I2@",
-      "@A@", "1 FATH Adoptive /Father/", "@I3@", "1 MOTH Adoptive /Mother/", "@I4@",
-      "@W@", "1 MOTH Widow /Only/", "@I5@",
-      "@N@", "0 TRLR",
+      "@B@",
+      "1 FATH Birth /Father/",
+      "@I1@",
+      "1 MOTH Birth /Mother/",
+      "@I2@",
+      "@A@",
+      "1 FATH Adoptive /Father/",
+      "@I3@",
+      "1 MOTH Adoptive /Mother/",
+      "@I4@",
+      "@W@",
+      "1 MOTH Widow /Only/",
+      "@I5@",
+      "@N@",
+      "0 TRLR",
   };
   const std::vector<std::string> birth = {"1 FATH Birth /Father/", "2 FNUM @I1@", "1 MOTH Birth /Mother/",
                                           "2 MNUM @I2@"};
@@ -117,9 +126,11 @@ TEST(RecordAssembler, AChildTakesBothParentsFromOneFamily) {
       {"birth first with its PEDI", {"1 FAMC @B@", "2 PEDI BIRTH", "1 FAMC @A@", "2 PEDI adopted"}, birth},
       {"only the first PEDI counts", {"1 FAMC @A@", "2 PEDI foster", "2 PEDI birth", "1 FAMC @B@"}, birth},
       {"a PEDI after a level-1 line is no longer the FAMC's",
-       {"1 FAMC @A@", "1 NOTE x", "2 PEDI adopted", "1 FAMC @B@"}, adoptive},
+       {"1 FAMC @A@", "1 NOTE x", "2 PEDI adopted", "1 FAMC @B@"},
+       adoptive},
       {"none by birth: the first with parents",
-       {"1 FAMC @N@", "1 FAMC @A@", "2 PEDI adopted", "1 FAMC @W@", "2 PEDI foster"}, adoptive},
+       {"1 FAMC @N@", "1 FAMC @A@", "2 PEDI adopted", "1 FAMC @W@", "2 PEDI foster"},
+       adoptive},
       {"a family without parents is passed over", {"1 FAMC @N@", "1 FAMC @W@"}, widow},
       {"a family not in FAM.TMP is passed over", {"1 FAMC @X@", "1 FAMC @B@"}, birth},
       {"PEDI matched whole", {"1 FAMC @A@", "2 PEDIGREE birth", "2 PEDI adopted", "1 FAMC @B@"}, birth},

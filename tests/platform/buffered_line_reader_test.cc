@@ -67,8 +67,8 @@ std::vector<std::string> read_all(StringReader& reader, const std::function<bool
 // Every buffer size from 1 puts each line end, and a CR LF's two halves, at
 // every place of a buffer: as its last byte, across two fills, at the start.
 TEST(BufferedLineReaderTest, LinesInPlaceMatchTheRuleAtEveryBufferBoundary) {
-  std::vector<std::string> texts = {"a\r\nbc\r\n", "a\rb\r", "ab\ncd\n", "a\r\n\r\nb", "a\n\rb",
-                                    "\r", "\r\n", "\n\n", "abc", "", "x\r\r\ny"};
+  std::vector<std::string> texts = {"a\r\nbc\r\n", "a\rb\r", "ab\ncd\n", "a\r\n\r\nb", "a\n\rb",  "\r",
+                                    "\r\n",        "\n\n",   "abc",      "",           "x\r\r\ny"};
   std::mt19937 random(7);
   for (int i = 0; i < 300; ++i) {
     std::string text;

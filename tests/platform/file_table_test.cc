@@ -6,13 +6,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
-#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -116,13 +116,12 @@ TEST_F(PosixFilesTest, LongLinesAndLineEndsAcrossTheReadBufferSurvive) {
 TEST_F(PosixFilesTest, LinesReadInPlaceSurviveTheReadBufferBoundary) {
   constexpr std::size_t kFill = 65536;
   const std::vector<std::string> expected = {
-      std::string(kFill - 1, 'a'), "z",                        // CR at offset kFill - 1, LF after it
-      std::string(kFill - 4, 'b'), "w",                        // CR at offset 2 kFill - 1, then "w"
+      std::string(kFill - 1, 'a'), "z",                      // CR at offset kFill - 1, LF after it
+      std::string(kFill - 4, 'b'), "w",                      // CR at offset 2 kFill - 1, then "w"
       std::string(kFill - 3, 'p'), std::string(kFill, 'f'),  // "f..." is the fourth fill exactly
       std::string(70000, 'l'),     "end"};
-  const std::string bytes = expected[0] + "\r\n" + expected[1] + "\r" + expected[2] + "\r" + expected[3] +
-                            "\n" + expected[4] + "\n" + expected[5] + "\n" + expected[6] + "\r\n" +
-                            expected[7];
+  const std::string bytes = expected[0] + "\r\n" + expected[1] + "\r" + expected[2] + "\r" + expected[3] + "\n" +
+                            expected[4] + "\n" + expected[5] + "\n" + expected[6] + "\r\n" + expected[7];
   ASSERT_EQ(bytes.find('f'), 3 * kFill);
   ASSERT_EQ(bytes[2 * kFill - 1], '\r');
   put("b.ged", bytes);
@@ -321,7 +320,8 @@ TEST_F(PosixFilesTest, AStagedOutputIsUnnamedUntilPublishedElseHidden) {
   // with the next staging of that output (which holds the folder's lock);
   // nothing else does.
   for (const char* left : {".OUT.GED.lumtmp-k1lled", ".OUT.GED.lumtmp-k1lled~"}) put(left, "left");
-  const std::vector<std::string> kept = {".OTHER.GED.lumtmp-abc123", ".OUT.GED.lumtmp-ABC123", ".OUT.GED.lumtmp-abc1234"};
+  const std::vector<std::string> kept = {".OTHER.GED.lumtmp-abc123", ".OUT.GED.lumtmp-ABC123",
+                                         ".OUT.GED.lumtmp-abc1234"};
   for (const std::string& name : kept) put(name, "not a leftover of OUT.GED");
   files->open_staged_output(1, "OUT.GED", kAt);
   EXPECT_EQ(leftover_temporary_files(folder), kept);
@@ -390,12 +390,26 @@ TEST_F(PosixFilesTest, EveryFolderIsLockedOrTheConversionIsRefused) {
   const std::string kNotRegular = "its lock file .lumconvert.lock is not a regular file";
   for (const Case& c : std::initializer_list<Case>{
            {"no lock file", [] {}, ""},
-           {"a lock file of another user", [&] { put(kLockFileName, ""); stdfs::permissions(lock_file, stdfs::perms::owner_read); }, ""},
-           {"an unreadable lock file", [&] { put(kLockFileName, ""); stdfs::permissions(lock_file, stdfs::perms::none); },
+           {"a lock file of another user",
+            [&] {
+              put(kLockFileName, "");
+              stdfs::permissions(lock_file, stdfs::perms::owner_read);
+            },
+            ""},
+           {"an unreadable lock file",
+            [&] {
+              put(kLockFileName, "");
+              stdfs::permissions(lock_file, stdfs::perms::none);
+            },
             "Permission denied"},
            {"a FIFO", [&] { ASSERT_EQ(mkfifo(lock_file.c_str(), 0600), 0); }, kNotRegular},
            {"a folder", [&] { stdfs::create_directory(lock_file); }, kNotRegular},
-           {"a link to a file", [&] { put("elsewhere", ""); stdfs::create_symlink("elsewhere", lock_file); }, kLink},
+           {"a link to a file",
+            [&] {
+              put("elsewhere", "");
+              stdfs::create_symlink("elsewhere", lock_file);
+            },
+            kLink},
            {"a dangling link", [&] { stdfs::create_symlink("nowhere", lock_file); }, kLink},
        }) {
     c.plant();

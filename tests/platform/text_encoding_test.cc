@@ -139,18 +139,34 @@ TEST(TextEncoding, AnselMarksMoveBehindTheirBaseInNormalisationFormC) {
     const char* why;
   };
   const Case cases[] = {
-      {"Ren\xE2" "ee", "Ren\u00E9e", "a mark and its base compose"},
-      {"\xE3\xE2" "a", "\u1EA5", "circumflex then acute compose twice"},
-      {"\xE2\xE3" "a", "\u00E1\u0302", "acute then circumflex: only the first composes"},
-      {"\xE2\xF2" "a", "\u1EA1\u0301", "marks put in canonical order before composing"},
-      {"\xF2\xE2" "a", "\u1EA1\u0301", "the same marks in the other order give the same text"},
+      {"Ren\xE2"
+       "ee",
+       "Ren\u00E9e", "a mark and its base compose"},
+      {"\xE3\xE2"
+       "a",
+       "\u1EA5", "circumflex then acute compose twice"},
+      {"\xE2\xE3"
+       "a",
+       "\u00E1\u0302", "acute then circumflex: only the first composes"},
+      {"\xE2\xF2"
+       "a",
+       "\u1EA1\u0301", "marks put in canonical order before composing"},
+      {"\xF2\xE2"
+       "a",
+       "\u1EA1\u0301", "the same marks in the other order give the same text"},
       {"\xE2\xAC", "\u1EDA", "a base that decomposes (O with horn) composes again with the mark"},
-      {"\xE2\x80" "x", "\uFFFD\u0301x", "a mark before an undefined byte follows its U+FFFD"},
+      {"\xE2\x80"
+       "x",
+       "\uFFFD\u0301x", "a mark before an undefined byte follows its U+FFFD"},
       {"ab\xE2", "ab", "marks before the end of the text are dropped"},
       {"a\xE2\xE3\tb", "a\tb", "marks before a control character are dropped"},
       {"\xE8 x", " \u0308x", "a blank is a base like any other"},
-      {"\x8D" "a", "a\u200D", "a joiner follows its character too"},
-      {"\xE2\x8D\xE3" "a", "\u00E1\u200D\u0302", "nothing composes across a joiner"},
+      {"\x8D"
+       "a",
+       "a\u200D", "a joiner follows its character too"},
+      {"\xE2\x8D\xE3"
+       "a",
+       "\u00E1\u200D\u0302", "nothing composes across a joiner"},
       {"\xA5gir", "\u00C6gir", "a character of its own"},
   };
   for (const auto& c : cases) {
@@ -162,7 +178,10 @@ TEST(TextEncoding, AnselMarksMoveBehindTheirBaseInNormalisationFormC) {
 TEST(TextEncoding, Utf8KeepsValidSequencesAndReadsOtherBytesAsWindows1252) {
   EXPECT_EQ(as_utf8("M\u00FCller", TextEncoding::kUtf8), "M\u00FCller");
   EXPECT_EQ(as_utf8("M\xFCller", TextEncoding::kUtf8), "M\u00FCller");
-  EXPECT_EQ(as_utf8("\u00E9\xE9" "A\x80\x81", TextEncoding::kUtf8), "\u00E9\u00E9A\u20AC\uFFFD");
+  EXPECT_EQ(as_utf8("\u00E9\xE9"
+                    "A\x80\x81",
+                    TextEncoding::kUtf8),
+            "\u00E9\u00E9A\u20AC\uFFFD");
   EXPECT_EQ(as_utf8("\xC3", TextEncoding::kUtf8), "\u00C3") << "half a character at the end";
   EXPECT_EQ(as_utf8("\xED\xA0\x80", TextEncoding::kUtf8), "\u00ED\u00A0\u20AC") << "a surrogate is no character";
 }
@@ -173,14 +192,22 @@ TEST(TextEncoding, NamesOfTheCharacterSets) {
     TextEncoding encoding;
   };
   const Case cases[] = {
-      {"ANSEL", TextEncoding::kAnsel},       {"ansel", TextEncoding::kAnsel},
-      {"ANSI", TextEncoding::kCp1252},       {"Windows-1252", TextEncoding::kCp1252},
-      {"IBM WINDOWS", TextEncoding::kCp1252}, {"latin1", TextEncoding::kCp1252},
-      {"ISO8859-1", TextEncoding::kCp1252},  {"IBMPC", TextEncoding::kCp437},
-      {"ibm pc", TextEncoding::kCp437},      {"MS-DOS", TextEncoding::kCp437},
-      {"IBM437", TextEncoding::kCp437},      {"UTF-8", TextEncoding::kUtf8},
-      {"UNICODE", TextEncoding::kUtf8},      {"ASCII", TextEncoding::kUtf8},
-      {"", TextEncoding::kUtf8},             {"ANSEL ", TextEncoding::kUtf8},
+      {"ANSEL", TextEncoding::kAnsel},
+      {"ansel", TextEncoding::kAnsel},
+      {"ANSI", TextEncoding::kCp1252},
+      {"Windows-1252", TextEncoding::kCp1252},
+      {"IBM WINDOWS", TextEncoding::kCp1252},
+      {"latin1", TextEncoding::kCp1252},
+      {"ISO8859-1", TextEncoding::kCp1252},
+      {"IBMPC", TextEncoding::kCp437},
+      {"ibm pc", TextEncoding::kCp437},
+      {"MS-DOS", TextEncoding::kCp437},
+      {"IBM437", TextEncoding::kCp437},
+      {"UTF-8", TextEncoding::kUtf8},
+      {"UNICODE", TextEncoding::kUtf8},
+      {"ASCII", TextEncoding::kUtf8},
+      {"", TextEncoding::kUtf8},
+      {"ANSEL ", TextEncoding::kUtf8},
   };
   for (const auto& c : cases) EXPECT_EQ(encoding_of_char_value(c.value), c.encoding) << c.value;
   EXPECT_EQ(encoding_of_option("CP437"), TextEncoding::kCp437);

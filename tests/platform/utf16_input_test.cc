@@ -73,9 +73,8 @@ void expect_lines(const std::string& bytes, const Lines& expected, const char* w
 TEST(Utf16Input, BothByteOrdersAreHandedOnAsUtf8WithoutTheMark) {
   for (bool big : {false, true}) {
     // "Aé€😀" CR LF "Ж" LF "x" CR "y", then a line without a line end.
-    const std::string bytes = utf16({'A', 0xE9, 0x20AC, 0xD83D, 0xDE00, '\r', '\n', 0x416, '\n', 'x', '\r',
-                                     'y', '\r', '\r', '\n', 'z'},
-                                    big);
+    const std::string bytes =
+        utf16({'A', 0xE9, 0x20AC, 0xD83D, 0xDE00, '\r', '\n', 0x416, '\n', 'x', '\r', 'y', '\r', '\r', '\n', 'z'}, big);
     expect_lines(bytes, {"A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xD0\x96", "x", "y", "", "z"},
                  big ? "big-endian" : "little-endian");
   }
@@ -97,8 +96,7 @@ TEST(Utf16Input, ASurrogateWithoutItsPartnerAndALastOddByteBecomeTheReplacementC
     const char* what = big ? "big-endian" : "little-endian";
     expect_lines(utf16({0xD800, 'a', '\n', 0xDC00, 'b', '\n', 0xDBFF}, big),
                  {replacement + "a", replacement + "b", replacement}, what);
-    expect_lines(utf16({0xDE00, 0xD83D, 0xDE00, 0xD83D}, big),
-                 {replacement + "\xF0\x9F\x98\x80" + replacement}, what);
+    expect_lines(utf16({0xDE00, 0xD83D, 0xDE00, 0xD83D}, big), {replacement + "\xF0\x9F\x98\x80" + replacement}, what);
     expect_lines(utf16({'a', 'b'}, big) + "c", {"ab" + replacement}, what);
     expect_lines(utf16({0}, big), {std::string(1, '\0')}, what);  // bytes are bytes, NUL too
   }
@@ -110,8 +108,17 @@ TEST(Utf16Input, OtherFilesAreReadAsBytes) {
   expect_lines("\xFF", {"\xFF"}, "half a mark");
   expect_lines("\xFE", {"\xFE"}, "half a mark");
   expect_lines("\xFF\xFF\n\xFE", {"\xFF\xFF", "\xFE"}, "no mark");
-  expect_lines("\xEF\xBB\xBF" "0 HEAD\r\n", {"\xEF\xBB\xBF" "0 HEAD"}, "a UTF-8 mark is the line's");
-  expect_lines("a\n" + utf16({'b'}, false), {"a", "\xFF\xFE" "b" + std::string(1, '\0')},
+  expect_lines(
+      "\xEF\xBB\xBF"
+      "0 HEAD\r\n",
+      {"\xEF\xBB\xBF"
+       "0 HEAD"},
+      "a UTF-8 mark is the line's");
+  expect_lines("a\n" + utf16({'b'}, false),
+               {"a",
+                "\xFF\xFE"
+                "b" +
+                    std::string(1, '\0')},
                "a mark after the start");
 }
 

@@ -21,16 +21,16 @@
 #include <vector>
 
 #include "datafile/record.h"
-#include "platform/utf8.h"
 #include "export/export_fixtures.h"
 #include "export/linked_export.h"
 #include "gedcom_generator.h"
 #include "platform/posix_file_system.h"
-#include "support/real_gedcom_files.h"
+#include "platform/utf8.h"
 #include "support/command_output.h"
-#include "support/progress_recorder.h"
 #include "support/data_file_bytes.h"
 #include "support/harness.h"
+#include "support/progress_recorder.h"
+#include "support/real_gedcom_files.h"
 #include "support/temporary_folder.h"
 
 namespace lum::testing {
@@ -78,7 +78,6 @@ Name name_of(std::string_view field) {
   return {trimmed(given), trimmed(text.substr(0, comma))};
 }
 
-
 // The individuals that the export makes of the data file's records, in the
 // order of their numbers, each with the name the data file gives it: one
 // for an event record, the person and the spouse named in Relatives for a
@@ -91,7 +90,8 @@ std::vector<Name> individuals_of(const std::string& data_file) {
     if (type.rfind("MARRIAGE", 0) == 0) {
       names.push_back(name_of(name));
       const std::string relatives = field(record, event_field::kRelatives);
-      if (relatives[2] != ' ') names.push_back(name_of(whole_characters(relatives.substr(2), event_field::kName.width)));
+      if (relatives[2] != ' ')
+        names.push_back(name_of(whole_characters(relatives.substr(2), event_field::kName.width)));
     } else {
       names.push_back(name_of(name));
     }
@@ -125,8 +125,9 @@ GrampsImport gramps_import(const fs::path& file) {
   result.run = run_command(
       "cd " + shell_quoted(scratch.path().string()) +
       " && env -u GRAMPSHOME -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME"
-      " HOME=" + shell_quoted(home.string()) + " LC_ALL=C.UTF-8 LANG=C.UTF-8 gramps -y -i " +
-      shell_quoted(file.string()) + " -e " + shell_quoted(out.string()) + " 2>&1");
+      " HOME=" +
+      shell_quoted(home.string()) + " LC_ALL=C.UTF-8 LANG=C.UTF-8 gramps -y -i " + shell_quoted(file.string()) +
+      " -e " + shell_quoted(out.string()) + " 2>&1");
   result.xml = run_command("gzip -dc " + shell_quoted(out.string()) + " 2>&1").output;
   return result;
 }
@@ -281,7 +282,7 @@ TEST_F(TodaysFile, ImportsWithWholeNamesAndNotesAndExportsAsUtf8) {
   EXPECT_EQ(names, (std::vector<std::string>{
                        "Marín López, José María",
                        "Łukasiewicz-Wiśniewska, Żaneta Jadwiga Bo",  // cut before "ż"
-                       "Чайковский, Пётр Ильич М",                  // cut before "о"
+                       "Чайковский, Пётр Ильич М",                   // cut before "о"
                        "山田, 花子",
                        "Lefèvre, Amélie",
                        "Wettin, Edward",
@@ -318,17 +319,32 @@ TEST_F(TodaysFile, LibgedcomPerlValidatesTheExportWithoutWarnings) {
 // GEDCOM line of their own: the readers must find seven individuals.
 std::string hand_made_data_file() {
   return data_file_bytes(
-      " 6",
-      {{.name = "Marín López, José María", .sex = "M", .type = "BIRTH", .date = "12 MAR 1850",
-        .place = "Sevilla, Andalucía", .relatives = "F-Marín, Juan  M-López, Ana", .note = "Nació en Triana."},
-       {.name = "Łukasiewicz, Zofia", .sex = "F", .type = "BIRTH", .place = "Kraków", .note = "Żyła długo."},
-       {.name = "Чайковский, Пётр Ильич", .sex = "M", .type = "DEATH", .date = "1893", .place = "Клин",
-        .note = "Композитор."},
-       {.name = "山田, 花子", .sex = "F", .type = "BURIAL", .place = "東京", .note = "東京で生まれた。"},
-       {.name = "Marín López, José María", .sex = "M", .type = "MARRIAGE", .date = "1875",
-        .relatives = "S-Łukasiewicz, Zofia", .note = "Ślub w katedrze."},
-       {.name = "Doe, Jane", .sex = "F", .type = "BIRTH", .place = "York\r\n1 DEAT",
-        .note = "Ann\r\n0 @I9@ INDI\r\n1 NAME Injected /Person/"}});
+      " 6", {{.name = "Marín López, José María",
+              .sex = "M",
+              .type = "BIRTH",
+              .date = "12 MAR 1850",
+              .place = "Sevilla, Andalucía",
+              .relatives = "F-Marín, Juan  M-López, Ana",
+              .note = "Nació en Triana."},
+             {.name = "Łukasiewicz, Zofia", .sex = "F", .type = "BIRTH", .place = "Kraków", .note = "Żyła długo."},
+             {.name = "Чайковский, Пётр Ильич",
+              .sex = "M",
+              .type = "DEATH",
+              .date = "1893",
+              .place = "Клин",
+              .note = "Композитор."},
+             {.name = "山田, 花子", .sex = "F", .type = "BURIAL", .place = "東京", .note = "東京で生まれた。"},
+             {.name = "Marín López, José María",
+              .sex = "M",
+              .type = "MARRIAGE",
+              .date = "1875",
+              .relatives = "S-Łukasiewicz, Zofia",
+              .note = "Ślub w katedrze."},
+             {.name = "Doe, Jane",
+              .sex = "F",
+              .type = "BIRTH",
+              .place = "York\r\n1 DEAT",
+              .note = "Ann\r\n0 @I9@ INDI\r\n1 NAME Injected /Person/"}});
 }
 
 class HandMadeDataFile : public ::testing::Test {
@@ -367,21 +383,28 @@ TEST_F(HandMadeDataFile, LibgedcomPerlValidatesTheExportWithoutWarnings) {
 std::string pc_character_set_data_file() {
   return data_file_bytes(
       " 4",
-      {{.name = "M\x81ller, J\x81rgen", .sex = "M", .type = "BIRTH", .place = "M\x81nchen",
-        .note = "Gro\xE1vater"},
-       {.name = "Lef\x8Avre, Am\x82lie", .sex = "F", .type = "BIRTH", .place = "Orl\x82" "ans"},
-       {.name = "Garc\xA1" "a, Jos\x82", .sex = "M", .type = "MARRIAGE", .date = "1875",
-        .relatives = "S-Pe\xA4" "a, In\x82s"},
+      {{.name = "M\x81ller, J\x81rgen", .sex = "M", .type = "BIRTH", .place = "M\x81nchen", .note = "Gro\xE1vater"},
+       {.name = "Lef\x8Avre, Am\x82lie",
+        .sex = "F",
+        .type = "BIRTH",
+        .place = "Orl\x82"
+                 "ans"},
+       {.name = "Garc\xA1"
+                "a, Jos\x82",
+        .sex = "M",
+        .type = "MARRIAGE",
+        .date = "1875",
+        .relatives = "S-Pe\xA4"
+                     "a, In\x82s"},
        {.name = "\x8Ervik, \x8Fsa", .sex = "F", .type = "DEATH", .place = "G\x94teborg"}});
 }
 
 std::string pc_character_set_data_file_as_utf8() {
   return data_file_bytes(
-      " 4",
-      {{.name = "Müller, Jürgen", .sex = "M", .type = "BIRTH", .place = "München", .note = "Großvater"},
-       {.name = "Lefèvre, Amélie", .sex = "F", .type = "BIRTH", .place = "Orléans"},
-       {.name = "García, José", .sex = "M", .type = "MARRIAGE", .date = "1875", .relatives = "S-Peña, Inés"},
-       {.name = "Ärvik, Åsa", .sex = "F", .type = "DEATH", .place = "Göteborg"}});
+      " 4", {{.name = "Müller, Jürgen", .sex = "M", .type = "BIRTH", .place = "München", .note = "Großvater"},
+             {.name = "Lefèvre, Amélie", .sex = "F", .type = "BIRTH", .place = "Orléans"},
+             {.name = "García, José", .sex = "M", .type = "MARRIAGE", .date = "1875", .relatives = "S-Peña, Inés"},
+             {.name = "Ärvik, Åsa", .sex = "F", .type = "DEATH", .place = "Göteborg"}});
 }
 
 class PcCharacterSetDataFile : public ::testing::Test {
@@ -418,7 +441,6 @@ TEST_F(PcCharacterSetDataFile, LibgedcomPerlValidatesTheExportWithoutWarnings) {
   if (!libgedcom_available()) GTEST_SKIP() << "libgedcom-perl is not installed (Debian package libgedcom-perl)";
   expect_libgedcom_validates(exported_, as_utf8_);
 }
-
 
 // --- The linked export -------------------------------------------------------
 
@@ -544,7 +566,8 @@ class LinkedExportRead : public ::testing::Test {
       GTEST_SKIP() << "neither gramps nor libgedcom-perl is installed (Debian packages gramps, libgedcom-perl)";
     }
     if (!gramps_) std::printf("gramps is not installed (Debian package gramps): only validate reads the files\n");
-    if (!libgedcom_) std::printf("libgedcom-perl is not installed (Debian package libgedcom-perl): only Gramps reads\n");
+    if (!libgedcom_)
+      std::printf("libgedcom-perl is not installed (Debian package libgedcom-perl): only Gramps reads\n");
   }
 
   TemporaryFolder folder_{"lumlinked"};
@@ -555,24 +578,51 @@ class LinkedExportRead : public ::testing::Test {
 
 TEST_F(LinkedExportRead, AHandMadeDataFileOfEveryKindOfFamily) {
   const std::string data_file = data_file_bytes(
-      " 11",
-      {{.name = "Marín López, José María", .sex = "M", .type = "BIRTH", .date = "12 MAR 1850",
-        .place = "Sevilla", .relatives = "F-Marín, Juan   M-López, Ana", .note = "Nació en Triana.", .person = "000001",
-        .father = "000010", .mother = "000011"},
-       {.name = "Marín López, José María", .sex = "M", .type = "MARRIAGE", .date = "1875",
-        .relatives = "S-Łukasiewicz, Zofia", .note = "Ślub.", .person = "000001", .father = "000002"},
-       {.name = "Marín López, José María", .sex = "M", .type = "MARRIAGE", .date = "1880",
-        .relatives = "S-Łukasiewicz, Zofia", .person = "000001", .father = "000002"},
-       {.type = "MARRIAGE"},
-       {.name = "Natural, Father", .sex = "M", .type = "MARRIAGE", .relatives = "S-", .person = "000020"},
-       {.name = "Adoptive, Mother", .sex = "F", .type = "MARRIAGE", .person = "000021"},
-       {.name = "Marín, Ana", .sex = "F", .type = "BIRTH", .relatives = "F-Marín López, José María   M-Łukasiewicz, Zofia",
-        .person = "000003", .father = "000001", .mother = "000002"},
-       {.name = "Child, Adopted", .sex = "U", .type = "BIRTH", .relatives = "F-Natural, Father   M-Adoptive, Mother",
-        .person = "000004", .father = "000020", .mother = "000021"},
-       {.name = "Cohen, David", .sex = "M", .type = "DEATH", .date = "@#DHEBREW@ 29 T", .person = "000005"},
-       {.type = "BIRTH", .place = "York\r\n1 DEAT", .note = "Ann\r\n0 @I9@ INDI", .father = "000005"},
-       {.name = "Doe, Jane", .sex = "F", .type = "BURIAL", .date = "1901", .person = "000006"}});
+      " 11", {{.name = "Marín López, José María",
+               .sex = "M",
+               .type = "BIRTH",
+               .date = "12 MAR 1850",
+               .place = "Sevilla",
+               .relatives = "F-Marín, Juan   M-López, Ana",
+               .note = "Nació en Triana.",
+               .person = "000001",
+               .father = "000010",
+               .mother = "000011"},
+              {.name = "Marín López, José María",
+               .sex = "M",
+               .type = "MARRIAGE",
+               .date = "1875",
+               .relatives = "S-Łukasiewicz, Zofia",
+               .note = "Ślub.",
+               .person = "000001",
+               .father = "000002"},
+              {.name = "Marín López, José María",
+               .sex = "M",
+               .type = "MARRIAGE",
+               .date = "1880",
+               .relatives = "S-Łukasiewicz, Zofia",
+               .person = "000001",
+               .father = "000002"},
+              {.type = "MARRIAGE"},
+              {.name = "Natural, Father", .sex = "M", .type = "MARRIAGE", .relatives = "S-", .person = "000020"},
+              {.name = "Adoptive, Mother", .sex = "F", .type = "MARRIAGE", .person = "000021"},
+              {.name = "Marín, Ana",
+               .sex = "F",
+               .type = "BIRTH",
+               .relatives = "F-Marín López, José María   M-Łukasiewicz, Zofia",
+               .person = "000003",
+               .father = "000001",
+               .mother = "000002"},
+              {.name = "Child, Adopted",
+               .sex = "U",
+               .type = "BIRTH",
+               .relatives = "F-Natural, Father   M-Adoptive, Mother",
+               .person = "000004",
+               .father = "000020",
+               .mother = "000021"},
+              {.name = "Cohen, David", .sex = "M", .type = "DEATH", .date = "@#DHEBREW@ 29 T", .person = "000005"},
+              {.type = "BIRTH", .place = "York\r\n1 DEAT", .note = "Ann\r\n0 @I9@ INDI", .father = "000005"},
+              {.name = "Doe, Jane", .sex = "F", .type = "BURIAL", .date = "1901", .person = "000006"}});
   expect_read_as_the_tree(data_file, "hand-made: ");
 }
 
@@ -583,7 +633,8 @@ TEST_F(LinkedExportRead, TheDataFilesThePlainExportIsReadOf) {
   expect_read_as_the_tree(pc_character_set_data_file(), "the PC character set: ");
   const std::string text = read_text_file(exported(pc_character_set_data_file()).string());
   EXPECT_NE(text.find("\r\n1 CHAR UTF-8\r\n"), std::string::npos);
-  for (const char* utf8 : {"Jürgen", "Müller", "Amélie", "Lefèvre", "Åsa", "Ärvik", "München", "Orléans", "Göteborg", "Großvater"}) {
+  for (const char* utf8 :
+       {"Jürgen", "Müller", "Amélie", "Lefèvre", "Åsa", "Ärvik", "München", "Orléans", "Göteborg", "Großvater"}) {
     EXPECT_NE(text.find(utf8), std::string::npos) << utf8;
   }
 }

@@ -20,9 +20,9 @@ namespace {
 const std::string kGedcom = small_family_gedcom();
 
 const std::string& data_file() {
-  static const std::string bytes = data_file_bytes(
-      " 2", {{.name = "Smith, John", .sex = "M", .type = "BIRTH", .date = "1850"},
-             {.name = "Smith, John", .sex = "M", .type = "MARRIAGE", .relatives = "S-Jones, Mary"}});
+  static const std::string bytes =
+      data_file_bytes(" 2", {{.name = "Smith, John", .sex = "M", .type = "BIRTH", .date = "1850"},
+                             {.name = "Smith, John", .sex = "M", .type = "MARRIAGE", .relatives = "S-Jones, Mary"}});
   return bytes;
 }
 
@@ -36,7 +36,9 @@ struct Moment {
 const Moment kMoments[] = {
     {"pass 1", "1family\routp\r", "Finding Individual Names", {{"family.ged", kGedcom}}},
     {"pass 2", "1family\routp\r", "Finding Families", {{"family.ged", kGedcom}, {"NAME.TMP", ""}}},
-    {"pass 3", "1family\routp\r", "Creating outp.DAT file",
+    {"pass 3",
+     "1family\routp\r",
+     "Creating outp.DAT file",
      {{"family.ged", kGedcom}, {"NAME.TMP", ""}, {"FAM.TMP", ""}}},
     {"export", "2FAMILY\routp\r", "Converting", {{"FAMILY.DAT", data_file()}}},
 };
@@ -102,13 +104,31 @@ TEST(ConversionSignals, ASignalAtAMessageCleansUpAsItsKeyAndEndsWithItsStatus) {
     Files left;
   };
   const Case cases[] = {
-      {"disk full, import pass 3", "1family\routp\r", FsOperation::kWriteRecord, "outp.DAT", error_code::kDiskFull,
-       "The disk is full", {{"family.ged", kGedcom}, {"FAMILY.DAT", data_file()}, {"outp.DAT", "earlier"}}},
-      {"disk full, export", "2FAMILY\routp\r", FsOperation::kWriteLine, "outp.GED", error_code::kDiskFull,
-       "The disk is full", {{"family.ged", kGedcom}, {"FAMILY.DAT", data_file()}, {"outp.GED", "earlier"}}},
-      {"unrecoverable, import pass 3", "1family\routp\r", FsOperation::kWriteRecord, "outp.DAT",
-       error_code::kDeviceIoError, "Unrecoverable error",
-       {{"family.ged", kGedcom}, {"FAMILY.DAT", data_file()}, {"outp.DAT", "earlier"}, {"NAME.TMP", ""}, {"FAM.TMP", ""}}},
+      {"disk full, import pass 3",
+       "1family\routp\r",
+       FsOperation::kWriteRecord,
+       "outp.DAT",
+       error_code::kDiskFull,
+       "The disk is full",
+       {{"family.ged", kGedcom}, {"FAMILY.DAT", data_file()}, {"outp.DAT", "earlier"}}},
+      {"disk full, export",
+       "2FAMILY\routp\r",
+       FsOperation::kWriteLine,
+       "outp.GED",
+       error_code::kDiskFull,
+       "The disk is full",
+       {{"family.ged", kGedcom}, {"FAMILY.DAT", data_file()}, {"outp.GED", "earlier"}}},
+      {"unrecoverable, import pass 3",
+       "1family\routp\r",
+       FsOperation::kWriteRecord,
+       "outp.DAT",
+       error_code::kDeviceIoError,
+       "Unrecoverable error",
+       {{"family.ged", kGedcom},
+        {"FAMILY.DAT", data_file()},
+        {"outp.DAT", "earlier"},
+        {"NAME.TMP", ""},
+        {"FAM.TMP", ""}}},
   };
   for (const Case& c : cases) {
     Harness h(Harness::Storage::kMemory);

@@ -31,28 +31,46 @@ std::string cell(const RecoveryPlan& plan) {
         case R::kStart: return "N:start?";
       }
       return "N?";
-    case Recovery::kDiskFull:
-      return "D";
+    case Recovery::kDiskFull: return "D";
   }
   return "?";
 }
 
 TEST(HandleError, EveryCodeAndStageHasItsCell) {
   const std::vector<std::string> row53 = {"U", "N:import-gedcom", "N:export-data", "U", "U", "U", "N:import-data", "U"};
-  const std::vector<std::string> row64 = {"U", "N:import-gedcom", "N:export-data", "N:export-gedcom", "U", "U", "U", "U"};
-  const std::vector<std::string> row76 = {"U", "N:import-gedcom", "N:export-data", "N:export-gedcom", "U", "U",
-                                          "N:import-data", "U"};
+  const std::vector<std::string> row64 = {"U", "N:import-gedcom", "N:export-data", "N:export-gedcom", "U", "U", "U",
+                                          "U"};
+  const std::vector<std::string> row76 = {
+      "U", "N:import-gedcom", "N:export-data", "N:export-gedcom", "U", "U", "N:import-data", "U"};
   const std::vector<std::string> row61 = {"U", "U", "U", "D", "D", "D", "D", "D"};
   const std::vector<std::string> other(8, "U");
   struct Row {
     ErrorCode code;
     const std::vector<std::string>& cells;
   };
-  const std::vector<Row> table = {{ErrorCode{53}, row53}, {ErrorCode{64}, row64}, {ErrorCode{76}, row76}, {ErrorCode{61}, row61},
+  const std::vector<Row> table = {{ErrorCode{53}, row53},
+                                  {ErrorCode{64}, row64},
+                                  {ErrorCode{76}, row76},
+                                  {ErrorCode{61}, row61},
                                   // A file-size limit and a closed pipe are cleaned up as a full disk.
-                                  {ErrorCode{82}, row61}, {ErrorCode{83}, row61}, {ErrorCode{80}, other}, {ErrorCode{81}, other}, {ErrorCode{5}, other},  {ErrorCode{7}, other},
-                                  {ErrorCode{52}, other}, {ErrorCode{54}, other}, {ErrorCode{55}, other}, {ErrorCode{57}, other}, {ErrorCode{62}, other}, {ErrorCode{63}, other},
-                                  {ErrorCode{67}, other}, {ErrorCode{70}, other}, {ErrorCode{71}, other}, {ErrorCode{72}, other}, {ErrorCode{75}, other}, {ErrorCode{99}, other}};
+                                  {ErrorCode{82}, row61},
+                                  {ErrorCode{83}, row61},
+                                  {ErrorCode{80}, other},
+                                  {ErrorCode{81}, other},
+                                  {ErrorCode{5}, other},
+                                  {ErrorCode{7}, other},
+                                  {ErrorCode{52}, other},
+                                  {ErrorCode{54}, other},
+                                  {ErrorCode{55}, other},
+                                  {ErrorCode{57}, other},
+                                  {ErrorCode{62}, other},
+                                  {ErrorCode{63}, other},
+                                  {ErrorCode{67}, other},
+                                  {ErrorCode{70}, other},
+                                  {ErrorCode{71}, other},
+                                  {ErrorCode{72}, other},
+                                  {ErrorCode{75}, other},
+                                  {ErrorCode{99}, other}};
   for (const Row& row : table) {
     for (int s = 0; s <= static_cast<int>(stage::kImportAssembly); ++s) {
       EXPECT_EQ(cell(plan_recovery(row.code, static_cast<Stage>(s))), row.cells[static_cast<std::size_t>(s)])
@@ -130,8 +148,8 @@ TEST(HandleError, NoSuchFileShowsItsBlockAndResumesAtThePrompt) {
   });
   h.type("real").type("nodir\\out").any_key().type("out");
   h.run();
-  EXPECT_EQ(h.log, (std::vector<std::string>{"start", "resume-1", "opened real.DAT", "file 3 open: yes",
-                                             "resume-2", "file 3 open: yes", "created out.GED"}));
+  EXPECT_EQ(h.log, (std::vector<std::string>{"start", "resume-1", "opened real.DAT", "file 3 open: yes", "resume-2",
+                                             "file 3 open: yes", "created out.GED"}));
   EXPECT_TRUE(h.exists("out.GED"));
 }
 

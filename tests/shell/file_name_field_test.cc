@@ -46,13 +46,10 @@ TEST(FileNameField, EditsTheNameByThePcRules) {
       {"a slash only beeps", codes("ab/c") + kEnter, "abc", 1},
       {"backspace over a separator keeps the count going from where it was",
        codes("abcdefgh\\") + kBackspace + codes("ijklmnopq") + kEnter, "abcdefghijklmnop", 1},
-      {"backspace lets one more letter in", codes("abcdefgh") + kBackspace + codes("xy") + kEnter,
-       "abcdefgx", 1},
+      {"backspace lets one more letter in", codes("abcdefgh") + kBackspace + codes("xy") + kEnter, "abcdefgx", 1},
       {"a two-code key adds both codes and counts two",
-       codes("abcdef") + std::vector<std::uint8_t>{0, 72} + codes("z") + kEnter,
-       std::string("abcdef\0H", 8), 1},
-      {"control codes and blanks are characters", std::vector<std::uint8_t>{9, ' ', 1} + kEnter,
-       "\t \x01", 0},
+       codes("abcdef") + std::vector<std::uint8_t>{0, 72} + codes("z") + kEnter, std::string("abcdef\0H", 8), 1},
+      {"control codes and blanks are characters", std::vector<std::uint8_t>{9, ' ', 1} + kEnter, "\t \x01", 0},
   };
   for (const Case& c : cases) {
     Harness h;

@@ -46,8 +46,8 @@ TEST(MainMenu, IsDrawnAfterAnyKeyAndEndsOnZero) {
 }
 
 TEST(MainMenu, OtherKeysBeepTwiceAndAskAgain) {
-  for (std::uint8_t code : {std::uint8_t{'a'}, std::uint8_t{'4'}, std::uint8_t{13}, std::uint8_t{27},
-                            std::uint8_t{8}, std::uint8_t{'/'}}) {
+  for (std::uint8_t code :
+       {std::uint8_t{'a'}, std::uint8_t{'4'}, std::uint8_t{13}, std::uint8_t{27}, std::uint8_t{8}, std::uint8_t{'/'}}) {
     Harness h;
     h.any_key().key(code);
     EXPECT_FALSE(h.run().ended);

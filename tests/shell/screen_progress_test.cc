@@ -21,8 +21,7 @@ TEST(ShowRecordsWritten, CountsPastThirtyTwoBits) {
   Screen screen;
   show_records_written(screen, 4294967297, 5000000000);
   // 44 characters from column 40: the last three wrap to row 10.
-  EXPECT_EQ(screen.text(9, 40, 41) + screen.text(10, 1, 3),
-            " 4294967297  of  5000000000  Records Written");
+  EXPECT_EQ(screen.text(9, 40, 41) + screen.text(10, 1, 3), " 4294967297  of  5000000000  Records Written");
 }
 
 TEST(ScreenProgress, TheExportRowIsRedrawnWholeAfterItsStart) {

@@ -13,8 +13,8 @@
 
 namespace lum::testing {
 
-ChildResult run_child(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::string& folder, const std::function<void(int pid)>& while_running) {
+ChildResult run_child(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
+                      const std::function<void(int pid)>& while_running) {
   TemporaryFolder outputs("lumconvert-child");
   const std::string out_path = (outputs.path() / "out").string();
   const std::string err_path = (outputs.path() / "err").string();

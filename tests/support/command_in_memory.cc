@@ -24,8 +24,8 @@ Converted convert(MemoryFileSystem& files, const std::vector<std::string>& argum
   std::FILE* out = std::tmpfile();
   const CommandLine command = parse_command_line(arguments);
   const CommandPlatform platform{files, clock, err, false, out, stdin};
-  const int status = command.action == CommandLine::Action::kShow ? run_show(command, platform)
-                                                                   : run_conversion(command, platform);
+  const int status =
+      command.action == CommandLine::Action::kShow ? run_show(command, platform) : run_conversion(command, platform);
   std::string err_text = text_of(err);
   return {status, err_text, text_of(out)};
 }

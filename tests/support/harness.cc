@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/program.h"
 #include "platform/interruption.h"
 #include "platform/posix_file_system.h"
-#include "app/program.h"
 #include "shell/session.h"
 
 namespace lum::testing {

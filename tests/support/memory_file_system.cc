@@ -111,7 +111,10 @@ class MemoryRecords : public RecordFile {
  public:
   MemoryRecords(MemoryFileSystem& fs, std::string path, std::shared_ptr<Node> node, bool writable,
                 std::string temporary = "")
-      : fs_(fs), path_(path), node_(node), writable_(writable),
+      : fs_(fs),
+        path_(path),
+        node_(node),
+        writable_(writable),
         staging_(fs, std::move(path), std::move(temporary), node) {}
   ~MemoryRecords() override { staging_.discard(); }
   ErrorCode read_record(std::uint64_t n, char* record) override {
@@ -372,7 +375,8 @@ bool MemoryFileSystem::make_private_folder(std::string& path, std::string&) {
 void MemoryFileSystem::remove_private_folder(const std::string& path) {
   const std::string inside = path + "/";
   std::erase_if(files_, [&](const auto& entry) { return entry.first.rfind(inside, 0) == 0; });
-  std::erase_if(directories_, [&](const std::string& folder) { return folder == path || folder.rfind(inside, 0) == 0; });
+  std::erase_if(directories_,
+                [&](const std::string& folder) { return folder == path || folder.rfind(inside, 0) == 0; });
 }
 
 ErrorCode MemoryFileSystem::lock_folders(const std::vector<std::string>& folders, std::unique_ptr<FolderLock>& lock) {

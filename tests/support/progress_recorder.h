@@ -28,8 +28,7 @@ class ProgressRecorder : public ConversionProgress {
     last_expected = expected;
   }
   void export_started(std::string_view data_file, std::string_view gedcom_file, std::int64_t total) override {
-    events.push_back("export " + std::string(data_file) + " " + std::string(gedcom_file) + " " +
-                     std::to_string(total));
+    events.push_back("export " + std::string(data_file) + " " + std::string(gedcom_file) + " " + std::to_string(total));
   }
   void records_converted(std::int64_t done, std::int64_t) override { written_.push_back(done); }
   void warning(std::string_view text) override { warnings.emplace_back(text); }

@@ -31,9 +31,7 @@ class ScriptedKeyboard : public Keyboard {
   void press(std::uint8_t code) { entries_.push_back(Entry{code, 0, {}, {}, 0}); }
   // Available to non-waiting reads only from the n-th one after the key
   // before it was taken (a waiting read takes it at once).
-  void press_after_polls(std::uint8_t code, long long polls) {
-    entries_.push_back(Entry{code, polls, {}, {}, 0});
-  }
+  void press_after_polls(std::uint8_t code, long long polls) { entries_.push_back(Entry{code, polls, {}, {}, 0}); }
   // Held back until the text stands somewhere on the screen.
   void press_when_shown(std::uint8_t code, std::string text) {
     entries_.push_back(Entry{code, 0, std::move(text), {}, 0});

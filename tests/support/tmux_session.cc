@@ -266,9 +266,8 @@ TmuxSession::TmuxSession(const std::string& binary, const fs::path& working_fold
       "trap : INT TERM HUP; env TERM=xterm-256color ASAN_OPTIONS=detect_leaks=0 \"$1\"; "
       "echo $? > \"$2.new\" && mv \"$2.new\" \"$2\"";
   try {
-    tmux({"new-session", "-d", "-s", kSession, "-x", std::to_string(columns_), "-y", std::to_string(rows_),
-          "-c", working_folder.string(), "--", "sh", "-c", pane_script, "lum-pane", binary,
-          status_file_.string()});
+    tmux({"new-session", "-d", "-s", kSession, "-x", std::to_string(columns_), "-y", std::to_string(rows_), "-c",
+          working_folder.string(), "--", "sh", "-c", pane_script, "lum-pane", binary, status_file_.string()});
     std::istringstream pids(display("#{pid} #{pane_pid}"));
     pids >> server_pid_ >> pane_pid_;
     tmux({"pipe-pane", "-t", kSession, "cat >> '" + log_.string() + "'"});
@@ -317,9 +316,7 @@ std::string TmuxSession::display(const std::string& format) const {
   return out;
 }
 
-void TmuxSession::send_text(std::string_view text) {
-  tmux({"send-keys", "-t", kSession, "-l", std::string(text)});
-}
+void TmuxSession::send_text(std::string_view text) { tmux({"send-keys", "-t", kSession, "-l", std::string(text)}); }
 
 void TmuxSession::send_key(const std::string& name) { tmux({"send-keys", "-t", kSession, name}); }
 
@@ -398,8 +395,7 @@ bool TmuxSession::wait_for_cursor(const PaneCursor& wanted, Duration timeout) co
 
 std::string TmuxSession::output() const { return read_whole_file(log_); }
 
-bool TmuxSession::wait_for_output(const std::function<bool(const std::string&)>& condition,
-                                  Duration timeout) const {
+bool TmuxSession::wait_for_output(const std::function<bool(const std::string&)>& condition, Duration timeout) const {
   return poll_until([&] { return condition(output()); }, timeout);
 }
 

@@ -99,8 +99,7 @@ class TmuxSession {
   // --- The program's output and its end ---------------------------------------
   // Every byte the program wrote since just after it started.
   std::string output() const;
-  bool wait_for_output(const std::function<bool(const std::string&)>& condition,
-                       Duration timeout = kTimeout) const;
+  bool wait_for_output(const std::function<bool(const std::string&)>& condition, Duration timeout = kTimeout) const;
   long long bells() const;  // BEL bytes in the output
   bool wait_for_bells(long long count, Duration timeout = kTimeout) const;
   std::optional<int> exit_status() const;  // once the program has ended
