@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "app/commands.h"
 #include "platform/errno_codes.h"
+#include "platform/host_path.h"
 #include "platform/interruption.h"
 #include "platform/posix_file_system.h"
 #include "platform/unnamed_file.h"
@@ -73,13 +75,21 @@ ErrorCode StandardOutputFileSystem::state(const std::string& path, bool follow_l
   return path == name_ ? error_code::kFileNotFound : files_.state(path, follow_link, state);
 }
 
-// Standard output is the one output of a run that names it: no folder is
-// written into.
+// Standard output is written into no folder: its own entry is left out, and
+// the folders of the run's other outputs (the import's data file beside a
+// report on standard output) are locked as ever.
 ErrorCode StandardOutputFileSystem::lock_folders(const std::vector<std::string>& folders,
                                                  std::unique_ptr<FolderLock>& lock) {
-  if (name_.empty()) return files_.lock_folders(folders, lock);
-  lock = std::make_unique<FolderLock>();
-  return error_code::kNone;
+  std::vector<std::string> written = folders;
+  if (!name_.empty()) {
+    const auto own = std::find(written.begin(), written.end(), host_parent(name_));
+    if (own != written.end()) written.erase(own);
+  }
+  if (written.empty()) {
+    lock = std::make_unique<FolderLock>();
+    return error_code::kNone;
+  }
+  return files_.lock_folders(written, lock);
 }
 
 std::unique_ptr<StandardInputCopy> StandardInputCopy::make(const std::string& folder, std::FILE* in,

@@ -338,6 +338,14 @@ TEST(CommandLine, AnImportInAFolderThatAnotherConversionHoldsIsRefused) {
   EXPECT_EQ(read_bytes(folder.path() / "out.DAT"), "the user's data file");
   EXPECT_FALSE(fs::exists(folder.path() / "out.DAT~"));
   EXPECT_FALSE(fs::exists(folder.path() / "NAME.TMP"));
+  // A report on standard output writes into no folder, but the data file
+  // still does.
+  r = lumconvert(folder.path(), {"import", "--report", "-", "family", "out"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("another conversion is writing into the current folder"), std::string::npos) << r.err;
+  EXPECT_EQ(read_bytes(folder.path() / "out.DAT"), "the user's data file");
+  EXPECT_FALSE(fs::exists(folder.path() / "out.DAT~"));
   // The current folder is not the import's when its output is elsewhere;
   // the refusal names the folder that is held.
   fs::create_directories(folder.path() / "held");
