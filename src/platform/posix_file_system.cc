@@ -163,6 +163,9 @@ class Staging {
     if (::lstat(final_.c_str(), &info) == 0) {
       // A folder of that name is the user's, not an earlier output.
       if (S_ISDIR(info.st_mode)) return error_code::kPathFileAccessError;
+      // The new file is read by whoever could read the earlier one, and no
+      // one else: a data file kept private stays private.
+      if (S_ISREG(info.st_mode) && ::fchmod(fd, info.st_mode & 07777) != 0) return error_code_from_errno(errno);
       // The backup is a second name of the earlier file, so that the name
       // holds the earlier file or the new one at every moment, even if the
       // run dies in between. Where the file system has no hard links the

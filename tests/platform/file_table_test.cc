@@ -289,6 +289,15 @@ TEST_F(PosixFilesTest, OutputsAreCreatedAnewAndNeverThroughWhatIsAtTheirName) {
   EXPECT_EQ(get("OUT.GED~"), "");
   EXPECT_EQ(stdfs::hard_link_count(backup), 1u);
   EXPECT_EQ(leftover_temporary_files(folder), std::vector<std::string>{});
+  // The new file takes the earlier one's permissions: a file kept private
+  // stays private.
+  for (const stdfs::perms earlier : {stdfs::perms::owner_read | stdfs::perms::owner_write,
+                                     stdfs::perms::owner_all | stdfs::perms::group_read}) {
+    stdfs::permissions(out, earlier);
+    files->open_staged_output(1, "OUT.GED", kAt);
+    files->publish(1, kAt);
+    EXPECT_EQ(stdfs::status(out).permissions(), earlier);
+  }
 }
 
 // A staged output has no name while it is written where the system has
