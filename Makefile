@@ -9,7 +9,7 @@ WINDOWS_TEST_BUILD ?= build-windows-test
 PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc)
 
-.PHONY: all run test test-fast test-asan test-windows windows install package dist captures bench bench-doc clean
+.PHONY: all run test test-fast test-asan test-windows windows install package dist captures bench bench-doc account-cost clean
 
 # What is installed: the program, its manual page and its changelog. The
 # tests and benchmarks are built only by the targets that run them.
@@ -81,6 +81,11 @@ test-windows:
 bench: all
 	cmake --build $(BUILD) -j $(JOBS) --target lum_bench lum_gedgen
 	$(BUILD)/bench/lum_bench $(BENCH_ARGS)
+
+# Figures only: the instructions an import spends on its account (needs valgrind).
+account-cost: all
+	cmake --build $(BUILD) -j $(JOBS) --target lum_gedgen
+	scripts/account-cost.sh --binary $(BUILD)/lumconvert --gedgen $(BUILD)/bench/lum_gedgen
 
 # Runs the benchmark and writes docs/BENCHMARKS.md from what it prints.
 bench-doc: all

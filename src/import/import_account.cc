@@ -350,13 +350,27 @@ void ImportAccount::take_line(std::string_view line) {
   }
 }
 
+// A held event's "2 DATE" or "2 PLAC" line: the first of each that is not
+// empty gives the builder's value, whose cut is told on its line.
+void ImportAccount::take_event_value(std::string_view line) {
+  if (line.size() <= 7 || line[6] != ' ') return;
+  if (begins_with(line, "2 DATE")) {
+    if (event_->date == 0) event_->date = line_number_;
+  } else if (begins_with(line, "2 PLAC")) {
+    if (event_->place == 0) event_->place = line_number_;
+  }
+}
+
 void ImportAccount::take_level_zero(std::string_view line, bool header, std::string_view tag, AccountTag kind,
                                     std::string_view xref, std::string_view value) {
   close_level_zero();
   if (header) {
     // As the builder cuts it: "0 @I12@ INDI" gives "@I12@".
     individual_ = ends_with(line, "@ INDI");
-    xref_.assign(individual_ ? cut_between(line, 2, 5) : cut_between(line, 2, 4));
+    // Kept for the rows, and for a family's CHIL lines.
+    if (rows_ != nullptr || !individual_) {
+      xref_.assign(individual_ ? cut_between(line, 2, 5) : cut_between(line, 2, 4));
+    }
     if (rows_ != nullptr) record_.assign(without_at_signs(xref_));
     in_record_ = true;
     if (!individual_) lookup_ = Lookup::kFamily;
@@ -437,7 +451,8 @@ ImportAccount::Provisional& ImportAccount::open_provisional(std::vector<Provisio
   Provisional& line = list.emplace_back();
   line.line = line_number_;
   if (rows_ != nullptr) line.tag = tag;
-  line.value = value;
+  // Counting only, a pointer is compared for a spouse's line alone.
+  if (rows_ != nullptr || kind == LevelOne::kSpouse) line.value = value;
   line.subs_begin = items_.size();
   provisional_ = &line;
   level_one_ = kind;
@@ -494,7 +509,8 @@ void ImportAccount::take_level_one(std::string_view tag, AccountTag kind, std::s
       if (!notes_lines_.empty()) {
         const Provisional& before = notes_lines_.back();
         not_held(before, AccountKind::kNote,
-                 is_cross_reference(before.value) ? notes_.text_of(before.value) : std::string_view(note_text_));
+                 rows_ != nullptr && is_cross_reference(before.value) ? notes_.text_of(before.value)
+                                                                      : std::string_view(note_text_));
       }
       open_provisional(notes_lines_, LevelOne::kNote, tag, value);
       if (rows_ != nullptr) {
@@ -647,7 +663,7 @@ void ImportAccount::close_record() {
   }
   if (!notes_lines_.empty()) {
     const Provisional& note = notes_lines_.back();
-    const bool pointer = is_cross_reference(note.value);
+    const bool pointer = rows_ != nullptr && is_cross_reference(note.value);
     // The builder's text is the whole text as far as the field and one byte
     // more: longer than the field, it was cut.
     if (values_.note.size() > event_field::kNote.width) {

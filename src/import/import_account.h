@@ -178,17 +178,23 @@ class ImportAccount {
   // A line read whole, before the record assembly takes it; before it, the
   // blanks the reader trimmed from its end (GedcomLineReader::trimmed_end).
   void line_ends_in(std::string_view trimmed_end) { trimmed_end_ = trimmed_end; }
-  // Inline: counting only, most lines are a record's dates and places, which
-  // tell nothing but where a program's own tag is an event, and end an item
-  // of their level.
+  // Inline: most lines are a record's dates and places, of level 2 and a
+  // tag beginning "D" or "P". Such a line tells nothing but where a
+  // program's own tag is an event, a FAMC line's PEDI lines are read, or it
+  // is part of an item above it (whose text it may give); else it ends an
+  // item of its level and, under a held event, may be its date or place.
   void take(std::string_view line) {
     ++line_number_;
     lookup_ = Lookup::kNone;
-    if (rows_ == nullptr && in_record_ && line.size() >= 3 && line[0] == '2' && line[1] == ' ' &&
-        (line[2] == 'D' || line[2] == 'P') && line.back() != 'I' && line.back() != 'M' &&
-        level_one_ != LevelOne::kUnderscore && level_one_ != LevelOne::kFamc) {
-      if (skip_level_ >= 2) end_item();
-      return;
+    if (in_record_ && line.size() >= 3 && line[0] == '2' && line[1] == ' ' && (line[2] == 'D' || line[2] == 'P') &&
+        line.back() != 'I' && line.back() != 'M' && level_one_ != LevelOne::kUnderscore &&
+        level_one_ != LevelOne::kFamc) {
+      if (skip_level_ >= 2) {
+        end_item();
+        if (rows_ != nullptr && level_one_ == LevelOne::kEvent) take_event_value(line);
+        return;
+      }
+      if (rows_ == nullptr) return;
     }
     take_line(line);
   }
@@ -225,6 +231,7 @@ class ImportAccount {
   };
 
   void take_line(std::string_view line);
+  void take_event_value(std::string_view line);
   void take_level_zero(std::string_view line, bool header, std::string_view tag, AccountTag kind, std::string_view xref,
                        std::string_view value);
   void take_level_one(std::string_view tag, AccountTag kind, std::string_view value);
