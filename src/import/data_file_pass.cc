@@ -1,6 +1,5 @@
 #include "import/data_file_pass.h"
 
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "common/locations.h"
 #include "common/temporary_files.h"
 #include "datafile/family_data_file.h"
+#include "import/account_tally.h"
 #include "import/event_record_builder.h"
 #include "import/family_index.h"
 #include "import/gedcom_text.h"
@@ -78,15 +78,11 @@ void assemble_records(ImportState& state, const std::string& gedcom_file, const 
   state.progress.data_file_started(opened_as);
 
   // The account, where one is kept, sees every line: those the pass leaves
-  // unread by their level, the others whole before the assembly takes them.
+  // unread by their level, the others whole before the assembly takes it.
+  // Its rows are kept by ImportAccount; counts alone by AccountTally.
   AccountRequest& asked = state.account;
   const bool report = asked.kept && !asked.report.empty();
   if (report) files.open_staged_output(AccountRequest::kReportFile, asked.report, loc::kAssemblyOpenReport);
-  std::optional<ImportAccount> account;
-  if (asked.kept) {
-    account.emplace(builder.values(), *findings.account_preview, findings.notes, asked.rows);
-    account->start();
-  }
 
   GedcomLineReader gedcom(files, gedcom_in, findings.decoding);
   std::string_view line;
@@ -96,7 +92,24 @@ void assemble_records(ImportState& state, const std::string& gedcom_file, const 
       throw JobCancelled{};
     }
   };
-  if (!account) {
+  auto read_with_account = [&](auto& account) {
+    while (!begins_with(line, "0 TRLR")) {
+      cancel_if_asked();
+      const bool continuing_note = builder.continues_note();
+      auto passed_over = [&](RawLine raw) {
+        return passed_over_by_assembly(raw, continuing_note) && account.passes_over(raw);
+      };
+      if (!gedcom.next_unless(passed_over, loc::kAssemblyReadGedcom, line)) continue;
+      builder.line_ends_in(gedcom.trimmed_end());
+      account.line_ends_in(gedcom.trimmed_end());
+      account.take(line);
+      records.take(line);
+      if (account.wants_lookup()) account.looked_up(records.last_lookup_found(), records.last_family_lookup());
+    }
+    account.finish();
+    asked.counts = account.counts();
+  };
+  if (!asked.kept) {
     while (!begins_with(line, "0 TRLR")) {
       cancel_if_asked();
       const bool continuing_note = builder.continues_note();
@@ -106,22 +119,13 @@ void assemble_records(ImportState& state, const std::string& gedcom_file, const 
         records.take(line);
       }
     }
+  } else if (asked.rows != nullptr) {
+    ImportAccount account(builder.values(), *findings.account_preview, findings.notes, *asked.rows);
+    account.start();
+    read_with_account(account);
   } else {
-    while (!begins_with(line, "0 TRLR")) {
-      cancel_if_asked();
-      const bool continuing_note = builder.continues_note();
-      auto passed_over = [&](RawLine raw) {
-        return passed_over_by_assembly(raw, continuing_note) && account->passes_over(raw);
-      };
-      if (!gedcom.next_unless(passed_over, loc::kAssemblyReadGedcom, line)) continue;
-      builder.line_ends_in(gedcom.trimmed_end());
-      account->line_ends_in(gedcom.trimmed_end());
-      account->take(line);
-      records.take(line);
-      if (account->wants_lookup()) account->looked_up(records.last_lookup_found(), records.last_family_lookup());
-    }
-    account->finish();
-    asked.counts = account->counts();
+    AccountTally tally(builder.values(), *findings.account_preview);
+    read_with_account(tally);
   }
   state.counts.records = data.next_record_number() - 2;
   data.write_header(data.next_record_number() - 2, kCompleteTitle, loc::kAssemblyFinalHeader);

@@ -197,7 +197,8 @@ void fill_marriage(Record& record, const RecordValues& values, std::string& date
 // test looks for a level-1 or a level-2 tag, and no line has both, so the
 // first two bytes pass most lines on to one group of tests or to none.
 void EventRecordBuilder::scan_line(std::string_view line) {
-  scan_header(line);
+  // Only a line ending "I" or "M" can be a record's header.
+  if (!line.empty() && (line.back() == 'I' || line.back() == 'M')) scan_header(line);
   if (line.size() < 2 || line[1] != ' ') return;
   if (line[0] == '1') {
     // Whatever its tag, a level-1 line ends the lines of the event above it,

@@ -84,7 +84,9 @@ AccountTag tag_of_key(std::uint64_t key) {
   }
 }
 
-AccountTag tag_of(std::string_view tag) {
+}  // namespace
+
+AccountTag account_tag(std::string_view tag) {
   // The key as tag_key() makes it, its bytes copied at once (a little-endian
   // machine's order, as the table's keys are made).
   std::uint64_t key = 0;
@@ -101,6 +103,10 @@ AccountTag tag_of(std::string_view tag) {
   if constexpr (std::endian::native != std::endian::little) key = tag_key(tag) & ((1ull << 56) - 1);
   return tag_of_key(key | static_cast<std::uint64_t>(tag.size()) << 56);
 }
+
+namespace {
+
+AccountTag tag_of(std::string_view tag) { return account_tag(tag); }
 
 // The tag from the line's third byte to its first blank or its end, its
 // bytes read as one word on a little-endian machine: the tag's length, and
@@ -126,8 +132,8 @@ std::size_t tag_at_two(std::string_view line, AccountTag& kind) {
   return length;
 }
 
-// The held events' places in the record's list: birth, christening, death
-// and burial for an individual, the marriage for a family; -1 for none.
+}  // namespace
+
 int held_event(AccountTag tag, bool individual) {
   if (!individual) return tag == T::kMarriage ? 4 : -1;
   switch (tag) {
@@ -139,20 +145,25 @@ int held_event(AccountTag tag, bool individual) {
   }
 }
 
+namespace {
+
 std::string_view without_at_signs(std::string_view xref) {
   if (xref.size() >= 2 && xref.front() == '@' && xref.back() == '@') return xref.substr(1, xref.size() - 2);
   return xref;
 }
+
+}  // namespace
 
 std::string_view without_padding(std::string_view text) {
   const std::size_t end = text.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
 }
 
-// A field's text for `value`, its padding dropped.
 std::string_view stored_text(std::string_view value, const Field& field) {
   return without_padding(value.substr(0, kept_length(value, field.width)));
 }
+
+namespace {
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -162,6 +173,10 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+bool says_birth(std::string_view pedigree) { return equals_ignoring_case(pedigree, "birth"); }
+
+namespace {}  // namespace
 
 std::string_view account_kind_word(AccountKind kind) {
   switch (kind) {
@@ -185,15 +200,17 @@ bool AccountCounts::empty() const {
 
 // --- pass 1 ---
 
-// FNV-1a over a child's and a family's cross-references.
-std::uint64_t AccountPreview::pair_hash(std::string_view child, std::string_view family) {
+// FNV-1a over a cross-reference.
+std::uint64_t AccountPreview::xref_hash(std::string_view xref) {
   std::uint64_t hash = 0xcbf29ce484222325ull;
-  auto add = [&](std::string_view text) {
-    for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-  };
-  add(child);
-  hash = (hash ^ '\n') * 0x100000001b3ull;
-  add(family);
+  for (char c : xref) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+  return hash;
+}
+
+// A child's and a family's hashes as one, each found once for its record.
+std::uint64_t AccountPreview::pair_hash(std::uint64_t child, std::uint64_t family) {
+  std::uint64_t hash = child * 0x9E3779B97F4A7C15ull ^ family;
+  hash ^= hash >> 32;
   return hash == 0 ? 1 : hash;  // 0 marks a free slot
 }
 
@@ -229,7 +246,7 @@ void AccountPreview::scan_line(std::string_view line) {
       close_record();
       individual_ = individual && !begins_with(line, "0 TRLR");
       family_ = family;
-      if (individual_) xref_.assign(cut_between(line, 2, 5));
+      if (individual_) child_hash_ = xref_hash(cut_between(line, 2, 5));
       return;
     }
   }
@@ -248,7 +265,7 @@ void AccountPreview::scan_line(std::string_view line) {
   };
   if (tagged("1 NOTE")) keep_note(cut_after(line, 7));
   if (tagged("1 SNOTE")) keep_note(cut_after(line, 8));
-  if (individual_ && tagged("1 FAMC")) insert_pair(pair_hash(xref_, cut_after(line, 7)));
+  if (individual_ && tagged("1 FAMC")) insert_pair(pair_hash(child_hash_, xref_hash(cut_after(line, 7))));
 }
 
 void AccountPreview::close_record() {
@@ -261,31 +278,13 @@ bool AccountPreview::note_is_held(std::string_view cross_reference) const {
   return held_notes_.count(std::string(cross_reference)) != 0;
 }
 
-bool AccountPreview::child_links_back(std::string_view child, std::string_view family) const {
+bool AccountPreview::child_links_back(std::string_view child, std::uint64_t family_hash) const {
   if (pairs_.empty()) return false;
-  const std::uint64_t hash = pair_hash(child, family);
+  const std::uint64_t hash = pair_hash(xref_hash(child), family_hash);
   return pairs_[slot_of(hash)] == hash;
 }
 
 // --- pass 3 ---
-
-bool ImportAccount::passes_over_by_tag(int level, RawLine raw) {
-  if (rows_ != nullptr) return false;
-  const std::string_view tag = raw.plain_word();
-  if (tag.empty()) return false;
-  ++line_number_;
-  // As take() has it: a line under an item is part of it; another ends the
-  // item before it, and is one itself where its tag makes it one.
-  if (level > skip_level_) return true;
-  end_item();
-  switch (tag_of(tag)) {
-    case T::kSource: open_item(level, AccountKind::kCitation, tag, {}); break;
-    case T::kMedia: open_item(level, AccountKind::kMedia, tag, {}); break;
-    case T::kNote: open_item(level, AccountKind::kNote, tag, {}); break;
-    default: break;
-  }
-  return true;
-}
 
 void ImportAccount::take_line(std::string_view line) {
   // Most lines: of level 1 or 2 in a record, and no header.
@@ -367,18 +366,15 @@ void ImportAccount::take_level_zero(std::string_view line, bool header, std::str
   if (header) {
     // As the builder cuts it: "0 @I12@ INDI" gives "@I12@".
     individual_ = ends_with(line, "@ INDI");
-    // Kept for the rows, and for a family's CHIL lines.
-    if (rows_ != nullptr || !individual_) {
-      xref_.assign(individual_ ? cut_between(line, 2, 5) : cut_between(line, 2, 4));
-    }
-    if (rows_ != nullptr) record_.assign(without_at_signs(xref_));
+    xref_.assign(individual_ ? cut_between(line, 2, 5) : cut_between(line, 2, 4));
+    record_.assign(without_at_signs(xref_));
     in_record_ = true;
     if (!individual_) lookup_ = Lookup::kFamily;
     return;
   }
   if (kind == T::kHeld) return;
   if (kind == T::kNote && !xref.empty() && preview_.note_is_held(xref)) return;
-  if (rows_ != nullptr) record_.assign(without_at_signs(xref));
+  record_.assign(without_at_signs(xref));
   level_zero_item_ = true;
   open_item(0, AccountKind::kRecord, tag, value);
 }
@@ -389,7 +385,7 @@ void ImportAccount::take_under_item(int level, AccountTag kind, std::string_view
   if (level_one_ == LevelOne::kUnderscore && level == 2 && (kind == T::kDate || kind == T::kPlace)) {
     items_.back().kind = AccountKind::kEvent;
   }
-  if (rows_ == nullptr || !skip_item_) return;
+  if (!skip_item_) return;
   std::string& text = items_.back().text;
   // The CONC and CONT lines of the item's line, or of the first line under
   // it where that gave the text.
@@ -415,29 +411,25 @@ AccountItem& ImportAccount::add_item(std::uint64_t line, AccountKind kind, std::
   AccountItem& item = items_.emplace_back();
   item.line = line;
   item.kind = kind;
-  if (rows_ != nullptr) {
-    item.record = record_;
-    item.tag = tag;
-  }
+  item.record = record_;
+  item.tag = tag;
   return item;
 }
 
 void ImportAccount::open_item(int level, AccountKind kind, std::string_view tag, std::string_view value) {
   AccountItem& item = add_item(line_number_, kind, tag);
-  if (rows_ != nullptr) {
-    // A note reached by a pointer shows the note record's text.
-    if (kind == AccountKind::kNote && is_cross_reference(value)) {
-      item.text = notes_.text_of(value);
-    } else {
-      item.text = value;
-    }
-    keep_note_end_blanks(end_blanks_, value, trimmed_end_);
+  // A note reached by a pointer shows the note record's text.
+  if (kind == AccountKind::kNote && is_cross_reference(value)) {
+    item.text = notes_.text_of(value);
+  } else {
+    item.text = value;
   }
+  keep_note_end_blanks(end_blanks_, value, trimmed_end_);
   skip_level_ = level;
   skip_item_ = true;
   skip_text_open_ = value.empty();
   // Its text's lines are wanted whole.
-  children_wanted_ = rows_ != nullptr ? level + 1 : kNoLevel;
+  children_wanted_ = level + 1;
 }
 
 void ImportAccount::skip_lines_under(int level) {
@@ -450,9 +442,8 @@ ImportAccount::Provisional& ImportAccount::open_provisional(std::vector<Provisio
                                                             std::string_view tag, std::string_view value) {
   Provisional& line = list.emplace_back();
   line.line = line_number_;
-  if (rows_ != nullptr) line.tag = tag;
-  // Counting only, a pointer is compared for a spouse's line alone.
-  if (rows_ != nullptr || kind == LevelOne::kSpouse) line.value = value;
+  line.tag = tag;
+  line.value = value;
   line.subs_begin = items_.size();
   provisional_ = &line;
   level_one_ = kind;
@@ -469,7 +460,7 @@ void ImportAccount::close_provisional() {
 void ImportAccount::not_held(const Provisional& line, AccountKind kind, std::string_view text) {
   for (std::size_t i = line.subs_begin; i < line.subs_end; ++i) items_[i].dropped = true;
   AccountItem& item = add_item(line.line, kind, line.tag);
-  if (rows_ != nullptr) item.text = text;
+  item.text = text;
 }
 
 void ImportAccount::take_level_one(std::string_view tag, AccountTag kind, std::string_view value) {
@@ -485,7 +476,7 @@ void ImportAccount::take_level_one(std::string_view tag, AccountTag kind, std::s
       } else {
         named_ = true;
         name_.line = line_number_;
-        if (rows_ != nullptr) name_.text = value;
+        name_.text = value;
       }
       return;
     case T::kSex:
@@ -509,15 +500,12 @@ void ImportAccount::take_level_one(std::string_view tag, AccountTag kind, std::s
       if (!notes_lines_.empty()) {
         const Provisional& before = notes_lines_.back();
         not_held(before, AccountKind::kNote,
-                 rows_ != nullptr && is_cross_reference(before.value) ? notes_.text_of(before.value)
-                                                                      : std::string_view(note_text_));
+                 is_cross_reference(before.value) ? notes_.text_of(before.value) : std::string_view(note_text_));
       }
       open_provisional(notes_lines_, LevelOne::kNote, tag, value);
-      if (rows_ != nullptr) {
-        note_text_.assign(value);
-        keep_note_end_blanks(note_end_blanks_, value, trimmed_end_);
-        children_wanted_ = 2;  // its CONC and CONT lines, for its text
-      }
+      note_text_.assign(value);
+      keep_note_end_blanks(note_end_blanks_, value, trimmed_end_);
+      children_wanted_ = 2;  // its CONC and CONT lines, for its text
       return;
     case T::kSource: open_item(1, AccountKind::kCitation, tag, value); return;
     case T::kMedia: open_item(1, AccountKind::kMedia, tag, value); return;
@@ -535,7 +523,9 @@ void ImportAccount::take_level_one(std::string_view tag, AccountTag kind, std::s
       return;
     case T::kChild:
       // A child whose record does not name this family: the link is lost.
-      if (!individual_ && !preview_.child_links_back(value, xref_)) open_item(1, AccountKind::kLink, tag, value);
+      if (!individual_ && !preview_.child_links_back(value, AccountPreview::xref_hash(xref_))) {
+        open_item(1, AccountKind::kLink, tag, value);
+      }
       return;
     default: break;
   }
@@ -562,7 +552,7 @@ void ImportAccount::take_deeper(int level, std::string_view tag, AccountTag kind
     case LevelOne::kNote:
       // The builder joins the note's text for its field; the report shows
       // it with its line breaks.
-      if (rows_ == nullptr || is_cross_reference(notes_lines_.back().value)) break;
+      if (is_cross_reference(notes_lines_.back().value)) break;
       if (kind == T::kConc) {
         note_text_ += note_end_blanks_;
         note_text_ += value;
@@ -577,7 +567,7 @@ void ImportAccount::take_deeper(int level, std::string_view tag, AccountTag kind
     case LevelOne::kFamc:
       if (kind == T::kPedigree && !provisional_->pedi_seen) {
         provisional_->pedi_seen = true;
-        provisional_->pedi_birth = equals_ignoring_case(value, "birth");
+        provisional_->pedi_birth = says_birth(value);
       }
       break;
     default: break;
@@ -601,10 +591,8 @@ void ImportAccount::check_cut(std::uint64_t line, CutField field, std::string_vi
   if (given == stored) return;
   AccountItem& item = add_item(line, AccountKind::kCut, tag);
   item.field = field;
-  if (rows_ != nullptr) {
-    item.text = shown;
-    item.stored = stored;
-  }
+  item.text = shown;
+  item.stored = stored;
 }
 
 void ImportAccount::close_record() {
@@ -649,12 +637,8 @@ void ImportAccount::close_record() {
     if (!event.seen) continue;
     const EventValues& values = i < 4 ? values_.of(static_cast<PersonEvent>(i)) : values_.marriage;
     if (values.date.size() > event_field::kEventDate.width) {
-      // Longer than its field, the date is never held as it is: counting
-      // only, what the field holds need not be made.
-      const std::string_view stored = rows_ != nullptr
-                                          ? stored_text(fit_date(values.date, date_room_).text, event_field::kEventDate)
-                                          : std::string_view{};
-      check_cut(event.date, CutField::kDate, "DATE", values.date, stored, values.date);
+      check_cut(event.date, CutField::kDate, "DATE", values.date,
+                stored_text(fit_date(values.date, date_room_).text, event_field::kEventDate), values.date);
     }
     if (values.place.size() > event_field::kEventPlace.width) {
       check_cut(event.place, CutField::kPlace, "PLAC", values.place,
@@ -663,7 +647,7 @@ void ImportAccount::close_record() {
   }
   if (!notes_lines_.empty()) {
     const Provisional& note = notes_lines_.back();
-    const bool pointer = rows_ != nullptr && is_cross_reference(note.value);
+    const bool pointer = is_cross_reference(note.value);
     // The builder's text is the whole text as far as the field and one byte
     // more: longer than the field, it was cut.
     if (values_.note.size() > event_field::kNote.width) {
@@ -710,11 +694,6 @@ bool ImportAccount::count(const AccountItem& item) {
 }
 
 void ImportAccount::flush() {
-  if (rows_ == nullptr) {  // counts have no order
-    for (const AccountItem& item : items_) count(item);
-    items_.clear();
-    return;
-  }
   if (items_.empty()) return;
   // In line order: the items decided when the record closed come last, so
   // the order is sorted by insertion.
@@ -726,7 +705,7 @@ void ImportAccount::flush() {
   }
   for (const std::uint32_t index : order_) {
     const AccountItem& item = items_[index];
-    if (count(item)) rows_->row(item);
+    if (count(item)) rows_.row(item);
   }
   items_.clear();
 }

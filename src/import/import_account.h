@@ -8,8 +8,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "datafile/record.h"
 #include "import/event_record_builder.h"
 #include "import/family_index.h"
+#include "import/gedcom_text.h"
 #include "import/note_records.h"
 #include "import/raw_line.h"
 
@@ -80,6 +82,18 @@ enum class AccountTag : std::uint8_t {
   kCont
 };
 
+// The rules the account's two forms share (ImportAccount, AccountTally).
+// What the account makes of a whole tag ("NAME", "_GRAMPS_ID").
+AccountTag account_tag(std::string_view tag);
+// The held events' places in a record's list: birth, christening, death
+// and burial for an individual, the marriage for a family; -1 for none.
+int held_event(AccountTag tag, bool individual);
+// A field's text for `value`, and a text, without the padding.
+std::string_view stored_text(std::string_view value, const Field& field);
+std::string_view without_padding(std::string_view text);
+// A "2 PEDI" line's value that makes a child's family its birth family.
+bool says_birth(std::string_view pedigree);
+
 // Where the rows go, record by record in the file's line order.
 class AccountRows {
  public:
@@ -99,8 +113,10 @@ class AccountPreview {
     if (line[0] == '1') {
       if (!(individual_ || family_) || line.size() < 6) return;
       // "1 NOTE", "1 SNOTE", "1 FAMC", or a line that may end as a record's header.
+      const char last = line.back();
       const bool wanted = (line[2] == 'N' && line[3] == 'O') || (line[2] == 'S' && line[3] == 'N') ||
-                          (line[2] == 'F' && line[5] == 'C') || line.back() == 'I' || line.back() == 'M';
+                          (line[2] == 'F' && line[5] == 'C') || (last == 'I' && ends_with(line, "@ INDI")) ||
+                          (last == 'M' && ends_with(line, "@ FAM"));
       if (!wanted) return;
     }
     scan_line(line);
@@ -108,17 +124,20 @@ class AccountPreview {
   // After the last scan().
   void finish() { close_record(); }
   bool note_is_held(std::string_view cross_reference) const;
-  bool child_links_back(std::string_view child, std::string_view family) const;
+  // Whether the child's record has a "1 FAMC" line for the family, given
+  // by its cross-reference's hash.
+  bool child_links_back(std::string_view child, std::uint64_t family_hash) const;
+  static std::uint64_t xref_hash(std::string_view xref);
 
  private:
   void scan_line(std::string_view line);
-  static std::uint64_t pair_hash(std::string_view child, std::string_view family);
+  static std::uint64_t pair_hash(std::uint64_t child, std::uint64_t family);
   std::size_t slot_of(std::uint64_t hash) const;
   void insert_pair(std::uint64_t hash);
   void close_record();
   bool individual_ = false;
   bool family_ = false;
-  std::string xref_;
+  std::uint64_t child_hash_ = 0;  // the individual's
   std::string last_note_;
   std::unordered_set<std::string> held_notes_;
   // The hashes of each child's and family's cross-references (a 64-bit
@@ -138,16 +157,15 @@ struct AccountRequest {
   AccountCounts counts;  // once the import has completed
 };
 
+// The account item by item, for its rows; counts alone are AccountTally's.
 class ImportAccount {
  public:
   // `values`: the builder's values of the record that closes, read before
-  // its records are written. `rows` null: counts only.
-  ImportAccount(const RecordValues& values, const AccountPreview& preview, NoteRecords& notes, AccountRows* rows)
+  // its records are written.
+  ImportAccount(const RecordValues& values, const AccountPreview& preview, NoteRecords& notes, AccountRows& rows)
       : values_(values), preview_(preview), notes_(notes), rows_(rows) {}
 
-  void start() {
-    if (rows_ != nullptr) rows_->rows_start();
-  }
+  void start() { rows_.rows_start(); }
 
   // Every line pass 3 reads comes either through passes_over(), when the
   // pass would leave it unread, or whole through take(). True when the
@@ -158,8 +176,9 @@ class ImportAccount {
       const int level = raw.first_digit() - '0';
       if (level == children_wanted_) return false;
       if (in_record_) {
+        // A line that may be an item (a tag of initial "S", "N" or "O") is wanted whole.
         const char initial = raw.word_initial();
-        if (initial == 'S' || initial == 'N' || initial == 'O') return passes_over_by_tag(level, raw);
+        if (initial == 'S' || initial == 'N' || initial == 'O') return false;
       }
       if (level <= skip_level_) {
         end_item();
@@ -170,11 +189,6 @@ class ImportAccount {
     ++line_number_;
     return true;
   }
-  // Counting only, a line of a record that may be an item (level 2 or deeper,
-  // a tag of initial "S", "N" or "O") is decided by its tag in the file's
-  // bytes where they are plain: true when it was, and is counted; false
-  // when the line is wanted whole.
-  bool passes_over_by_tag(int level, RawLine raw);
   // A line read whole, before the record assembly takes it; before it, the
   // blanks the reader trimmed from its end (GedcomLineReader::trimmed_end).
   void line_ends_in(std::string_view trimmed_end) { trimmed_end_ = trimmed_end; }
@@ -191,10 +205,9 @@ class ImportAccount {
         level_one_ != LevelOne::kFamc) {
       if (skip_level_ >= 2) {
         end_item();
-        if (rows_ != nullptr && level_one_ == LevelOne::kEvent) take_event_value(line);
+        if (level_one_ == LevelOne::kEvent) take_event_value(line);
         return;
       }
-      if (rows_ == nullptr) return;
     }
     take_line(line);
   }
@@ -242,7 +255,7 @@ class ImportAccount {
   void skip_lines_under(int level);
   void end_item() {
     skip_level_ = kNoLevel;
-    children_wanted_ = level_one_ == LevelOne::kNote && rows_ != nullptr ? 2 : kNoLevel;
+    children_wanted_ = level_one_ == LevelOne::kNote ? 2 : kNoLevel;
   }
   Provisional& open_provisional(std::vector<Provisional>& list, LevelOne kind, std::string_view tag,
                                 std::string_view value);
@@ -258,7 +271,7 @@ class ImportAccount {
   const RecordValues& values_;
   const AccountPreview& preview_;
   NoteRecords& notes_;
-  AccountRows* rows_;
+  AccountRows& rows_;
   AccountCounts counts_;
   std::uint64_t line_number_ = 0;
 

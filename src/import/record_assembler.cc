@@ -25,8 +25,10 @@ bool says_birth(std::string_view value) {
 }  // namespace
 
 void RecordAssembler::take(std::string_view line) {
-  const bool individual = ends_with(line, "@ INDI");
-  const bool family = ends_with(line, "@ FAM");
+  // Only a line ending "I" or "M" can be a record's header.
+  const char last = line.empty() ? '\0' : line.back();
+  const bool individual = last == 'I' && ends_with(line, "@ INDI");
+  const bool family = last == 'M' && ends_with(line, "@ FAM");
   if ((individual || family) && in_record_) close_record();
   // A level-1 line ends the PEDI lines of the FAMC line before it.
   if (has_pending_ && begins_with(line, "1 ")) settle_pending();

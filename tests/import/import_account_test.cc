@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "gedcom_generator.h"
 #include "import/import_job.h"
+#include "support/command_output.h"
 #include "support/harness.h"
 #include "support/memory_file_system.h"
 #include "support/progress_recorder.h"
+#include "support/real_gedcom_files.h"
 
 // The account of what the data file does not hold: small GEDCOM files, each
 // with the rows its import hands over ("line|record|kind|tag|text|stored").
@@ -27,17 +33,21 @@ struct RowsHeard : AccountRows {
   }
 };
 
+std::string file_of(const std::vector<std::string>& body) {
+  std::string text = "0 HEAD\r\n1 CHAR UTF-8\r\n";
+  for (const std::string& line : body) text += line + "\r\n";
+  return text + "0 TRLR\r\n";
+}
+
 struct AccountRun {
   MemoryFileSystem fs;
   FileTable files{fs};
   ProgressRecorder progress;
   ImportJob job{files, progress};
   RowsHeard heard;
-  explicit AccountRun(const std::vector<std::string>& body, bool rows = true) {
-    std::string text = "0 HEAD\r\n1 CHAR UTF-8\r\n";
-    for (const std::string& line : body) text += line + "\r\n";
-    text += "0 TRLR\r\n";
-    fs.set_file("in.ged", text);
+  explicit AccountRun(const std::vector<std::string>& body, bool rows = true) : AccountRun(file_of(body), rows) {}
+  AccountRun(const std::string& gedcom, bool rows) {
+    fs.set_file("in.ged", gedcom);
     files.use_system_paths();
     job.keep_account(rows ? &heard : nullptr, "");
     JobResult r = job.open_gedcom_file("in.ged");
@@ -53,8 +63,9 @@ struct AccountCase {
   std::vector<std::string> rows;
 };
 
-// Each case also counted without rows, as the summary line is: the counts
-// are found on shorter paths then, and must be the same.
+// Each case also counted without rows, as the summary line is: AccountTally
+// counts what ImportAccount hands over as rows, on shorter paths, and the
+// two must agree.
 void expect_rows(const std::vector<AccountCase>& cases) {
   for (const AccountCase& c : cases) {
     AccountRun run(c.body);
@@ -113,6 +124,9 @@ TEST(ImportAccount, EventsNamesNotesCitationsMediaAndOtherLines) {
         "1 RESI", "2 SOUR @S4@", "1 FAMS @F9@", "2 SOUR @S5@"},
        {"4|I1|citation|SOUR|@S1@|", "8|I1|citation|SOUR|@S2@|", "10|I1|citation|SOUR|@S3@|", "11|I1|event|RESI|@S4@|",
         "14|I1|citation|SOUR|@S5@|"}},
+      {"a line the pass leaves unread ends the item above it",
+       {"0 @I1@ INDI", "1 BIRT", "2 SOUR @S1@", "2 AGE 30", "3 SOUR @S2@"},
+       {"5|I1|citation|SOUR|@S1@|", "7|I1|citation|SOUR|@S2@|"}},
       {"deeper lines are items by their whole tags only, and lines under an item are part of it",
        {"0 @I1@ INDI", "1 BIRT", "2 SNOTE @N1@", "2 SOURCE x", "2 OBJE", "3 FILE a.jpg", "3 NOTE of the medium",
         "2 NOTES y", "3 SOUR @S1@", "0 @N1@ NOTE n"},
@@ -139,6 +153,10 @@ TEST(ImportAccount, LinksThatTheDataFileLoses) {
       {"without a birth family the first with parents",
        {"0 @I1@ INDI", "0 @I3@ INDI", "1 FAMC @F1@", "2 PEDI adopted", "1 FAMC @F2@", "2 PEDI foster", "0 @F1@ FAM",
         "1 HUSB @I1@", "1 CHIL @I3@", "0 @F2@ FAM", "1 HUSB @I1@", "1 CHIL @I3@"},
+       {"7|I3|link|FAMC|@F2@|"}},
+      {"an adoptive family's parents where the other family has none",
+       {"0 @I1@ INDI", "0 @I3@ INDI", "1 FAMC @F1@", "2 PEDI adopted", "1 FAMC @F2@", "0 @F1@ FAM", "1 HUSB @I1@",
+        "1 CHIL @I3@", "0 @F2@ FAM", "1 CHIL @I3@"},
        {"7|I3|link|FAMC|@F2@|"}},
       {"a child whose record does not name the family",
        {"0 @F1@ FAM", "1 CHIL @I1@", "1 CHIL @I9@", "0 @I1@ INDI"},
@@ -206,6 +224,45 @@ TEST(ImportAccount, CountsWithoutRowsAsWithThem) {
   EXPECT_EQ(a.not_held[static_cast<std::size_t>(AccountKind::kLink)], 1);
   EXPECT_EQ(a.not_held[static_cast<std::size_t>(AccountKind::kRecord)], 1);
   EXPECT_TRUE(counts_only.heard.rows.empty());
+}
+
+// The tally against the rows on the files of other programs, and on
+// generated trees with long records, in their own order and shuffled.
+TEST(AccountTally, CountsWhatTheRowsTellForRealAndGeneratedFiles) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const bool random_order : {false, true}) {
+    bench::GeneratorOptions options;
+    options.individuals = 400;
+    options.seed = random_order ? 7 : 3;
+    options.random_order = random_order;
+    options.long_record_every = 9;
+    std::FILE* out = std::tmpfile();
+    bench::generate_gedcom(options, out);
+    std::rewind(out);
+    std::string text;
+    for (int c; (c = std::fgetc(out)) != EOF;) text.push_back(static_cast<char>(c));
+    std::fclose(out);
+    files.emplace_back(random_order ? "generated, shuffled" : "generated", text);
+  }
+  const std::filesystem::path folder = real_gedcom_folder();
+  if (std::filesystem::is_directory(folder)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path().extension() != ".md") {
+        files.emplace_back(entry.path().filename().string(), read_text_file(entry.path().string()));
+      }
+    }
+  } else {
+    std::printf("%s\n", missing_real_gedcom_folder_message().c_str());
+  }
+  std::size_t rows = 0;
+  for (const auto& [name, gedcom] : files) {
+    AccountRun with_rows(gedcom, true);
+    AccountRun counted(gedcom, false);
+    EXPECT_EQ(counted.job.account_counts().not_held, with_rows.job.account_counts().not_held) << name;
+    EXPECT_EQ(counted.job.account_counts().cut, with_rows.job.account_counts().cut) << name;
+    rows += with_rows.heard.rows.size();
+  }
+  EXPECT_GT(rows, 1000u);
 }
 
 }  // namespace

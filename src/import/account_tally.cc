@@ -1,0 +1,364 @@
+#include "import/account_tally.h"
+
+#include <bit>
+#include <cstring>
+
+#include "datafile/record.h"
+#include "import/gedcom_text.h"
+
+namespace lum {
+namespace {
+
+using T = AccountTag;
+
+// Four bytes as one number in the order a little-endian machine loads them.
+constexpr std::uint32_t word(std::string_view text) {
+  std::uint32_t w = 0;
+  for (std::size_t i = 0; i < text.size() && i < 4; ++i)
+    w |= static_cast<std::uint32_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+  return w;
+}
+
+// The tag of a line "1 …" of three bytes or more, and its length, for the
+// tags that most records are made of; a length of 0 for any other. By its
+// first letter, then its bytes as one number and the blank or end after it.
+std::size_t common_level_one_tag(std::string_view line, AccountTag& kind) {
+  if constexpr (std::endian::native != std::endian::little) return 0;
+  std::uint32_t w = 0;
+  auto is = [&](std::string_view tag, AccountTag as) {
+    const std::size_t n = tag.size();
+    if (line.size() < 2 + n || (line.size() > 2 + n && line[2 + n] != ' ')) return false;
+    if (n == 4) {
+      std::memcpy(&w, line.data() + 2, 4);
+    } else {
+      w = 0;
+      std::memcpy(&w, line.data() + 2, 3);
+    }
+    if (w != word(tag)) return false;
+    kind = as;
+    return true;
+  };
+  switch (line[2]) {
+    case 'N':
+      if (is("NAME", T::kName) || is("NOTE", T::kNote)) return 4;
+      return 0;
+    case 'S':
+      if (is("SEX", T::kSex)) return 3;
+      if (is("SOUR", T::kSource)) return 4;
+      return 0;
+    case 'B': return is("BIRT", T::kBirth) || is("BURI", T::kBurial) ? 4 : 0;
+    case 'D': return is("DEAT", T::kDeath) ? 4 : 0;
+    case 'M': return is("MARR", T::kMarriage) ? 4 : 0;
+    case 'F': return is("FAMS", T::kFams) || is("FAMC", T::kFamc) ? 4 : 0;
+    case 'H': return is("HUSB", T::kHusband) ? 4 : 0;
+    case 'W': return is("WIFE", T::kWife) ? 4 : 0;
+    case 'C':
+      if (is("CHR", T::kChristening)) return 3;
+      return is("CHIL", T::kChild) ? 4 : 0;
+    case 'O': return is("OBJE", T::kMedia) ? 4 : 0;
+    default: return 0;
+  }
+}
+
+// The line "2 …" has the tag `tag`, whole.
+bool has_tag(std::string_view line, std::string_view tag) {
+  return line.size() >= 2 + tag.size() && line.compare(2, tag.size(), tag) == 0 &&
+         (line.size() == 2 + tag.size() || line[2 + tag.size()] == ' ');
+}
+
+}  // namespace
+
+bool AccountTally::passes_over_by_tag(int level, RawLine raw) {
+  const std::string_view tag = raw.plain_word();
+  if (tag.empty()) return false;
+  if (level > skip_level_) return true;
+  skip_level_ = kNoLevel;
+  if (tag == "SOUR") {
+    item(level, AccountKind::kCitation);
+  } else if (tag == "OBJE") {
+    item(level, AccountKind::kMedia);
+  } else if (tag == "NOTE" || tag == "SNOTE") {
+    item(level, AccountKind::kNote);
+  }
+  return true;
+}
+
+void AccountTally::take_level_one(std::string_view line) {
+  skip_level_ = kNoLevel;
+  AccountTag kind = T::kOther;
+  std::size_t length = common_level_one_tag(line, kind);
+  if (length == 0) {
+    const std::size_t blank = line.find(' ', 2);
+    length = (blank == std::string_view::npos ? line.size() : blank) - 2;
+    kind = account_tag(line.substr(2, length));
+  }
+  level_one(kind, line.substr(2, length), 3 + length < line.size() ? line.substr(3 + length) : std::string_view{});
+}
+
+void AccountTally::take_level_two(std::string_view line) {
+  if (skip_level_ < 2) {  // part of the item above
+    if (level_one_ == LevelOne::kUnderscore && (has_tag(line, "DATE") || has_tag(line, "PLAC"))) underscore_is_event();
+    return;
+  }
+  skip_level_ = kNoLevel;
+  switch (line[2]) {
+    case 'S':
+      if (has_tag(line, "SOUR")) {
+        item(2, AccountKind::kCitation);
+      } else if (has_tag(line, "SNOTE")) {
+        item(2, AccountKind::kNote);
+      }
+      return;
+    case 'O':
+      if (has_tag(line, "OBJE")) item(2, AccountKind::kMedia);
+      return;
+    case 'N':
+      if (has_tag(line, "NOTE")) item(2, AccountKind::kNote);
+      return;
+    case 'P':
+      if (level_one_ == LevelOne::kFamc && has_tag(line, "PEDI"))
+        deeper(2, T::kPedigree, line.size() > 7 ? line.substr(7) : std::string_view{});
+      return;
+    default: return;
+  }
+}
+
+// Any other line, taken apart as ImportAccount does.
+void AccountTally::take_other(std::string_view line) {
+  const bool individual = ends_with(line, "@ INDI") && !begins_with(line, "0 TRLR");
+  const bool header = individual || ends_with(line, "@ FAM");
+  std::size_t at = 0;
+  int level = 0;
+  while (at < line.size() && line[at] >= '0' && line[at] <= '9' && level < kNoLevel) {
+    level = level * 10 + (line[at++] - '0');
+  }
+  if (at == 0 || at >= line.size() || line[at] != ' ') {
+    if (header) level_zero(line, true, T::kOther, {});
+    return;
+  }
+  if (!header && level != 0 && !in_record_ && !level_zero_item_) return;
+  std::string_view rest = line.substr(at + 1);
+  std::string_view xref;
+  if (level == 0 && !rest.empty() && rest.front() == '@') {
+    const std::size_t blank = rest.find(' ');
+    xref = rest.substr(0, blank);
+    rest = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
+  }
+  const std::size_t blank = rest.find(' ');
+  const std::string_view tag = rest.substr(0, blank);
+  const std::string_view value = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
+  const AccountTag kind = account_tag(tag);
+  if (header || level == 0) {
+    level_zero(line, header, kind, xref);
+  } else if (level_zero_item_ || level > skip_level_) {
+    if (level_one_ == LevelOne::kUnderscore && level == 2 && (kind == T::kDate || kind == T::kPlace)) {
+      underscore_is_event();
+    }
+  } else {
+    skip_level_ = kNoLevel;
+    if (level == 1) {
+      level_one(kind, tag, value);
+    } else {
+      deeper(level, kind, value);
+    }
+  }
+}
+
+void AccountTally::level_zero(std::string_view line, bool header, AccountTag kind, std::string_view xref) {
+  close_level_zero();
+  if (header) {
+    individual_ = ends_with(line, "@ INDI");
+    if (!individual_) {
+      family_hash_ = AccountPreview::xref_hash(cut_between(line, 2, 4));
+      lookup_ = Lookup::kFamily;
+    }
+    in_record_ = true;
+    return;
+  }
+  if (kind == T::kHeld) return;
+  if (kind == T::kNote && !xref.empty() && preview_.note_is_held(xref)) return;
+  level_zero_item_ = true;
+  item(0, AccountKind::kRecord);
+}
+
+void AccountTally::level_one(AccountTag kind, std::string_view tag, std::string_view value) {
+  skip_level_ = kNoLevel;
+  under_ = nullptr;
+  level_one_ = LevelOne::kOther;
+  switch (kind) {
+    case T::kBookkeeping: skip_level_ = 1; return;
+    case T::kName:
+      if (named_) {
+        item(1, AccountKind::kName);
+      } else {
+        named_ = true;
+      }
+      return;
+    case T::kSex:
+    case T::kFams: return;
+    case T::kBirth:
+    case T::kChristening:
+    case T::kDeath:
+    case T::kBurial:
+    case T::kMarriage:
+    case T::kEvent:
+      if (const int held = held_event(kind, individual_); held >= 0 && !seen_[held]) {
+        seen_[held] = true;
+      } else {
+        item(1, AccountKind::kEvent);
+      }
+      return;
+    case T::kNote:
+      // The last one gives the note: the one before is not held.
+      if (has_note_) not_held(note_under_, AccountKind::kNote);
+      has_note_ = true;
+      note_under_ = {};
+      under_ = &note_under_;
+      return;
+    case T::kSource: item(1, AccountKind::kCitation); return;
+    case T::kMedia: item(1, AccountKind::kMedia); return;
+    case T::kFamc:
+      if (individual_) {
+        under_ = &famc_.emplace_back().under;
+        level_one_ = LevelOne::kFamc;
+        lookup_ = Lookup::kFamc;
+      }
+      return;
+    case T::kHusband:
+    case T::kWife:
+      if (!individual_) {
+        std::vector<Spouse>& list = kind == T::kHusband ? husbands_ : wives_;
+        std::size_t& count = kind == T::kHusband ? husband_count_ : wife_count_;
+        if (count == list.size()) list.emplace_back();
+        Spouse& spouse = list[count++];
+        spouse.xref.assign(value);
+        spouse.under = {};
+        under_ = &spouse.under;
+      }
+      return;
+    case T::kChild:
+      // A child whose record does not name this family: the link is lost.
+      if (!individual_ && !preview_.child_links_back(value, family_hash_)) item(1, AccountKind::kLink);
+      return;
+    default: break;
+  }
+  item(1, AccountKind::kOther);
+  if (!tag.empty() && tag.front() == '_') {
+    level_one_ = LevelOne::kUnderscore;
+    underscore_event_ = false;
+  }
+}
+
+// A line of level 2 or deeper under a held (or not yet decided) line.
+void AccountTally::deeper(int level, AccountTag kind, std::string_view value) {
+  switch (kind) {
+    case T::kSource: item(level, AccountKind::kCitation); return;
+    case T::kMedia: item(level, AccountKind::kMedia); return;
+    case T::kNote: item(level, AccountKind::kNote); return;
+    default: break;
+  }
+  if (level != 2 || level_one_ != LevelOne::kFamc || kind != T::kPedigree) return;
+  Famc& famc = famc_.back();
+  if (famc.pedi_seen) return;
+  famc.pedi_seen = true;
+  famc.pedi_birth = says_birth(value);
+}
+
+// A program's own tag with a date or a place under it is an event.
+void AccountTally::underscore_is_event() {
+  if (underscore_event_) return;
+  underscore_event_ = true;
+  --counts_.not_held[static_cast<std::size_t>(AccountKind::kOther)];
+  ++counts_.not_held[static_cast<std::size_t>(AccountKind::kEvent)];
+}
+
+// A line found not held: its own item, and what was counted under it belongs to it.
+void AccountTally::not_held(const Under& under, AccountKind kind) {
+  counts_.not_held[static_cast<std::size_t>(AccountKind::kCitation)] -= under.citations;
+  counts_.not_held[static_cast<std::size_t>(AccountKind::kMedia)] -= under.media;
+  counts_.not_held[static_cast<std::size_t>(AccountKind::kNote)] -= under.notes;
+  add(kind);
+}
+
+void AccountTally::looked_up(bool found, const FamilyIndex::Parents& parents) {
+  if (lookup_ == Lookup::kFamc && !famc_.empty()) {
+    famc_.back().has_parents = found;
+  } else if (lookup_ == Lookup::kFamily) {
+    const bool father = begins_with(parents.father_entry, "1 F");
+    const bool mother = begins_with(parents.mother_entry, "1 M");
+    father_xref_.assign(father ? std::string_view(parents.father_xref) : std::string_view());
+    mother_xref_.assign(mother ? std::string_view(parents.mother_xref) : std::string_view());
+  }
+  lookup_ = Lookup::kNone;
+}
+
+void AccountTally::close_record() {
+  under_ = nullptr;
+  // Links: a child's parents come from one family; the last husband and
+  // the last wife that name a record stand.
+  if (!famc_.empty()) {
+    std::size_t chosen = famc_.size();
+    for (std::size_t i = 0; i < famc_.size() && chosen == famc_.size(); ++i) {
+      if (famc_[i].has_parents && (!famc_[i].pedi_seen || famc_[i].pedi_birth)) chosen = i;
+    }
+    for (std::size_t i = 0; i < famc_.size() && chosen == famc_.size(); ++i) {
+      if (famc_[i].has_parents) chosen = i;
+    }
+    for (std::size_t i = 0; i < famc_.size(); ++i) {
+      if (i != chosen) not_held(famc_[i].under, AccountKind::kLink);
+    }
+  }
+  auto spouses = [this](const std::vector<Spouse>& list, std::size_t count, const std::string& found) {
+    std::size_t standing = count;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!found.empty() && list[i].xref == found) standing = i;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i != standing) not_held(list[i].under, AccountKind::kLink);
+    }
+  };
+  spouses(husbands_, husband_count_, father_xref_);
+  spouses(wives_, wife_count_, mother_xref_);
+
+  // Cuts: a value no longer than its field is held as it is.
+  auto cut = [this](CutField field) { ++counts_.cut[static_cast<std::size_t>(field)]; };
+  if (individual_ && named_ && values_.name.size() > event_field::kName.width &&
+      without_padding(values_.name) != stored_text(values_.name, event_field::kName)) {
+    cut(CutField::kName);
+  }
+  const std::array<const EventValues*, 5> events = {&values_.birth, &values_.christening, &values_.death,
+                                                    &values_.burial, &values_.marriage};
+  for (std::size_t i = 0; i < seen_.size(); ++i) {
+    if (!seen_[i]) continue;
+    const EventValues& values = *events[i];
+    // Longer than its field, a date is never held as it is.
+    if (values.date.size() > event_field::kEventDate.width) cut(CutField::kDate);
+    if (values.place.size() > event_field::kEventPlace.width &&
+        values.place != stored_text(values.place, event_field::kEventPlace)) {
+      cut(CutField::kPlace);
+    }
+  }
+  if (has_note_ && values_.note.size() > event_field::kNote.width &&
+      values_.note != stored_text(values_.note, event_field::kNote)) {
+    cut(CutField::kNote);
+  }
+}
+
+void AccountTally::close_level_zero() {
+  if (in_record_) close_record();
+  in_record_ = false;
+  level_zero_item_ = false;
+  skip_level_ = kNoLevel;
+  level_one_ = LevelOne::kOther;
+  underscore_event_ = false;
+  under_ = nullptr;
+  named_ = false;
+  seen_ = {};
+  has_note_ = false;
+  famc_.clear();
+  husband_count_ = wife_count_ = 0;
+  father_xref_.clear();
+  mother_xref_.clear();
+}
+
+}  // namespace lum

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/event_record_builder.h"
+#include "import/family_index.h"
+#include "import/gedcom_text.h"
+#include "import/import_account.h"
+#include "import/raw_line.h"
+
+// The import's account when only its counts are wanted (the summary line of
+// every import on the command line): the items ImportAccount hands over as
+// rows, counted as pass 3 reads, without their texts or their order. It
+// follows ImportAccount's rules line for line, in the form that costs the
+// least on the lines most files are made of: each line is taken apart only
+// as far as its counting needs, and an item is a number added (and taken
+// away again where it turns out to belong to a line not held).
+
+namespace lum {
+
+class AccountTally {
+ public:
+  // `values`: the builder's values of the record that closes, read before
+  // its records are written.
+  AccountTally(const RecordValues& values, const AccountPreview& preview) : values_(values), preview_(preview) {}
+
+  // As ImportAccount's: a line that the pass leaves unread; true when the
+  // tally too can do without it. Inline: it follows the pass's own test.
+  bool passes_over(RawLine raw) {
+    if (!in_record_ && !level_zero_item_) return true;
+    const int level = raw.first_digit() - '0';
+    if (in_record_) {
+      const char initial = raw.word_initial();
+      if (initial == 'S' || initial == 'N' || initial == 'O') return passes_over_by_tag(level, raw);
+    }
+    if (level <= skip_level_) skip_level_ = kNoLevel;
+    return true;
+  }
+  void line_ends_in(std::string_view) {}
+  // A line read whole, before the record assembly takes it. Inline: most
+  // lines are a record's lines of level 1 or 2, not headers.
+  void take(std::string_view line) {
+    lookup_ = Lookup::kNone;
+    if (in_record_ && line.size() >= 3 && line[1] == ' ' && !may_open_a_record(line)) {
+      if (line[0] == '2') {
+        take_level_two(line);
+        return;
+      }
+      if (line[0] == '1') {
+        take_level_one(line);
+        return;
+      }
+    }
+    take_other(line);
+  }
+  bool wants_lookup() const { return lookup_ != Lookup::kNone; }
+  void looked_up(bool found, const FamilyIndex::Parents& parents);
+  // After the trailer.
+  void finish() { close_level_zero(); }
+
+  const AccountCounts& counts() const { return counts_; }
+
+ private:
+  static constexpr int kNoLevel = 1 << 20;
+  enum class LevelOne { kOther, kFamc, kUnderscore };
+  enum class Lookup { kNone, kFamily, kFamc };
+  // The items counted under a level-1 line whose holding is decided later:
+  // they belong to it when it is not held.
+  struct Under {
+    std::int64_t citations = 0, media = 0, notes = 0;
+  };
+  struct Famc {
+    bool has_parents = false;
+    bool pedi_seen = false, pedi_birth = false;
+    Under under;
+  };
+  struct Spouse {
+    std::string xref;
+    Under under;
+  };
+
+  // Whether the line ends "@ INDI" or "@ FAM", so that the record
+  // assembly takes it for a record's header.
+  static bool may_open_a_record(std::string_view line) {
+    const char last = line.back();
+    return (last == 'I' && ends_with(line, "@ INDI")) || (last == 'M' && ends_with(line, "@ FAM"));
+  }
+  bool passes_over_by_tag(int level, RawLine raw);
+  void take_level_one(std::string_view line);
+  void take_level_two(std::string_view line);
+  void take_other(std::string_view line);
+  void level_zero(std::string_view line, bool header, AccountTag kind, std::string_view xref);
+  // Inlined where it is called: once for most lines of most files.
+  [[gnu::always_inline]] inline void level_one(AccountTag kind, std::string_view tag, std::string_view value);
+  void deeper(int level, AccountTag kind, std::string_view value);
+  // An item of a kind that is not held, whose lines deeper than `level` belong to it.
+  void item(int level, AccountKind kind) {
+    add(kind);
+    skip_level_ = level;
+  }
+  void add(AccountKind kind) {
+    ++counts_.not_held[static_cast<std::size_t>(kind)];
+    if (under_ == nullptr) return;
+    if (kind == AccountKind::kCitation) ++under_->citations;
+    if (kind == AccountKind::kMedia) ++under_->media;
+    if (kind == AccountKind::kNote) ++under_->notes;
+  }
+  void not_held(const Under& under, AccountKind kind);
+  void underscore_is_event();
+  void close_record();
+  void close_level_zero();
+
+  const RecordValues& values_;
+  const AccountPreview& preview_;
+  AccountCounts counts_;
+
+  bool in_record_ = false;
+  bool individual_ = false;
+  bool level_zero_item_ = false;
+  std::uint64_t family_hash_ = 0;  // a family's cross-reference's, for its CHIL lines
+  int skip_level_ = kNoLevel;
+  LevelOne level_one_ = LevelOne::kOther;
+  bool underscore_event_ = false;  // the program's own tag turned out an event
+  Under* under_ = nullptr;         // the level-1 line being read, if undecided
+  Lookup lookup_ = Lookup::kNone;
+
+  bool named_ = false;
+  std::array<bool, 5> seen_{};  // birth, christening, death, burial, marriage
+  bool has_note_ = false;       // the last NOTE line gives the note
+  Under note_under_;
+  std::vector<Famc> famc_;
+  // Reused from record to record, so that their texts keep their room.
+  std::vector<Spouse> husbands_, wives_;
+  std::size_t husband_count_ = 0, wife_count_ = 0;
+  std::string father_xref_, mother_xref_;
+};
+
+}  // namespace lum
