@@ -233,38 +233,71 @@ void EventRecordBuilder::open_event(EventContext context, std::string_view word)
   event_context_ = context;
 }
 
-// Tags are matched whole: "1 CHRA" is no christening, "1 BIRTH" no birth.
+// Tags are matched whole: "1 CHRA" is no christening, "1 BIRTH" no birth;
+// the parents' lines by their beginning. A line's tag has one first
+// letter, so only the tests for that letter are made.
 void EventRecordBuilder::scan_level_one(std::string_view line) {
-  if (begins_with_tag(line, "1 NAME") && !named_) {
-    assign_reordered_name(values_.name, "", line);
-    named_ = true;
+  switch (line[2]) {
+    case 'N':
+      if (begins_with_tag(line, "1 NAME") && !named_) {
+        assign_reordered_name(values_.name, "", line);
+        named_ = true;
+      }
+      if (begins_with_tag(line, "1 NOTE")) assign_note(cut_after(line, 7));
+      return;
+    case 'S':
+      if (begins_with_tag(line, "1 SEX")) values_.sex = cut_after(line, 6);
+      // A shared note is read as a note.
+      if (begins_with_tag(line, "1 SNOTE")) assign_note(cut_after(line, 8));
+      return;
+    case 'B':
+      if (begins_with_tag(line, "1 BIRT")) open_event(EventContext::kBirth, "BIRTH");
+      if (begins_with_tag(line, "1 BURI")) open_event(EventContext::kBurial, "BURIAL");
+      return;
+    case 'C':
+      if (begins_with_tag(line, "1 CHR")) open_event(EventContext::kChristening, "CHRISTENING");
+      return;
+    case 'D':
+      if (begins_with_tag(line, "1 DEAT")) open_event(EventContext::kDeath, "DEATH");
+      return;
+    case 'M':
+      if (begins_with_tag(line, "1 MARR")) open_event(EventContext::kMarriage, {});
+      if (begins_with(line, "1 MOTH") && individual_) assign_reordered_name(values_.mother, "M-", line);
+      if (begins_with(line, "1 MOTH") && family_) assign_reordered_name(values_.mother, "", line);
+      return;
+    case 'F':
+      if (begins_with(line, "1 FATH") && individual_) assign_reordered_name(values_.father, "F-", line);
+      if (begins_with(line, "1 FATH") && family_) assign_reordered_name(values_.father, "", line);
+      return;
+    default: return;
   }
-  if (begins_with_tag(line, "1 SEX")) values_.sex = cut_after(line, 6);
-  if (begins_with_tag(line, "1 BIRT")) open_event(EventContext::kBirth, "BIRTH");
-  if (begins_with_tag(line, "1 CHR")) open_event(EventContext::kChristening, "CHRISTENING");
-  if (begins_with_tag(line, "1 DEAT")) open_event(EventContext::kDeath, "DEATH");
-  if (begins_with_tag(line, "1 BURI")) open_event(EventContext::kBurial, "BURIAL");
-  if (begins_with_tag(line, "1 MARR")) open_event(EventContext::kMarriage, {});
-  if (begins_with(line, "1 FATH") && individual_) assign_reordered_name(values_.father, "F-", line);
-  if (begins_with_tag(line, "1 NOTE")) assign_note(cut_after(line, 7));
-  // A shared note is read as a note.
-  if (begins_with_tag(line, "1 SNOTE")) assign_note(cut_after(line, 8));
-  if (begins_with(line, "1 MOTH") && individual_) assign_reordered_name(values_.mother, "M-", line);
-  if (begins_with(line, "1 FATH") && family_) assign_reordered_name(values_.father, "", line);
-  if (begins_with(line, "1 MOTH") && family_) assign_reordered_name(values_.mother, "", line);
 }
 
 // Within an event's lines the first date and the first place that are not
 // empty are its own.
 void EventRecordBuilder::scan_level_two(std::string_view line) {
-  if (continuing_note_) continue_note(line);
-  if (EventValues* open = values_.of(event_context_)) {
-    if (begins_with_tag(line, "2 DATE") && open->date.empty()) open->date = cut_after(line, 7);
-    if (begins_with_tag(line, "2 PLAC") && open->place.empty()) open->place = cut_after(line, 7);
-  }
+  EventValues* open = nullptr;
   const Numbered parent = parent_line_ != PersonNumbers::kNoLine ? Numbered::kParent : Numbered::kByText;
-  if (begins_with(line, "2 FNUM")) assign_person_number(values_.father_number, cut_after(line, 7), parent);
-  if (begins_with(line, "2 MNUM")) assign_person_number(values_.mother_number, cut_after(line, 7), parent);
+  switch (line[2]) {
+    case 'C':
+      if (continuing_note_) continue_note(line);
+      return;
+    case 'D':
+      open = values_.of(event_context_);
+      if (open != nullptr && begins_with_tag(line, "2 DATE") && open->date.empty()) open->date = cut_after(line, 7);
+      return;
+    case 'P':
+      open = values_.of(event_context_);
+      if (open != nullptr && begins_with_tag(line, "2 PLAC") && open->place.empty()) open->place = cut_after(line, 7);
+      return;
+    case 'F':
+      if (begins_with(line, "2 FNUM")) assign_person_number(values_.father_number, cut_after(line, 7), parent);
+      return;
+    case 'M':
+      if (begins_with(line, "2 MNUM")) assign_person_number(values_.mother_number, cut_after(line, 7), parent);
+      return;
+    default: return;
+  }
 }
 
 void EventRecordBuilder::scan_individual_line(std::string_view line) {
