@@ -83,10 +83,29 @@ bool AccountTally::passes_over_by_tag(int level, RawLine raw) {
   return true;
 }
 
+// The tags that come on most lines are taken here at once; the others, and
+// those whose lines are decided later, by level_one().
 void AccountTally::take_level_one(std::string_view line) {
   skip_level_ = kNoLevel;
+  under_ = nullptr;
+  level_one_ = LevelOne::kOther;
   AccountTag kind = T::kOther;
-  std::size_t length = common_level_one_tag(line, kind);
+  const std::size_t length = common_level_one_tag(line, kind);
+  switch (length == 0 ? T::kOther : kind) {
+    case T::kSex:
+    case T::kFams: return;
+    case T::kName: name_line(); return;
+    case T::kBirth:
+    case T::kChristening:
+    case T::kDeath:
+    case T::kBurial:
+    case T::kMarriage: event_line(kind); return;
+    case T::kSource: item(1, AccountKind::kCitation); return;
+    default: take_level_one_rest(line, length, kind); return;
+  }
+}
+
+void AccountTally::take_level_one_rest(std::string_view line, std::size_t length, AccountTag kind) {
   if (length == 0) {
     const std::size_t blank = line.find(' ', 2);
     length = (blank == std::string_view::npos ? line.size() : blank) - 2;
@@ -187,13 +206,7 @@ void AccountTally::level_one(AccountTag kind, std::string_view tag, std::string_
   level_one_ = LevelOne::kOther;
   switch (kind) {
     case T::kBookkeeping: skip_level_ = 1; return;
-    case T::kName:
-      if (named_) {
-        item(1, AccountKind::kName);
-      } else {
-        named_ = true;
-      }
-      return;
+    case T::kName: name_line(); return;
     case T::kSex:
     case T::kFams: return;
     case T::kBirth:
@@ -201,13 +214,7 @@ void AccountTally::level_one(AccountTag kind, std::string_view tag, std::string_
     case T::kDeath:
     case T::kBurial:
     case T::kMarriage:
-    case T::kEvent:
-      if (const int held = held_event(kind, individual_); held >= 0 && !seen_[held]) {
-        seen_[held] = true;
-      } else {
-        item(1, AccountKind::kEvent);
-      }
-      return;
+    case T::kEvent: event_line(kind); return;
     case T::kNote:
       // The last one gives the note: the one before is not held.
       if (has_note_) not_held(note_under_, AccountKind::kNote);
@@ -226,19 +233,10 @@ void AccountTally::level_one(AccountTag kind, std::string_view tag, std::string_
       return;
     case T::kHusband:
     case T::kWife:
-      if (!individual_) {
-        std::vector<Spouse>& list = kind == T::kHusband ? husbands_ : wives_;
-        std::size_t& count = kind == T::kHusband ? husband_count_ : wife_count_;
-        if (count == list.size()) list.emplace_back();
-        Spouse& spouse = list[count++];
-        spouse.xref.assign(value);
-        spouse.under = {};
-        under_ = &spouse.under;
-      }
+      if (!individual_) add_spouse(kind == T::kHusband, value);
       return;
     case T::kChild:
-      // A child whose record does not name this family: the link is lost.
-      if (!individual_ && !preview_.child_links_back(value, family_hash_)) item(1, AccountKind::kLink);
+      if (!individual_) take_child(value);
       return;
     default: break;
   }
@@ -247,6 +245,18 @@ void AccountTally::level_one(AccountTag kind, std::string_view tag, std::string_
     level_one_ = LevelOne::kUnderscore;
     underscore_event_ = false;
   }
+}
+
+// Out of the way of the lines most records are made of, as is take_child().
+void AccountTally::add_spouse(bool husband, std::string_view xref) {
+  Spouse& spouse = (husband ? husbands_ : wives_).emplace_back();
+  spouse.xref_hash = AccountPreview::xref_hash(xref);
+  under_ = &spouse.under;
+}
+
+// A child whose record does not name this family: the link is lost.
+void AccountTally::take_child(std::string_view xref) {
+  if (!preview_.child_links_back(xref, family_hash_)) item(1, AccountKind::kLink);
 }
 
 // A line of level 2 or deeper under a held (or not yet decided) line.
@@ -286,8 +296,10 @@ void AccountTally::looked_up(bool found, const FamilyIndex::Parents& parents) {
   } else if (lookup_ == Lookup::kFamily) {
     const bool father = begins_with(parents.father_entry, "1 F");
     const bool mother = begins_with(parents.mother_entry, "1 M");
-    father_xref_.assign(father ? std::string_view(parents.father_xref) : std::string_view());
-    mother_xref_.assign(mother ? std::string_view(parents.mother_xref) : std::string_view());
+    has_father_ = father && !parents.father_xref.empty();
+    has_mother_ = mother && !parents.mother_xref.empty();
+    if (has_father_) father_hash_ = AccountPreview::xref_hash(parents.father_xref);
+    if (has_mother_) mother_hash_ = AccountPreview::xref_hash(parents.mother_xref);
   }
   lookup_ = Lookup::kNone;
 }
@@ -308,17 +320,17 @@ void AccountTally::close_record() {
       if (i != chosen) not_held(famc_[i].under, AccountKind::kLink);
     }
   }
-  auto spouses = [this](const std::vector<Spouse>& list, std::size_t count, const std::string& found) {
-    std::size_t standing = count;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (!found.empty() && list[i].xref == found) standing = i;
+  auto spouses = [this](const std::vector<Spouse>& list, bool found, std::uint64_t found_hash) {
+    std::size_t standing = list.size();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (found && list[i].xref_hash == found_hash) standing = i;
     }
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
       if (i != standing) not_held(list[i].under, AccountKind::kLink);
     }
   };
-  spouses(husbands_, husband_count_, father_xref_);
-  spouses(wives_, wife_count_, mother_xref_);
+  spouses(husbands_, has_father_, father_hash_);
+  spouses(wives_, has_mother_, mother_hash_);
 
   // Cuts: a value no longer than its field is held as it is.
   auto cut = [this](CutField field) { ++counts_.cut[static_cast<std::size_t>(field)]; };
@@ -328,9 +340,8 @@ void AccountTally::close_record() {
   }
   const std::array<const EventValues*, 5> events = {&values_.birth, &values_.christening, &values_.death,
                                                     &values_.burial, &values_.marriage};
-  for (std::size_t i = 0; i < seen_.size(); ++i) {
-    if (!seen_[i]) continue;
-    const EventValues& values = *events[i];
+  for (unsigned left = seen_; left != 0; left &= left - 1) {
+    const EventValues& values = *events[static_cast<std::size_t>(std::countr_zero(left))];
     // Longer than its field, a date is never held as it is.
     if (values.date.size() > event_field::kEventDate.width) cut(CutField::kDate);
     if (values.place.size() > event_field::kEventPlace.width &&
@@ -353,12 +364,12 @@ void AccountTally::close_level_zero() {
   underscore_event_ = false;
   under_ = nullptr;
   named_ = false;
-  seen_ = {};
+  seen_ = 0;
   has_note_ = false;
   famc_.clear();
-  husband_count_ = wife_count_ = 0;
-  father_xref_.clear();
-  mother_xref_.clear();
+  husbands_.clear();
+  wives_.clear();
+  has_father_ = has_mother_ = false;
 }
 
 }  // namespace lum

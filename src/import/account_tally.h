@@ -46,8 +46,12 @@ class AccountTally {
   // A line read whole, before the record assembly takes it. Inline: most
   // lines are a record's lines of level 1 or 2, not headers.
   void take(std::string_view line) {
-    lookup_ = Lookup::kNone;
-    if (in_record_ && line.size() >= 3 && line[1] == ' ' && !may_open_a_record(line)) {
+    if (may_open_a_record(line)) {
+      if (!ends_with(line, "@ INDI") || !begins_with(line, "0 TRLR")) {
+        level_zero(line, true, AccountTag::kOther, {});
+        return;
+      }
+    } else if (in_record_ && line.size() >= 3 && line[1] == ' ') {
       if (line[0] == '2') {
         take_level_two(line);
         return;
@@ -59,6 +63,8 @@ class AccountTally {
     }
     take_other(line);
   }
+  // Whether the assembly's look-up for the line just taken is wanted (the
+  // pass then hands over what it found, which makes it unwanted again).
   bool wants_lookup() const { return lookup_ != Lookup::kNone; }
   void looked_up(bool found, const FamilyIndex::Parents& parents);
   // After the trailer.
@@ -80,25 +86,31 @@ class AccountTally {
     bool pedi_seen = false, pedi_birth = false;
     Under under;
   };
+  // A HUSB or WIFE line, its pointer by its hash (AccountPreview's: two
+  // pointers alike by chance are not to be expected).
   struct Spouse {
-    std::string xref;
+    std::uint64_t xref_hash = 0;
     Under under;
   };
 
   // Whether the line ends "@ INDI" or "@ FAM", so that the record
-  // assembly takes it for a record's header.
+  // assembly takes it for a record's header (the trailer aside).
   static bool may_open_a_record(std::string_view line) {
+    if (line.empty()) return false;
     const char last = line.back();
     return (last == 'I' && ends_with(line, "@ INDI")) || (last == 'M' && ends_with(line, "@ FAM"));
   }
   bool passes_over_by_tag(int level, RawLine raw);
   void take_level_one(std::string_view line);
+  [[gnu::noinline]] void take_level_one_rest(std::string_view line, std::size_t length, AccountTag kind);
   void take_level_two(std::string_view line);
   void take_other(std::string_view line);
   void level_zero(std::string_view line, bool header, AccountTag kind, std::string_view xref);
   // Inlined where it is called: once for most lines of most files.
   [[gnu::always_inline]] inline void level_one(AccountTag kind, std::string_view tag, std::string_view value);
   void deeper(int level, AccountTag kind, std::string_view value);
+  [[gnu::noinline]] void add_spouse(bool husband, std::string_view xref);
+  [[gnu::noinline]] void take_child(std::string_view xref);
   // An item of a kind that is not held, whose lines deeper than `level` belong to it.
   void item(int level, AccountKind kind) {
     add(kind);
@@ -110,6 +122,22 @@ class AccountTally {
     if (kind == AccountKind::kCitation) ++under_->citations;
     if (kind == AccountKind::kMedia) ++under_->media;
     if (kind == AccountKind::kNote) ++under_->notes;
+  }
+  // The first NAME line is held, the others are items.
+  void name_line() {
+    if (named_) {
+      item(1, AccountKind::kName);
+    } else {
+      named_ = true;
+    }
+  }
+  // The first event of each kind the record holds is held, the others are items.
+  void event_line(AccountTag kind) {
+    if (const int held = held_event(kind, individual_); held >= 0 && (seen_ & 1u << held) == 0) {
+      seen_ |= static_cast<std::uint8_t>(1u << held);
+    } else {
+      item(1, AccountKind::kEvent);
+    }
   }
   void not_held(const Under& under, AccountKind kind);
   void underscore_is_event();
@@ -131,14 +159,15 @@ class AccountTally {
   Lookup lookup_ = Lookup::kNone;
 
   bool named_ = false;
-  std::array<bool, 5> seen_{};  // birth, christening, death, burial, marriage
-  bool has_note_ = false;       // the last NOTE line gives the note
+  std::uint8_t seen_ = 0;  // bits 0 to 4: birth, christening, death, burial, marriage
+  bool has_note_ = false;  // the last NOTE line gives the note
   Under note_under_;
   std::vector<Famc> famc_;
-  // Reused from record to record, so that their texts keep their room.
   std::vector<Spouse> husbands_, wives_;
-  std::size_t husband_count_ = 0, wife_count_ = 0;
-  std::string father_xref_, mother_xref_;
+  // The hashes of the family's husband's and wife's pointers that FAM.TMP
+  // gives, where it gives one.
+  bool has_father_ = false, has_mother_ = false;
+  std::uint64_t father_hash_ = 0, mother_hash_ = 0;
 };
 
 }  // namespace lum

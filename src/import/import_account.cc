@@ -134,17 +134,6 @@ std::size_t tag_at_two(std::string_view line, AccountTag& kind) {
 
 }  // namespace
 
-int held_event(AccountTag tag, bool individual) {
-  if (!individual) return tag == T::kMarriage ? 4 : -1;
-  switch (tag) {
-    case T::kBirth: return 0;
-    case T::kChristening: return 1;
-    case T::kDeath: return 2;
-    case T::kBurial: return 3;
-    default: return -1;
-  }
-}
-
 namespace {
 
 std::string_view without_at_signs(std::string_view xref) {
@@ -200,10 +189,31 @@ bool AccountCounts::empty() const {
 
 // --- pass 1 ---
 
-// FNV-1a over a cross-reference.
+// A cross-reference's bytes eight at a time (most are shorter), mixed with
+// its length: a multiplication and a shift for each eight.
 std::uint64_t AccountPreview::xref_hash(std::string_view xref) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (char c : xref) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+  auto mix = [](std::uint64_t hash, std::uint64_t word) {
+    hash = (hash ^ word) * 0xff51afd7ed558ccdull;
+    return hash ^ (hash >> 32);
+  };
+  std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ xref.size();
+  const char* p = xref.data();
+  std::size_t n = xref.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    hash = mix(hash, word);
+  }
+  if (n >= 4) {
+    // Two loads that overlap hold every byte.
+    std::uint32_t head, tail;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + n - 4, 4);
+    hash = mix(hash, head | static_cast<std::uint64_t>(tail) << 32);
+  } else if (n > 0) {
+    const auto byte = [p](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])); };
+    hash = mix(hash, byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16);
+  }
   return hash;
 }
 

@@ -87,7 +87,16 @@ enum class AccountTag : std::uint8_t {
 AccountTag account_tag(std::string_view tag);
 // The held events' places in a record's list: birth, christening, death
 // and burial for an individual, the marriage for a family; -1 for none.
-int held_event(AccountTag tag, bool individual);
+inline int held_event(AccountTag tag, bool individual) {
+  if (!individual) return tag == AccountTag::kMarriage ? 4 : -1;
+  switch (tag) {
+    case AccountTag::kBirth: return 0;
+    case AccountTag::kChristening: return 1;
+    case AccountTag::kDeath: return 2;
+    case AccountTag::kBurial: return 3;
+    default: return -1;
+  }
+}
 // A field's text for `value`, and a text, without the padding.
 std::string_view stored_text(std::string_view value, const Field& field);
 std::string_view without_padding(std::string_view text);

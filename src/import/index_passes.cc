@@ -120,20 +120,36 @@ void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findi
     }
     notes.scan(line, gedcom.trimmed_end());
     if (findings.account_preview) findings.account_preview->scan(line);
-    if (begins_with_tag(line, "1 HUSB") || begins_with_tag(line, "1 WIFE")) {
-      findings.spouses.note(cut_after(line, 7));
+    if (line[0] == '0') {
+      if (begins_with(line, "0 TRLR")) more = false;
+      continue;
     }
-    if (begins_with(line, "0 TRLR")) more = false;
-    if (announces_person_event(line)) {
-      ++expected_records;
-      individuals.note_event();
-    }
-    if (begins_with_tag(line, "1 NAME")) {
-      files.write_line(name_index, line, loc::kNameIndexWriteName);
-      names.add_line(line);
-      ++names_found;
-      state.counts.names = names_found;
-      progress.names_found(names_found);
+    // A level-1 line, tested only for the tags of its tag's first letter.
+    switch (line.size() > 2 ? line[2] : '\0') {
+      case 'H':
+      case 'W':
+        if (begins_with_tag(line, "1 HUSB") || begins_with_tag(line, "1 WIFE")) {
+          findings.spouses.note(cut_after(line, 7));
+        }
+        break;
+      case 'B':
+      case 'C':
+      case 'D':
+        if (announces_person_event(line)) {
+          ++expected_records;
+          individuals.note_event();
+        }
+        break;
+      case 'N':
+        if (begins_with_tag(line, "1 NAME")) {
+          files.write_line(name_index, line, loc::kNameIndexWriteName);
+          names.add_line(line);
+          ++names_found;
+          state.counts.names = names_found;
+          progress.names_found(names_found);
+        }
+        break;
+      default: break;
     }
   }
   files.close_all(loc::kNameIndexClose);
