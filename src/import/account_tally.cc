@@ -60,6 +60,11 @@ std::size_t common_level_one_tag(std::string_view line, AccountTag& kind) {
   }
 }
 
+// The value of a line "N TAG value" whose tag is `tag_length` bytes long.
+std::string_view value_after(std::string_view line, std::size_t tag_length) {
+  return 3 + tag_length < line.size() ? line.substr(3 + tag_length) : std::string_view{};
+}
+
 // The line "2 …" has the tag `tag`, whole.
 bool has_tag(std::string_view line, std::string_view tag) {
   return line.size() >= 2 + tag.size() && line.compare(2, tag.size(), tag) == 0 &&
@@ -101,6 +106,16 @@ void AccountTally::take_level_one(std::string_view line) {
     case T::kBurial:
     case T::kMarriage: event_line(kind); return;
     case T::kSource: item(1, AccountKind::kCitation); return;
+    case T::kFamc:
+      if (individual_) famc_line();
+      return;
+    case T::kChild:
+      if (!individual_) take_child(value_after(line, 4));
+      return;
+    case T::kHusband:
+    case T::kWife:
+      if (!individual_) add_spouse(kind == T::kHusband, value_after(line, 4));
+      return;
     default: take_level_one_rest(line, length, kind); return;
   }
 }
@@ -111,7 +126,7 @@ void AccountTally::take_level_one_rest(std::string_view line, std::size_t length
     length = (blank == std::string_view::npos ? line.size() : blank) - 2;
     kind = account_tag(line.substr(2, length));
   }
-  level_one(kind, line.substr(2, length), 3 + length < line.size() ? line.substr(3 + length) : std::string_view{});
+  level_one(kind, line.substr(2, length), value_after(line, length));
 }
 
 void AccountTally::take_level_two(std::string_view line) {
@@ -135,8 +150,7 @@ void AccountTally::take_level_two(std::string_view line) {
       if (has_tag(line, "NOTE")) item(2, AccountKind::kNote);
       return;
     case 'P':
-      if (level_one_ == LevelOne::kFamc && has_tag(line, "PEDI"))
-        deeper(2, T::kPedigree, line.size() > 7 ? line.substr(7) : std::string_view{});
+      if (level_one_ == LevelOne::kFamc && has_tag(line, "PEDI")) deeper(2, T::kPedigree, value_after(line, 4));
       return;
     default: return;
   }
@@ -225,11 +239,7 @@ void AccountTally::level_one(AccountTag kind, std::string_view tag, std::string_
     case T::kSource: item(1, AccountKind::kCitation); return;
     case T::kMedia: item(1, AccountKind::kMedia); return;
     case T::kFamc:
-      if (individual_) {
-        under_ = &famc_.emplace_back().under;
-        level_one_ = LevelOne::kFamc;
-        lookup_ = Lookup::kFamc;
-      }
+      if (individual_) famc_line();
       return;
     case T::kHusband:
     case T::kWife:

@@ -53,6 +53,8 @@ class AccountTally {
       }
     } else if (in_record_ && line.size() >= 3 && line[1] == ' ') {
       if (line[0] == '2') {
+        // Most of them: a date or a place, under no item, no FAMC line.
+        if (skip_level_ == kNoLevel && (line[2] == 'D' || (line[2] == 'P' && level_one_ != LevelOne::kFamc))) return;
         take_level_two(line);
         return;
       }
@@ -138,6 +140,12 @@ class AccountTally {
     } else {
       item(1, AccountKind::kEvent);
     }
+  }
+  // An individual's FAMC line: held or not once its family is looked up.
+  void famc_line() {
+    under_ = &famc_.emplace_back().under;
+    level_one_ = LevelOne::kFamc;
+    lookup_ = Lookup::kFamc;
   }
   void not_held(const Under& under, AccountKind kind);
   void underscore_is_event();
