@@ -82,10 +82,12 @@ bench: all
 	cmake --build $(BUILD) -j $(JOBS) --target lum_bench lum_gedgen
 	$(BUILD)/bench/lum_bench $(BENCH_ARGS)
 
-# Figures only: the instructions an import spends on its account (needs valgrind).
+# Figures only: the instructions an import spends on its account (needs
+# valgrind); ACCOUNT_BEFORE=FILE compares with an earlier build's import.
 account-cost: all
 	cmake --build $(BUILD) -j $(JOBS) --target lum_gedgen
-	scripts/account-cost.sh --binary $(BUILD)/lumconvert --gedgen $(BUILD)/bench/lum_gedgen
+	scripts/account-cost.sh --binary $(BUILD)/lumconvert --gedgen $(BUILD)/bench/lum_gedgen \
+	  $(if $(ACCOUNT_BEFORE),--before $(ACCOUNT_BEFORE))
 
 # Runs the benchmark and writes docs/BENCHMARKS.md from what it prints.
 bench-doc: all
