@@ -91,9 +91,7 @@ bool AccountTally::passes_over_by_tag(int level, RawLine raw) {
 // The tags that come on most lines are taken here at once; the others, and
 // those whose lines are decided later, by level_one().
 void AccountTally::take_level_one(std::string_view line) {
-  skip_level_ = kNoLevel;
-  under_ = nullptr;
-  level_one_ = LevelOne::kOther;
+  leave_level_one();
   AccountTag kind = T::kOther;
   const std::size_t length = common_level_one_tag(line, kind);
   switch (length == 0 ? T::kOther : kind) {
@@ -107,7 +105,7 @@ void AccountTally::take_level_one(std::string_view line) {
     case T::kMarriage: event_line(kind); return;
     case T::kSource: item(1, AccountKind::kCitation); return;
     case T::kFamc:
-      if (individual_) famc_line();
+      if (individual_) famc_line(value_after(line, 4));
       return;
     case T::kChild:
       if (!individual_) take_child(value_after(line, 4));
@@ -201,23 +199,24 @@ void AccountTally::level_zero(std::string_view line, bool header, AccountTag kin
   close_level_zero();
   if (header) {
     individual_ = ends_with(line, "@ INDI");
-    if (!individual_) {
-      family_hash_ = AccountPreview::xref_hash(cut_between(line, 2, 4));
+    if (individual_) {
+      individual_hash_ = HashSet64::hash_of(cut_between(line, 2, 5));
+    } else {
+      family_hash_ = HashSet64::hash_of(cut_between(line, 2, 4));
       lookup_ = Lookup::kFamily;
     }
     in_record_ = true;
     return;
   }
   if (kind == T::kHeld) return;
-  if (kind == T::kNote && !xref.empty() && preview_.note_is_held(xref)) return;
+  // Not held unless a record's note points to it, as finish() settles.
+  if (kind == T::kNote && !xref.empty()) note_records_.push_back(HashSet64::hash_of(xref));
   level_zero_item_ = true;
   item(0, AccountKind::kRecord);
 }
 
 void AccountTally::level_one(AccountTag kind, std::string_view tag, std::string_view value) {
-  skip_level_ = kNoLevel;
-  under_ = nullptr;
-  level_one_ = LevelOne::kOther;
+  leave_level_one();
   switch (kind) {
     case T::kBookkeeping: skip_level_ = 1; return;
     case T::kName: name_line(); return;
@@ -235,11 +234,13 @@ void AccountTally::level_one(AccountTag kind, std::string_view tag, std::string_
       has_note_ = true;
       note_under_ = {};
       under_ = &note_under_;
+      note_points_ = is_cross_reference(value);
+      if (note_points_) note_hash_ = HashSet64::hash_of(value);
       return;
     case T::kSource: item(1, AccountKind::kCitation); return;
     case T::kMedia: item(1, AccountKind::kMedia); return;
     case T::kFamc:
-      if (individual_) famc_line();
+      if (individual_) famc_line(value);
       return;
     case T::kHusband:
     case T::kWife:
@@ -260,13 +261,40 @@ void AccountTally::level_one(AccountTag kind, std::string_view tag, std::string_
 // Out of the way of the lines most records are made of, as is take_child().
 void AccountTally::add_spouse(bool husband, std::string_view xref) {
   Spouse& spouse = (husband ? husbands_ : wives_).emplace_back();
-  spouse.xref_hash = AccountPreview::xref_hash(xref);
+  spouse.xref_hash = HashSet64::hash_of(xref);
   under_ = &spouse.under;
 }
 
-// A child whose record does not name this family: the link is lost.
+// A child whose record may not name this family (then the link is lost,
+// and what is counted under the line belongs to it): held until finish()
+// knows every FAMC line.
 void AccountTally::take_child(std::string_view xref) {
-  if (!preview_.child_links_back(xref, family_hash_)) item(1, AccountKind::kLink);
+  children_.push_back(HashSet64::pair_of(HashSet64::hash_of(xref), family_hash_));
+  child_under_ = {};
+  under_ = &child_under_;
+  child_open_ = true;
+}
+
+void AccountTally::end_child() {
+  child_open_ = false;
+  if (child_under_.citations != 0 || child_under_.media != 0 || child_under_.notes != 0) {
+    under_children_.emplace_back(children_.size() - 1, child_under_);
+  }
+}
+
+void AccountTally::finish() {
+  close_level_zero();
+  std::size_t next_under = 0;
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    const bool under = next_under < under_children_.size() && under_children_[next_under].first == i;
+    if (!child_families_.contains(children_[i])) {
+      not_held(under ? under_children_[next_under].second : Under{}, AccountKind::kLink);
+    }
+    if (under) ++next_under;
+  }
+  for (const std::uint64_t note : note_records_) {
+    if (held_notes_.contains(note)) --counts_.not_held[static_cast<std::size_t>(AccountKind::kRecord)];
+  }
 }
 
 // A line of level 2 or deeper under a held (or not yet decided) line.
@@ -308,14 +336,16 @@ void AccountTally::looked_up(bool found, const FamilyIndex::Parents& parents) {
     const bool mother = begins_with(parents.mother_entry, "1 M");
     has_father_ = father && !parents.father_xref.empty();
     has_mother_ = mother && !parents.mother_xref.empty();
-    if (has_father_) father_hash_ = AccountPreview::xref_hash(parents.father_xref);
-    if (has_mother_) mother_hash_ = AccountPreview::xref_hash(parents.mother_xref);
+    if (has_father_) father_hash_ = HashSet64::hash_of(parents.father_xref);
+    if (has_mother_) mother_hash_ = HashSet64::hash_of(parents.mother_xref);
   }
   lookup_ = Lookup::kNone;
 }
 
 void AccountTally::close_record() {
+  if (child_open_) end_child();
   under_ = nullptr;
+  if (has_note_ && note_points_) held_notes_.insert(note_hash_);
   // Links: a child's parents come from one family; the last husband and
   // the last wife that name a record stand.
   if (!famc_.empty()) {

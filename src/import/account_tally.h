@@ -6,11 +6,13 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "import/event_record_builder.h"
 #include "import/family_index.h"
 #include "import/gedcom_text.h"
+#include "import/hash_set64.h"
 #include "import/import_account.h"
 #include "import/raw_line.h"
 
@@ -20,7 +22,11 @@
 // follows ImportAccount's rules line for line, in the form that costs the
 // least on the lines most files are made of: each line is taken apart only
 // as far as its counting needs, and an item is a number added (and taken
-// away again where it turns out to belong to a line not held).
+// away again where it turns out to belong to a line not held). What
+// ImportAccount learns from pass 1 (AccountPreview) it settles at the end
+// instead, the order of counts being of no matter: a CHIL line is lost when
+// no individual's record has a FAMC line for the family, a note record is
+// held when the last note of a record points to it.
 
 namespace lum {
 
@@ -28,7 +34,7 @@ class AccountTally {
  public:
   // `values`: the builder's values of the record that closes, read before
   // its records are written.
-  AccountTally(const RecordValues& values, const AccountPreview& preview) : values_(values), preview_(preview) {}
+  explicit AccountTally(const RecordValues& values) : values_(values) {}
 
   // As ImportAccount's: a line that the pass leaves unread; true when the
   // tally too can do without it. Inline: it follows the pass's own test.
@@ -70,7 +76,7 @@ class AccountTally {
   bool wants_lookup() const { return lookup_ != Lookup::kNone; }
   void looked_up(bool found, const FamilyIndex::Parents& parents);
   // After the trailer.
-  void finish() { close_level_zero(); }
+  void finish();
 
   const AccountCounts& counts() const { return counts_; }
 
@@ -142,24 +148,35 @@ class AccountTally {
     }
   }
   // An individual's FAMC line: held or not once its family is looked up.
-  void famc_line() {
+  void famc_line(std::string_view family) {
     under_ = &famc_.emplace_back().under;
     level_one_ = LevelOne::kFamc;
     lookup_ = Lookup::kFamc;
+    child_families_.insert(HashSet64::pair_of(individual_hash_, HashSet64::hash_of(family)));
   }
+  // A level-1 line ends the line before it, and the item above it.
+  void leave_level_one() {
+    skip_level_ = kNoLevel;
+    if (child_open_) end_child();
+    under_ = nullptr;
+    level_one_ = LevelOne::kOther;
+  }
+  void end_child();
   void not_held(const Under& under, AccountKind kind);
   void underscore_is_event();
   void close_record();
   void close_level_zero();
 
   const RecordValues& values_;
-  const AccountPreview& preview_;
   AccountCounts counts_;
 
   bool in_record_ = false;
   bool individual_ = false;
   bool level_zero_item_ = false;
-  std::uint64_t family_hash_ = 0;  // a family's cross-reference's, for its CHIL lines
+  // The record's cross-reference's hash: an individual's for its FAMC lines,
+  // a family's for its CHIL lines.
+  std::uint64_t individual_hash_ = 0;
+  std::uint64_t family_hash_ = 0;
   int skip_level_ = kNoLevel;
   LevelOne level_one_ = LevelOne::kOther;
   bool underscore_event_ = false;  // the program's own tag turned out an event
@@ -170,12 +187,27 @@ class AccountTally {
   std::uint8_t seen_ = 0;  // bits 0 to 4: birth, christening, death, burial, marriage
   bool has_note_ = false;  // the last NOTE line gives the note
   Under note_under_;
+  bool note_points_ = false;  // the last NOTE line's value is a pointer, of this hash
+  std::uint64_t note_hash_ = 0;
   std::vector<Famc> famc_;
   std::vector<Spouse> husbands_, wives_;
   // The hashes of the family's husband's and wife's pointers that FAM.TMP
   // gives, where it gives one.
   bool has_father_ = false, has_mother_ = false;
   std::uint64_t father_hash_ = 0, mother_hash_ = 0;
+
+  // Settled at the end. Each child's cross-reference with each family of
+  // its FAMC lines; each CHIL line's child with its family, and what was
+  // counted under the lines that had something, by their place.
+  HashSet64 child_families_;
+  std::vector<std::uint64_t> children_;
+  std::vector<std::pair<std::size_t, Under>> under_children_;
+  bool child_open_ = false;
+  Under child_under_;
+  // The pointers of the notes that give a record's Note, and the note
+  // records counted as not held.
+  HashSet64 held_notes_;
+  std::vector<std::uint64_t> note_records_;
 };
 
 }  // namespace lum

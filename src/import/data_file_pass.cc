@@ -124,7 +124,7 @@ void assemble_records(ImportState& state, const std::string& gedcom_file, const 
     account.start();
     read_with_account(account);
   } else {
-    AccountTally tally(builder.values(), *findings.account_preview);
+    AccountTally tally(builder.values());
     read_with_account(tally);
   }
   state.counts.records = data.next_record_number() - 2;

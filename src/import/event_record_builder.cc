@@ -123,18 +123,6 @@ EventValues& RecordValues::of(PersonEvent event) {
 
 const EventValues& RecordValues::of(PersonEvent event) const { return const_cast<RecordValues&>(*this).of(event); }
 
-EventValues* RecordValues::of(EventContext context) {
-  switch (context) {
-    case EventContext::kNone: return nullptr;
-    case EventContext::kBirth: return &birth;
-    case EventContext::kChristening: return &christening;
-    case EventContext::kDeath: return &death;
-    case EventContext::kBurial: return &burial;
-    case EventContext::kMarriage: break;
-  }
-  return &marriage;
-}
-
 void RecordValues::clear() {
   for (std::string* value : {&number, &name, &sex, &father, &father_number, &mother, &mother_number, &note}) {
     value->clear();

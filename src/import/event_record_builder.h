@@ -46,7 +46,18 @@ struct RecordValues {
   EventValues& of(PersonEvent event);
   const EventValues& of(PersonEvent event) const;
   // The event whose date and place the context fills; null for kNone.
-  EventValues* of(EventContext context);
+  // Inline: a record's every date and place line asks.
+  EventValues* of(EventContext context) {
+    switch (context) {
+      case EventContext::kNone: return nullptr;
+      case EventContext::kBirth: return &birth;
+      case EventContext::kChristening: return &christening;
+      case EventContext::kDeath: return &death;
+      case EventContext::kBurial: return &burial;
+      case EventContext::kMarriage: break;
+    }
+    return &marriage;
+  }
   // Every value empty, the storage kept for the next record.
   void clear();
 };

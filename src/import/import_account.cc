@@ -189,93 +189,62 @@ bool AccountCounts::empty() const {
 
 // --- pass 1 ---
 
-// A cross-reference's bytes eight at a time (most are shorter), mixed with
-// its length: a multiplication and a shift for each eight.
-std::uint64_t AccountPreview::xref_hash(std::string_view xref) {
-  auto mix = [](std::uint64_t hash, std::uint64_t word) {
-    hash = (hash ^ word) * 0xff51afd7ed558ccdull;
-    return hash ^ (hash >> 32);
-  };
-  std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ xref.size();
-  const char* p = xref.data();
-  std::size_t n = xref.size();
-  for (; n >= 8; p += 8, n -= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    hash = mix(hash, word);
+void AccountPreview::scan(std::string_view line) {
+  if (line.empty()) return;
+  const bool individual = line.back() == 'I' && ends_with(line, "@ INDI") && !begins_with(line, "0 TRLR");
+  if (individual || (line.back() == 'M' && ends_with(line, "@ FAM"))) {
+    open_record(line, individual);
+    return;
   }
-  if (n >= 4) {
-    // Two loads that overlap hold every byte.
-    std::uint32_t head, tail;
-    std::memcpy(&head, p, 4);
-    std::memcpy(&tail, p + n - 4, 4);
-    hash = mix(hash, head | static_cast<std::uint64_t>(tail) << 32);
-  } else if (n > 0) {
-    const auto byte = [p](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])); };
-    hash = mix(hash, byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16);
+  if (line[0] == '0') {
+    scan_level_zero(line);
+    return;
   }
-  return hash;
+  if (line[0] != '1' || line.size() < 3 || line[1] != ' ' || !(individual_ || family_)) return;
+  // "1 NOTE", "1 SNOTE" or "1 FAMC".
+  if (line[2] == 'N' || line[2] == 'S' || line[2] == 'F') scan_level_one(line.substr(2));
 }
 
-// A child's and a family's hashes as one, each found once for its record.
-std::uint64_t AccountPreview::pair_hash(std::uint64_t child, std::uint64_t family) {
-  std::uint64_t hash = child * 0x9E3779B97F4A7C15ull ^ family;
-  hash ^= hash >> 32;
-  return hash == 0 ? 1 : hash;  // 0 marks a free slot
+void AccountPreview::open_record(std::string_view line, bool individual) {
+  close_record();
+  individual_ = individual;
+  family_ = !individual;
+  if (individual) child_hash_ = HashSet64::hash_of(cut_between(line, 2, 5));
 }
 
-// Where `hash` is, or the free slot it would take.
-std::size_t AccountPreview::slot_of(std::uint64_t hash) const {
-  const std::size_t mask = pairs_.size() - 1;
-  std::size_t slot = hash & mask;
-  while (pairs_[slot] != hash && pairs_[slot] != 0) slot = (slot + 1) & mask;
-  return slot;
-}
-
-void AccountPreview::insert_pair(std::uint64_t hash) {
-  if (2 * (pairs_used_ + 1) > pairs_.size()) {
-    // Four times the room: a large file's pairs are moved fewer times.
-    std::vector<std::uint64_t> old(std::max<std::size_t>(4096, 4 * pairs_.size()), 0);
-    old.swap(pairs_);
-    for (const std::uint64_t h : old) {
-      if (h != 0) pairs_[slot_of(h)] = h;
+void AccountPreview::scan_level_zero(std::string_view line) {
+  // The level as the account reads it: every digit before the blank.
+  std::size_t at = 0;
+  bool one = false;
+  while (at < line.size() && line[at] >= '0' && line[at] <= '9') {
+    if (line[at] != '0') {
+      if (one || line[at] != '1') return;  // of level 2 or more
+      one = true;
     }
+    ++at;
   }
-  std::uint64_t& slot = pairs_[slot_of(hash)];
-  if (slot == 0) {
-    slot = hash;
-    ++pairs_used_;
+  if (at >= line.size() || line[at] != ' ') return;  // no GEDCOM line
+  if (!one) {
+    close_record();
+  } else if (individual_ || family_) {
+    scan_level_one(line.substr(at + 1));
   }
 }
 
-void AccountPreview::scan_line(std::string_view line) {
-  if (line[0] == '0' || line.back() == 'I' || line.back() == 'M') {
-    const bool individual = ends_with(line, "@ INDI");
-    const bool family = ends_with(line, "@ FAM");
-    if (individual || family || line[0] == '0') {
-      close_record();
-      individual_ = individual && !begins_with(line, "0 TRLR");
-      family_ = family;
-      if (individual_) child_hash_ = xref_hash(cut_between(line, 2, 5));
-      return;
-    }
-  }
-  // Only "1 NOTE", "1 SNOTE" and "1 FAMC" lines of a record matter.
-  if (!(individual_ || family_)) return;
-  auto tagged = [&](std::string_view head) {
-    return begins_with(line, head) && (line.size() == head.size() || line[head.size()] == ' ');
-  };
-  // Only a pointer is kept: a note's own text can be long, and points to no record.
-  auto keep_note = [&](std::string_view value) {
+void AccountPreview::scan_level_one(std::string_view tag_and_value) {
+  const std::size_t blank = tag_and_value.find(' ');
+  const std::string_view tag = tag_and_value.substr(0, blank);
+  const std::string_view value = blank == std::string_view::npos ? std::string_view{} : tag_and_value.substr(blank + 1);
+  if (tag == "NOTE" || tag == "SNOTE") {
+    // Only a pointer is kept: a note's own text can be long, and points to no record.
     if (value.empty() || value.front() != '@') {
       last_note_.clear();
     } else {
       last_note_.assign(value);
     }
-  };
-  if (tagged("1 NOTE")) keep_note(cut_after(line, 7));
-  if (tagged("1 SNOTE")) keep_note(cut_after(line, 8));
-  if (individual_ && tagged("1 FAMC")) insert_pair(pair_hash(child_hash_, xref_hash(cut_after(line, 7))));
+  } else if (tag == "FAMC" && individual_) {
+    pairs_.insert(HashSet64::pair_of(child_hash_, HashSet64::hash_of(value)));
+  }
 }
 
 void AccountPreview::close_record() {
@@ -286,12 +255,6 @@ void AccountPreview::close_record() {
 
 bool AccountPreview::note_is_held(std::string_view cross_reference) const {
   return held_notes_.count(std::string(cross_reference)) != 0;
-}
-
-bool AccountPreview::child_links_back(std::string_view child, std::uint64_t family_hash) const {
-  if (pairs_.empty()) return false;
-  const std::uint64_t hash = pair_hash(xref_hash(child), family_hash);
-  return pairs_[slot_of(hash)] == hash;
 }
 
 // --- pass 3 ---
@@ -533,7 +496,7 @@ void ImportAccount::take_level_one(std::string_view tag, AccountTag kind, std::s
       return;
     case T::kChild:
       // A child whose record does not name this family: the link is lost.
-      if (!individual_ && !preview_.child_links_back(value, AccountPreview::xref_hash(xref_))) {
+      if (!individual_ && !preview_.child_links_back(value, HashSet64::hash_of(xref_))) {
         open_item(1, AccountKind::kLink, tag, value);
       }
       return;

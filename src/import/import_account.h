@@ -12,6 +12,7 @@
 #include "import/event_record_builder.h"
 #include "import/family_index.h"
 #include "import/gedcom_text.h"
+#include "import/hash_set64.h"
 #include "import/note_records.h"
 #include "import/raw_line.h"
 
@@ -111,48 +112,39 @@ class AccountRows {
   virtual void row(const AccountItem& item) = 0;
 };
 
-// What pass 1 learns for the account, from the lines of level 0 and 1 that
-// it sees whole: the note records that a held line points to (the last
+// What pass 1 learns for the account's rows (a record's rows are written
+// when it closes): the note records that a held line points to (the last
 // NOTE or SNOTE line of an individual's or a family's record), and each
-// individual's "1 FAMC" families, for the "1 CHIL" lines of pass 3.
+// individual's "1 FAMC" families, for the "1 CHIL" lines of pass 3. Records
+// begin and end where pass 3's account has them: at a line ending "@ INDI"
+// (not the trailer) or "@ FAM", whatever its level, and at a line of level 0.
 class AccountPreview {
  public:
-  // A line of level 0 or 1. Inline: most level-1 lines pass on a test or two.
-  void scan(std::string_view line) {
-    if (line[0] == '1') {
-      if (!(individual_ || family_) || line.size() < 6) return;
-      // "1 NOTE", "1 SNOTE", "1 FAMC", or a line that may end as a record's header.
-      const char last = line.back();
-      const bool wanted = (line[2] == 'N' && line[3] == 'O') || (line[2] == 'S' && line[3] == 'N') ||
-                          (line[2] == 'F' && line[5] == 'C') || (last == 'I' && ends_with(line, "@ INDI")) ||
-                          (last == 'M' && ends_with(line, "@ FAM"));
-      if (!wanted) return;
-    }
-    scan_line(line);
-  }
+  // A line of pass 1 of level 0 or 1, or any other that ends "@ INDI" or
+  // "@ FAM" or begins "0".
+  void scan(std::string_view line);
   // After the last scan().
   void finish() { close_record(); }
   bool note_is_held(std::string_view cross_reference) const;
   // Whether the child's record has a "1 FAMC" line for the family, given
-  // by its cross-reference's hash.
-  bool child_links_back(std::string_view child, std::uint64_t family_hash) const;
-  static std::uint64_t xref_hash(std::string_view xref);
+  // by its cross-reference's hash (HashSet64::hash_of).
+  bool child_links_back(std::string_view child, std::uint64_t family_hash) const {
+    return pairs_.contains(HashSet64::pair_of(HashSet64::hash_of(child), family_hash));
+  }
 
  private:
-  void scan_line(std::string_view line);
-  static std::uint64_t pair_hash(std::uint64_t child, std::uint64_t family);
-  std::size_t slot_of(std::uint64_t hash) const;
-  void insert_pair(std::uint64_t hash);
+  void open_record(std::string_view line, bool individual);
+  // A line beginning "0": of level 0 ("0 ", also "00 "), or 1 ("01 ").
+  void scan_level_zero(std::string_view line);
+  // What follows a level-1 line's level and its blank.
+  void scan_level_one(std::string_view tag_and_value);
   void close_record();
   bool individual_ = false;
   bool family_ = false;
   std::uint64_t child_hash_ = 0;  // the individual's
   std::string last_note_;
   std::unordered_set<std::string> held_notes_;
-  // The hashes of each child's and family's cross-references (a 64-bit
-  // hash: two pairs alike by chance are not to be expected), open addressing.
-  std::vector<std::uint64_t> pairs_;
-  std::size_t pairs_used_ = 0;
+  HashSet64 pairs_;  // each child's cross-reference with each family of its FAMC lines
 };
 
 // What the import is asked to keep, and what it found.

@@ -74,10 +74,11 @@ JobResult ImportJob::prepare_data_file(const std::string& name) {
 JobResult ImportJob::convert() {
   JobResult result = run_job_step(state_.files, state_.stage, [&] {
     GedcomFindings findings;  // from the passes before for the passes after
-    if (state_.account.kept) {
+    // The rows are written record by record, so pass 1 learns what they
+    // cannot wait for; a row shows a note record's whole text.
+    if (state_.account.kept && state_.account.rows != nullptr) {
       findings.account_preview = std::make_unique<AccountPreview>();
-      // A row shows a note record's whole text.
-      if (state_.account.rows != nullptr) findings.notes.keep_whole_texts();
+      findings.notes.keep_whole_texts();
     }
     {
       // The NameIndex serves passes 1 and 2 only.

@@ -114,8 +114,12 @@ void read_name_index(ImportState& state, NameIndex& names, GedcomFindings& findi
     }
     if (!begins_at_level_0_or_1(line)) {
       // Only the tests of a line's end can hold, and those of pass 3's
-      // parents' numbers.
+      // parents' numbers; for the account, a record's header of another
+      // level, or a level with leading zeros.
       if (begins_with(line, "2 FNUM") || begins_with(line, "2 MNUM")) numbers.note_line_looked_up_by_text();
+      if (findings.account_preview && !line.empty() && (line.back() == 'I' || line.back() == 'M' || line[0] == '0')) {
+        findings.account_preview->scan(line);
+      }
       continue;
     }
     notes.scan(line, gedcom.trimmed_end());

@@ -29,6 +29,11 @@ void RecordAssembler::take(std::string_view line) {
   const char last = line.empty() ? '\0' : line.back();
   const bool individual = last == 'I' && ends_with(line, "@ INDI");
   const bool family = last == 'M' && ends_with(line, "@ FAM");
+  // Most lines: of level 2, no header, no FAMC line's PEDI awaited.
+  if (!individual && !family && !has_pending_ && line.size() >= 2 && line[0] == '2' && line[1] == ' ') {
+    if (in_record_) store(line);
+    return;
+  }
   if ((individual || family) && in_record_) close_record();
   // A level-1 line ends the PEDI lines of the FAMC line before it.
   if (has_pending_ && begins_with(line, "1 ")) settle_pending();
@@ -62,9 +67,9 @@ void RecordAssembler::close_record() {
   if (in_individual_) {
     if (has_pending_) settle_pending();
     if (has_chosen_) {
-      store_parents(chosen_);
+      store_parents(slots_[chosen_]);
     } else if (has_fallback_) {
-      store_parents(fallback_);
+      store_parents(slots_[fallback_]);
     }
     has_chosen_ = has_fallback_ = false;
   }
@@ -74,22 +79,24 @@ void RecordAssembler::close_record() {
 }
 
 void RecordAssembler::family_lookup(std::string_view sought, bool in_file_order) {
-  families_.lookup(sought, parents_, in_file_order);
-  last_found_ = has_parents(parents_);
-  sink_.parent_numbers_ahead(parents_.father_line, parents_.mother_line);
-  store_parents(parents_);
+  FamilyIndex::Parents& parents = slots_[parents_];
+  families_.lookup(sought, parents, in_file_order);
+  last_found_ = has_parents(parents);
+  sink_.parent_numbers_ahead(parents.father_line, parents.mother_line);
+  store_parents(parents);
 }
 
 // Looked up where it stands, whatever comes of it.
 void RecordAssembler::child_lookup(std::string_view sought) {
   if (children_ != nullptr) {
-    families_.lookup(sought, parents_, *children_);
+    families_.lookup(sought, slots_[parents_], *children_);
   } else {
-    families_.lookup(sought, parents_);
+    families_.lookup(sought, slots_[parents_]);
   }
-  last_found_ = has_parents(parents_);
-  if (!in_individual_ || has_chosen_ || !has_parents(parents_)) return;
-  sink_.parent_numbers_ahead(parents_.father_line, parents_.mother_line);
+  const FamilyIndex::Parents& parents = slots_[parents_];
+  last_found_ = has_parents(parents);
+  if (!in_individual_ || has_chosen_ || !last_found_) return;
+  sink_.parent_numbers_ahead(parents.father_line, parents.mother_line);
   std::swap(pending_, parents_);
   has_pending_ = true;
   pending_pedigree_read_ = false;

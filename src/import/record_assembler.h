@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -47,7 +49,7 @@ class RecordAssembler {
   // What the last look-up in FAM.TMP found: whether the family has a
   // husband or a wife, and for a family's own line its parents.
   bool last_lookup_found() const { return last_found_; }
-  const FamilyIndex::Parents& last_family_lookup() const { return parents_; }
+  const FamilyIndex::Parents& last_family_lookup() const { return slots_[parents_]; }
 
  private:
   void close_record();
@@ -66,11 +68,13 @@ class RecordAssembler {
   bool in_individual_ = false;
   // Reused from record to record, so that storing costs no allocation: the
   // last look-up, the FAMC line's family under way, the chosen one and the
-  // first with parents, swapped between them.
-  FamilyIndex::Parents parents_;
-  FamilyIndex::Parents pending_;
-  FamilyIndex::Parents chosen_;
-  FamilyIndex::Parents fallback_;
+  // first with parents, each in one of four slots; the slots' numbers are
+  // swapped between them, not the parents' texts.
+  std::array<FamilyIndex::Parents, 4> slots_;
+  std::uint8_t parents_ = 0;
+  std::uint8_t pending_ = 1;
+  std::uint8_t chosen_ = 2;
+  std::uint8_t fallback_ = 3;
   bool has_pending_ = false;
   bool pending_pedigree_read_ = false;  // its first "2 PEDI" line seen
   bool pending_by_birth_ = true;
