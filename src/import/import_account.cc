@@ -189,7 +189,7 @@ bool AccountCounts::empty() const {
 
 // --- pass 1 ---
 
-void AccountPreview::scan(std::string_view line) {
+void AccountPreview::scan_line(std::string_view line) {
   if (line.empty()) return;
   const bool individual = line.back() == 'I' && ends_with(line, "@ INDI") && !begins_with(line, "0 TRLR");
   if (individual || (line.back() == 'M' && ends_with(line, "@ FAM"))) {
@@ -232,17 +232,23 @@ void AccountPreview::scan_level_zero(std::string_view line) {
 }
 
 void AccountPreview::scan_level_one(std::string_view tag_and_value) {
-  const std::size_t blank = tag_and_value.find(' ');
-  const std::string_view tag = tag_and_value.substr(0, blank);
-  const std::string_view value = blank == std::string_view::npos ? std::string_view{} : tag_and_value.substr(blank + 1);
-  if (tag == "NOTE" || tag == "SNOTE") {
+  auto tagged = [&](std::string_view tag) {
+    return begins_with(tag_and_value, tag) && (tag_and_value.size() == tag.size() || tag_and_value[tag.size()] == ' ');
+  };
+  std::string_view tag;
+  for (std::string_view known : {"NOTE", "SNOTE", "FAMC"}) {
+    if (tagged(known)) tag = known;
+  }
+  if (tag.empty()) return;
+  const std::string_view value = cut_after(tag_and_value, tag.size() + 1);
+  if (tag != "FAMC") {
     // Only a pointer is kept: a note's own text can be long, and points to no record.
     if (value.empty() || value.front() != '@') {
       last_note_.clear();
     } else {
       last_note_.assign(value);
     }
-  } else if (tag == "FAMC" && individual_) {
+  } else if (individual_) {
     pairs_.insert(HashSet64::pair_of(child_hash_, HashSet64::hash_of(value)));
   }
 }

@@ -121,8 +121,17 @@ class AccountRows {
 class AccountPreview {
  public:
   // A line of pass 1 of level 0 or 1, or any other that ends "@ INDI" or
-  // "@ FAM" or begins "0".
-  void scan(std::string_view line);
+  // "@ FAM" or begins "0". Inline: most level-1 lines pass on a test or two.
+  void scan(std::string_view line) {
+    if (!line.empty() && line[0] == '1' && line.back() != 'I' && line.back() != 'M') {
+      // No header: "1 NOTE", "1 SNOTE" and "1 FAMC" of a record are wanted.
+      if (!(individual_ || family_) || line.size() < 6 || line[1] != ' ') return;
+      const bool wanted = (line[2] == 'N' && line[3] == 'O') || (line[2] == 'S' && line[3] == 'N') ||
+                          (line[2] == 'F' && line[5] == 'C');
+      if (!wanted) return;
+    }
+    scan_line(line);
+  }
   // After the last scan().
   void finish() { close_record(); }
   bool note_is_held(std::string_view cross_reference) const;
@@ -133,6 +142,7 @@ class AccountPreview {
   }
 
  private:
+  void scan_line(std::string_view line);
   void open_record(std::string_view line, bool individual);
   // A line beginning "0": of level 0 ("0 ", also "00 "), or 1 ("01 ").
   void scan_level_zero(std::string_view line);
