@@ -34,15 +34,19 @@ void CsvAccountReport::rows_start() {
 }
 
 void CsvAccountReport::row(const AccountItem& item) {
-  // The row's room is kept from row to row: no allocation for most rows.
-  char digits[24];
-  row_.assign(digits, std::to_chars(digits, digits + sizeof digits, item.line).ptr);
-  for (std::string_view value :
-       {std::string_view(item.record), account_kind_word(item.kind), std::string_view(item.tag),
-        std::string_view(item.text), std::string_view(item.stored)}) {
-    row_.push_back(',');
-    append_csv_value(row_, value);
+  const std::string_view values[] = {item.record, account_kind_word(item.kind), item.tag, item.text, item.stored};
+  // The row made in its room at once, which is kept from row to row.
+  constexpr std::size_t kLineRoom = 24;
+  std::size_t room = kLineRoom;
+  for (std::string_view value : values) room += 2 * value.size() + 4;
+  row_.resize(room);
+  char* const begin = row_.data();
+  char* out = std::to_chars(begin, begin + kLineRoom, item.line).ptr;
+  for (std::string_view value : values) {
+    *out++ = ',';
+    out = write_csv_value(out, value);
   }
+  row_.resize(static_cast<std::size_t>(out - begin));
   files_.write_line(AccountRequest::kReportFile, row_, loc::kAssemblyWriteReport);
 }
 

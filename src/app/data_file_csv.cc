@@ -1,6 +1,7 @@
 #include "app/data_file_csv.h"
 
 #include <array>
+#include <cstring>
 
 namespace lum {
 namespace {
@@ -26,32 +27,51 @@ constexpr std::array<bool, 256> kQuoted = [] {
   return quoted;
 }();
 
-void append_guarded(std::string& row, std::string_view value) {
+// The value guarded and quoted at `out`, which has room for twice its
+// bytes and 3 more; where it ends.
+char* write_guarded(char* out, std::string_view value) {
   const bool guarded = could_be_a_formula(value);
   std::size_t special = 0;
   while (special < value.size() && !kQuoted[static_cast<unsigned char>(value[special])]) ++special;
+  auto copy = [&out](std::string_view text) {
+    if (!text.empty()) std::memcpy(out, text.data(), text.size());
+    out += text.size();
+  };
   if (special == value.size()) {
-    if (guarded) row.push_back('\'');
-    row.append(value);
-    return;
+    if (guarded) *out++ = '\'';
+    copy(value);
+    return out;
   }
-  row.push_back('"');
-  if (guarded) row.push_back('\'');
-  // Each double quote doubled; the stretches between them appended whole.
+  *out++ = '"';
+  if (guarded) *out++ = '\'';
+  // Each double quote doubled; the stretches between them copied whole.
   for (std::size_t quote; (quote = value.find('"')) != std::string_view::npos; value.remove_prefix(quote + 1)) {
-    row.append(value.substr(0, quote + 1));
-    row.push_back('"');
+    copy(value.substr(0, quote + 1));
+    *out++ = '"';
   }
-  row.append(value);
-  row.push_back('"');
+  copy(value);
+  *out++ = '"';
+  return out;
+}
+
+void append_guarded(std::string& row, std::string_view value) {
+  const std::size_t at = row.size();
+  row.resize(at + 2 * value.size() + 3);
+  row.resize(static_cast<std::size_t>(write_guarded(row.data() + at, value) - row.data()));
 }
 
 }  // namespace
 
-void append_csv_value(std::string& row, std::string_view value) {
+char* write_csv_value(char* out, std::string_view value) {
   std::size_t end = value.size();
   while (end > 0 && value[end - 1] == ' ') --end;
-  append_guarded(row, value.substr(0, end));
+  return write_guarded(out, value.substr(0, end));
+}
+
+void append_csv_value(std::string& row, std::string_view value) {
+  const std::size_t at = row.size();
+  row.resize(at + 2 * value.size() + 3);
+  row.resize(static_cast<std::size_t>(write_csv_value(row.data() + at, value) - row.data()));
 }
 
 std::string csv_header_row() {

@@ -17,6 +17,9 @@ namespace lum {
 // take for a formula; in double quotes (a quote doubled) where it holds a
 // comma, a double quote, a CR or an LF.
 void append_csv_value(std::string& row, std::string_view value);
+// The same written at `out`, which has room for twice the value's bytes
+// and 3 more; where it ends.
+char* write_csv_value(char* out, std::string_view value);
 
 // The header row and an event record's row, each with its CR LF. Each value
 // is read in `read_as` and written as UTF-8 where that is set, and as it is
