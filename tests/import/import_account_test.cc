@@ -247,6 +247,19 @@ TEST(AccountTally, CountsWhatTheRowsTellForRealAndGeneratedFiles) {
     std::fclose(out);
     files.emplace_back(random_order ? "generated, shuffled" : "generated", text);
   }
+  // Records as pass 3 reads them where a file bends the grammar: a header
+  // of another level, levels with leading zeros, a note record held by a
+  // note that is not the last, lines under a child's line.
+  files.emplace_back("headers of other levels",
+                     file_of({"0 @S1@ SOUR", "1 TITL see @ INDI", "1 FAMC @F1@", "1 NOTE @N1@", "0 @F1@ FAM",
+                              "1 CHIL TITL see", "1 CHIL @I9@", "0 @N1@ NOTE held?", "0 @I1@ INDI", "1 BIRT",
+                              "2 NOTE x @ INDI", "1 FAMC @F2@", "0 @F2@ FAM", "1 CHIL NOTE x"}));
+  files.emplace_back("levels with leading zeros",
+                     file_of({"0 @I1@ INDI", "01 NOTE @N1@", "01 FAMC @F1@", "00 @N1@ NOTE n", "000 @N4@ NOTE z",
+                              "00 @F1@ FAM", "1 CHIL @I1@"}));
+  files.emplace_back("notes and children",
+                     file_of({"0 @I2@ INDI", "1 NOTE @N2@", "1 NOTE own", "0 @N2@ SNOTE m", "0 @F1@ FAM", "1 CHIL @I1@",
+                              "2 SOUR @S1@", "3 NOTE deep", "1 CHIL @I2@", "2 NOTE x", "0 @I1@ INDI", "1 FAMC @F1@"}));
   const std::filesystem::path folder = real_gedcom_folder();
   if (std::filesystem::is_directory(folder)) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
