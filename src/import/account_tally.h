@@ -52,12 +52,11 @@ class AccountTally {
   // A line read whole, before the record assembly takes it. Inline: most
   // lines are a record's lines of level 1 or 2, not headers.
   void take(std::string_view line) {
-    if (may_open_a_record(line)) {
-      if (!ends_with(line, "@ INDI") || !begins_with(line, "0 TRLR")) {
-        level_zero(line, true, AccountTag::kOther, {});
-        return;
-      }
-    } else if (in_record_ && line.size() >= 3 && line[1] == ' ') {
+    if (opens_a_record(line)) {
+      level_zero(line, true, AccountTag::kOther, {});
+      return;
+    }
+    if (in_record_ && line.size() >= 3 && line[1] == ' ') {
       if (line[0] == '2') {
         // Most of them: a date or a place, under no item, no FAMC line.
         if (skip_level_ == kNoLevel && (line[2] == 'D' || (line[2] == 'P' && level_one_ != LevelOne::kFamc))) return;
@@ -101,13 +100,6 @@ class AccountTally {
     Under under;
   };
 
-  // Whether the line ends "@ INDI" or "@ FAM", so that the record
-  // assembly takes it for a record's header (the trailer aside).
-  static bool may_open_a_record(std::string_view line) {
-    if (line.empty()) return false;
-    const char last = line.back();
-    return (last == 'I' && ends_with(line, "@ INDI")) || (last == 'M' && ends_with(line, "@ FAM"));
-  }
   bool passes_over_by_tag(int level, RawLine raw);
   void take_level_one(std::string_view line);
   [[gnu::noinline]] void take_level_one_rest(std::string_view line, std::size_t length, AccountTag kind);

@@ -266,9 +266,8 @@ bool AccountPreview::note_is_held(std::string_view cross_reference) const {
 // --- pass 3 ---
 
 void ImportAccount::take_line(std::string_view line) {
-  // Most lines: of level 1 or 2 in a record, and no header.
-  if (in_record_ && line.size() >= 3 && (line[0] == '1' || line[0] == '2') && line[1] == ' ' && line.back() != 'I' &&
-      line.back() != 'M') {
+  // Most lines: of level 1 or 2 in a record (take() took the headers).
+  if (in_record_ && line.size() >= 3 && (line[0] == '1' || line[0] == '2') && line[1] == ' ') {
     const int level = line[0] - '0';
     AccountTag kind = T::kOther;
     std::size_t end = 2 + tag_at_two(line, kind);

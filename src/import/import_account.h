@@ -103,6 +103,14 @@ std::string_view stored_text(std::string_view value, const Field& field);
 std::string_view without_padding(std::string_view text);
 // A "2 PEDI" line's value that makes a child's family its birth family.
 bool says_birth(std::string_view pedigree);
+// The line opens an individual's or a family's record for the account: it
+// ends "@ INDI" (the trailer aside) or "@ FAM", whatever its level.
+inline bool opens_a_record(std::string_view line) {
+  if (line.empty()) return false;
+  const char last = line.back();
+  if (last == 'I') return ends_with(line, "@ INDI") && !begins_with(line, "0 TRLR");
+  return last == 'M' && ends_with(line, "@ FAM");
+}
 
 // Where the rows go, record by record in the file's line order.
 class AccountRows {
@@ -211,9 +219,12 @@ class ImportAccount {
   void take(std::string_view line) {
     ++line_number_;
     lookup_ = Lookup::kNone;
+    if (opens_a_record(line)) {
+      take_level_zero(line, true, {}, AccountTag::kOther, {}, {});
+      return;
+    }
     if (in_record_ && line.size() >= 3 && line[0] == '2' && line[1] == ' ' && (line[2] == 'D' || line[2] == 'P') &&
-        line.back() != 'I' && line.back() != 'M' && level_one_ != LevelOne::kUnderscore &&
-        level_one_ != LevelOne::kFamc) {
+        level_one_ != LevelOne::kUnderscore && level_one_ != LevelOne::kFamc) {
       if (skip_level_ >= 2) {
         end_item();
         if (level_one_ == LevelOne::kEvent) take_event_value(line);
