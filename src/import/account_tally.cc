@@ -11,55 +11,6 @@ namespace {
 
 using T = AccountTag;
 
-// Four bytes as one number in the order a little-endian machine loads them.
-constexpr std::uint32_t word(std::string_view text) {
-  std::uint32_t w = 0;
-  for (std::size_t i = 0; i < text.size() && i < 4; ++i)
-    w |= static_cast<std::uint32_t>(static_cast<unsigned char>(text[i])) << (8 * i);
-  return w;
-}
-
-// The tag of a line "1 …" of three bytes or more, and its length, for the
-// tags that most records are made of; a length of 0 for any other. By its
-// first letter, then its bytes as one number and the blank or end after it.
-std::size_t common_level_one_tag(std::string_view line, AccountTag& kind) {
-  if constexpr (std::endian::native != std::endian::little) return 0;
-  std::uint32_t w = 0;
-  auto is = [&](std::string_view tag, AccountTag as) {
-    const std::size_t n = tag.size();
-    if (line.size() < 2 + n || (line.size() > 2 + n && line[2 + n] != ' ')) return false;
-    if (n == 4) {
-      std::memcpy(&w, line.data() + 2, 4);
-    } else {
-      w = 0;
-      std::memcpy(&w, line.data() + 2, 3);
-    }
-    if (w != word(tag)) return false;
-    kind = as;
-    return true;
-  };
-  switch (line[2]) {
-    case 'N':
-      if (is("NAME", T::kName) || is("NOTE", T::kNote)) return 4;
-      return 0;
-    case 'S':
-      if (is("SEX", T::kSex)) return 3;
-      if (is("SOUR", T::kSource)) return 4;
-      return 0;
-    case 'B': return is("BIRT", T::kBirth) || is("BURI", T::kBurial) ? 4 : 0;
-    case 'D': return is("DEAT", T::kDeath) ? 4 : 0;
-    case 'M': return is("MARR", T::kMarriage) ? 4 : 0;
-    case 'F': return is("FAMS", T::kFams) || is("FAMC", T::kFamc) ? 4 : 0;
-    case 'H': return is("HUSB", T::kHusband) ? 4 : 0;
-    case 'W': return is("WIFE", T::kWife) ? 4 : 0;
-    case 'C':
-      if (is("CHR", T::kChristening)) return 3;
-      return is("CHIL", T::kChild) ? 4 : 0;
-    case 'O': return is("OBJE", T::kMedia) ? 4 : 0;
-    default: return 0;
-  }
-}
-
 // The value of a line "N TAG value" whose tag is `tag_length` bytes long.
 std::string_view value_after(std::string_view line, std::size_t tag_length) {
   return 3 + tag_length < line.size() ? line.substr(3 + tag_length) : std::string_view{};

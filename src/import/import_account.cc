@@ -165,8 +165,6 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
 
 bool says_birth(std::string_view pedigree) { return equals_ignoring_case(pedigree, "birth"); }
 
-namespace {}  // namespace
-
 std::string_view account_kind_word(AccountKind kind) {
   switch (kind) {
     case AccountKind::kEvent: return "event";
@@ -270,7 +268,8 @@ void ImportAccount::take_line(std::string_view line) {
   if (in_record_ && line.size() >= 3 && (line[0] == '1' || line[0] == '2') && line[1] == ' ') {
     const int level = line[0] - '0';
     AccountTag kind = T::kOther;
-    std::size_t end = 2 + tag_at_two(line, kind);
+    std::size_t length = level == 1 ? common_level_one_tag(line, kind) : 0;
+    std::size_t end = 2 + (length != 0 ? length : tag_at_two(line, kind));
     if (end == 10) {
       while (end < line.size() && line[end] != ' ') ++end;
       kind = tag_of(line.substr(2, end - 2));

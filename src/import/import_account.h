@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -103,6 +105,60 @@ std::string_view stored_text(std::string_view value, const Field& field);
 std::string_view without_padding(std::string_view text);
 // A "2 PEDI" line's value that makes a child's family its birth family.
 bool says_birth(std::string_view pedigree);
+namespace account_detail {
+// Four bytes as one number in the order a little-endian machine loads them.
+constexpr std::uint32_t word(std::string_view text) {
+  std::uint32_t w = 0;
+  for (std::size_t i = 0; i < text.size() && i < 4; ++i) {
+    w |= static_cast<std::uint32_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+  }
+  return w;
+}
+}  // namespace account_detail
+
+// The tag of a line "1 …" of three bytes or more, and its length, for the
+// tags that most records are made of (NAME, SEX, the events, FAMC, FAMS,
+// HUSB, WIFE, CHIL, SOUR, NOTE, OBJE); a length of 0 for any other. By the
+// tag's first letter, then its bytes as one number and the blank or end
+// after it. Inline: it takes most level-1 lines.
+inline std::size_t common_level_one_tag(std::string_view line, AccountTag& kind) {
+  if constexpr (std::endian::native != std::endian::little) return 0;
+  std::uint32_t w = 0;
+  auto is = [&](std::string_view tag, AccountTag as) {
+    const std::size_t n = tag.size();
+    if (line.size() < 2 + n || (line.size() > 2 + n && line[2 + n] != ' ')) return false;
+    if (n == 4) {
+      std::memcpy(&w, line.data() + 2, 4);
+    } else {
+      w = 0;
+      std::memcpy(&w, line.data() + 2, 3);
+    }
+    if (w != account_detail::word(tag)) return false;
+    kind = as;
+    return true;
+  };
+  switch (line[2]) {
+    case 'N':
+      if (is("NAME", AccountTag::kName) || is("NOTE", AccountTag::kNote)) return 4;
+      return 0;
+    case 'S':
+      if (is("SEX", AccountTag::kSex)) return 3;
+      if (is("SOUR", AccountTag::kSource)) return 4;
+      return 0;
+    case 'B': return is("BIRT", AccountTag::kBirth) || is("BURI", AccountTag::kBurial) ? 4 : 0;
+    case 'D': return is("DEAT", AccountTag::kDeath) ? 4 : 0;
+    case 'M': return is("MARR", AccountTag::kMarriage) ? 4 : 0;
+    case 'F': return is("FAMS", AccountTag::kFams) || is("FAMC", AccountTag::kFamc) ? 4 : 0;
+    case 'H': return is("HUSB", AccountTag::kHusband) ? 4 : 0;
+    case 'W': return is("WIFE", AccountTag::kWife) ? 4 : 0;
+    case 'C':
+      if (is("CHR", AccountTag::kChristening)) return 3;
+      return is("CHIL", AccountTag::kChild) ? 4 : 0;
+    case 'O': return is("OBJE", AccountTag::kMedia) ? 4 : 0;
+    default: return 0;
+  }
+}
+
 // The line opens an individual's or a family's record for the account: it
 // ends "@ INDI" (the trailer aside) or "@ FAM", whatever its level.
 inline bool opens_a_record(std::string_view line) {
