@@ -109,26 +109,14 @@ void AccountTally::take_level_two(std::string_view line) {
 void AccountTally::take_other(std::string_view line) {
   const bool individual = ends_with(line, "@ INDI") && !begins_with(line, "0 TRLR");
   const bool header = individual || ends_with(line, "@ FAM");
-  std::size_t at = 0;
-  int level = 0;
-  while (at < line.size() && line[at] >= '0' && line[at] <= '9' && level < kNoLevel) {
-    level = level * 10 + (line[at++] - '0');
-  }
-  if (at == 0 || at >= line.size() || line[at] != ' ') {
+  const AccountLine parts = account_line(line);
+  if (!parts.gedcom) {
     if (header) level_zero(line, true, T::kOther, {});
     return;
   }
+  const int level = parts.level;
   if (!header && level != 0 && !in_record_ && !level_zero_item_) return;
-  std::string_view rest = line.substr(at + 1);
-  std::string_view xref;
-  if (level == 0 && !rest.empty() && rest.front() == '@') {
-    const std::size_t blank = rest.find(' ');
-    xref = rest.substr(0, blank);
-    rest = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
-  }
-  const std::size_t blank = rest.find(' ');
-  const std::string_view tag = rest.substr(0, blank);
-  const std::string_view value = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
+  const std::string_view xref = parts.xref, tag = parts.tag, value = parts.value;
   const AccountTag kind = account_tag(tag);
   if (header || level == 0) {
     level_zero(line, header, kind, xref);
@@ -300,13 +288,9 @@ void AccountTally::close_record() {
   // Links: a child's parents come from one family; the last husband and
   // the last wife that name a record stand.
   if (!famc_.empty()) {
-    std::size_t chosen = famc_.size();
-    for (std::size_t i = 0; i < famc_.size() && chosen == famc_.size(); ++i) {
-      if (famc_[i].has_parents && (!famc_[i].pedi_seen || famc_[i].pedi_birth)) chosen = i;
-    }
-    for (std::size_t i = 0; i < famc_.size() && chosen == famc_.size(); ++i) {
-      if (famc_[i].has_parents) chosen = i;
-    }
+    const std::size_t chosen = chosen_family(famc_.size(), [this](std::size_t i) {
+      return std::tuple{famc_[i].has_parents, famc_[i].pedi_seen, famc_[i].pedi_birth};
+    });
     for (std::size_t i = 0; i < famc_.size(); ++i) {
       if (i != chosen) not_held(famc_[i].under, AccountKind::kLink);
     }

@@ -165,6 +165,27 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
 
 bool says_birth(std::string_view pedigree) { return equals_ignoring_case(pedigree, "birth"); }
 
+AccountLine account_line(std::string_view line) {
+  AccountLine parts;
+  std::size_t at = 0;
+  constexpr int kDeepest = 1 << 20;  // more digits than any level has: no overflow
+  while (at < line.size() && line[at] >= '0' && line[at] <= '9' && parts.level < kDeepest) {
+    parts.level = parts.level * 10 + (line[at++] - '0');
+  }
+  if (at == 0 || at >= line.size() || line[at] != ' ') return parts;
+  parts.gedcom = true;
+  std::string_view rest = line.substr(at + 1);
+  if (parts.level == 0 && !rest.empty() && rest.front() == '@') {
+    const std::size_t blank = rest.find(' ');
+    parts.xref = rest.substr(0, blank);
+    rest = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
+  }
+  const std::size_t blank = rest.find(' ');
+  parts.tag = rest.substr(0, blank);
+  parts.value = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
+  return parts;
+}
+
 std::string_view account_kind_word(AccountKind kind) {
   switch (kind) {
     case AccountKind::kEvent: return "event";
@@ -291,26 +312,14 @@ void ImportAccount::take_line(std::string_view line) {
   const bool individual = ends_with(line, "@ INDI") && !begins_with(line, "0 TRLR");
   const bool header = individual || ends_with(line, "@ FAM");
   // The level, the tag and the value, the reader having left single blanks.
-  std::size_t at = 0;
-  int level = 0;
-  while (at < line.size() && line[at] >= '0' && line[at] <= '9' && level < kNoLevel) {
-    level = level * 10 + (line[at++] - '0');
-  }
-  if (at == 0 || at >= line.size() || line[at] != ' ') {
+  const AccountLine parts = account_line(line);
+  if (!parts.gedcom) {
     if (header) take_level_zero(line, true, {}, T::kOther, {}, {});
     return;  // no GEDCOM line: nothing of it is told
   }
+  const int level = parts.level;
   if (!header && level != 0 && !in_record_ && !level_zero_item_) return;  // a header's lines
-  std::string_view rest = line.substr(at + 1);
-  std::string_view xref;
-  if (level == 0 && !rest.empty() && rest.front() == '@') {
-    const std::size_t blank = rest.find(' ');
-    xref = rest.substr(0, blank);
-    rest = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
-  }
-  const std::size_t blank = rest.find(' ');
-  const std::string_view tag = rest.substr(0, blank);
-  const std::string_view value = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
+  const std::string_view xref = parts.xref, tag = parts.tag, value = parts.value;
   const AccountTag kind = tag_of(tag);
   if (header || level == 0) {
     take_level_zero(line, header, tag, kind, xref, value);
@@ -577,18 +586,11 @@ void ImportAccount::close_record() {
   // Links: a child's parents come from one family; the last husband and
   // the last wife that name a record stand.
   if (!famc_.empty()) {
-    const Provisional* chosen = nullptr;
-    for (const Provisional& famc : famc_) {
-      if (famc.has_parents && (!famc.pedi_seen || famc.pedi_birth)) {
-        chosen = &famc;
-        break;
-      }
-    }
-    for (const Provisional& famc : famc_) {
-      if (chosen == nullptr && famc.has_parents) chosen = &famc;
-    }
-    for (const Provisional& famc : famc_) {
-      if (&famc != chosen) not_held(famc, AccountKind::kLink, famc.value);
+    const std::size_t chosen = chosen_family(famc_.size(), [this](std::size_t i) {
+      return std::tuple{famc_[i].has_parents, famc_[i].pedi_seen, famc_[i].pedi_birth};
+    });
+    for (std::size_t i = 0; i < famc_.size(); ++i) {
+      if (i != chosen) not_held(famc_[i], AccountKind::kLink, famc_[i].value);
     }
   }
   for (auto* spouses : {&husbands_, &wives_}) {

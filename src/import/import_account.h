@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -157,6 +158,32 @@ inline std::size_t common_level_one_tag(std::string_view line, AccountTag& kind)
     case 'O': return is("OBJE", AccountTag::kMedia) ? 4 : 0;
     default: return 0;
   }
+}
+
+// A GEDCOM line taken apart as the account reads it: its level (all its
+// digits), for a level-0 line its cross-reference, its tag and its value.
+// `gedcom` false where the line has no level followed by a blank.
+struct AccountLine {
+  bool gedcom = false;
+  int level = 0;
+  std::string_view xref, tag, value;
+};
+AccountLine account_line(std::string_view line);
+
+// Of a child's FAMC lines the one whose family gives the parents: the first
+// whose family has a husband or a wife and that has no PEDI line or a first
+// one of "birth", else the first whose family has either; `count` when none
+// does. `line(i)` gives the i-th line's {has_parents, pedi_seen, pedi_birth}.
+template <typename Line>
+std::size_t chosen_family(std::size_t count, Line line) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto [has_parents, pedi_seen, pedi_birth] = line(i);
+    if (has_parents && (!pedi_seen || pedi_birth)) return i;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (std::get<0>(line(i))) return i;
+  }
+  return count;
 }
 
 // The line opens an individual's or a family's record for the account: it
