@@ -1,5 +1,6 @@
 #include "import/account_tally.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -105,21 +106,17 @@ void AccountTally::take_level_two(std::string_view line) {
   }
 }
 
-// Any other line, taken apart as ImportAccount does.
+// Any other line but a header (take() took those), taken apart as
+// ImportAccount does.
 void AccountTally::take_other(std::string_view line) {
-  const bool individual = ends_with(line, "@ INDI") && !begins_with(line, "0 TRLR");
-  const bool header = individual || ends_with(line, "@ FAM");
   const AccountLine parts = account_line(line);
-  if (!parts.gedcom) {
-    if (header) level_zero(line, true, T::kOther, {});
-    return;
-  }
+  if (!parts.gedcom) return;
   const int level = parts.level;
-  if (!header && level != 0 && !in_record_ && !level_zero_item_) return;
+  if (level != 0 && !in_record_ && !level_zero_item_) return;
   const std::string_view xref = parts.xref, tag = parts.tag, value = parts.value;
   const AccountTag kind = account_tag(tag);
-  if (header || level == 0) {
-    level_zero(line, header, kind, xref);
+  if (level == 0) {
+    level_zero(line, false, kind, xref);
   } else if (level_zero_item_ || level > skip_level_) {
     if (level_one_ == LevelOne::kUnderscore && level == 2 && (kind == T::kDate || kind == T::kPlace)) {
       underscore_is_event();

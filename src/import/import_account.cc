@@ -309,20 +309,16 @@ void ImportAccount::take_line(std::string_view line) {
     }
     return;
   }
-  const bool individual = ends_with(line, "@ INDI") && !begins_with(line, "0 TRLR");
-  const bool header = individual || ends_with(line, "@ FAM");
-  // The level, the tag and the value, the reader having left single blanks.
+  // The level, the tag and the value, the reader having left single blanks;
+  // take() took the records' headers.
   const AccountLine parts = account_line(line);
-  if (!parts.gedcom) {
-    if (header) take_level_zero(line, true, {}, T::kOther, {}, {});
-    return;  // no GEDCOM line: nothing of it is told
-  }
+  if (!parts.gedcom) return;  // no GEDCOM line: nothing of it is told
   const int level = parts.level;
-  if (!header && level != 0 && !in_record_ && !level_zero_item_) return;  // a header's lines
+  if (level != 0 && !in_record_ && !level_zero_item_) return;  // a header's lines
   const std::string_view xref = parts.xref, tag = parts.tag, value = parts.value;
   const AccountTag kind = tag_of(tag);
-  if (header || level == 0) {
-    take_level_zero(line, header, tag, kind, xref, value);
+  if (level == 0) {
+    take_level_zero(line, false, tag, kind, xref, value);
   } else if (level_zero_item_ || level > skip_level_) {
     take_under_item(level, kind, value);
   } else {
